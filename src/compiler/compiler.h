@@ -1,0 +1,35 @@
+/*
+** The source compiler: the reader of adventure sources with its comments,
+** includes, scrambling and accent conversion, the section handlers that fill the
+** world, and the script line compiler of the event and action lists.
+*/
+#ifndef KQM_COMPILER_H
+#define KQM_COMPILER_H
+
+#include <cstdio>
+
+enum { INCLUDE_DEPTH_MAX = 32 };
+
+extern "C" int error(const char *line, int code, int line_number, const char *path);
+
+int read_source(FILE *file, const char *path);
+int include_source(const char *path);
+void rot13_line(char *line);
+void convert_charset(char *line, char charset);
+void reset_compiler_state(void);        /* the handlers' open records, for a fresh compile */
+
+int read_system_line(char *line, char *charset);
+int read_sysmsg_line(char *line);
+int read_direction_line(char *line);
+int read_show_line(char *line);
+int read_location_line(char *line);
+int read_object_line(char *line);
+int read_message_line(char *line);
+int read_word_line(char *line, char table);
+int read_vars_line(char *line);
+
+int compile_script_line(char *line, char list);
+int add_block_marker(char kind, char list);
+int compile_line_body(char *text, char kind, char list);
+
+#endif

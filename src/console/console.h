@@ -1,0 +1,59 @@
+/*
+** The text console: the play screen with its four framed panes and colours, the
+** pane writer with variable expansion and word wrap, the keyboard prompts and the
+** line editor with its history, pauses, screenshots, and the transcript of what
+** was drawn that the headless program prints.
+*/
+#ifndef KQM_CONSOLE_H
+#define KQM_CONSOLE_H
+
+#include "gfx/gfx.h"
+
+enum { PANE_PICTURE = 0, PANE_NAME = 1, PANE_DESCRIPTION = 2, PANE_DIALOGUE = 3 };
+enum { OUT_FILL = 1, OUT_CLEAR = 2, OUT_BOTTOM = 4, OUT_SCROLL = 8 };
+enum { LINE_HEIGHT = 16, EXPAND_BUFFER = 2048 };
+
+struct PaneRect { int x1, y1, x2, y2; };
+extern const PaneRect pane_frames[4];   /* frame rectangles, corners inclusive */
+extern const PaneRect pane_texts[4];    /* text rectangles: the frames inset by 4 */
+
+extern int current_pane;
+extern int output_mode;
+extern int line_cursor;
+extern GfxColor bg_value;
+extern GfxColor fg_value;
+extern GfxColor text_fg;                /* the text colours, fixed when the screen opens */
+extern GfxColor text_bg;
+
+/* Screen and colours. */
+int open_screen(void);
+int close_screen(void);
+int draw_frames(void);
+int set_text_colours(int rgb_mode);
+int colour_rgb(int colour, int *red, int *green, int *blue);
+
+/* Text panes. */
+int pane_write(const char *text);
+int pane_write_at(const char *text, int start);
+int expand_vars(const char *source, char *dest);        /* dest holds EXPAND_BUFFER bytes */
+int clear_dialogue(void);
+
+/* Prompts and the line editor. */
+int ask_yes_no(const char *question);
+int ask_choice(const char *question, int count);
+int read_command_line(char *buffer, int max_length);
+void pause_for(int thousandths);
+void history_reset(void);
+void history_store(const char *line);
+int history_older(char *buffer);
+int history_newer(char *buffer);
+
+int take_screenshot(void);
+
+/* The transcript: one line per event on standard output when switched on. */
+extern int transcript_on;
+void transcript_picture(const char *path);      /* 0|path */
+void transcript_picture_cleared(void);          /* 0# */
+void transcript_flush(void);                    /* emits the pending dialogue line */
+
+#endif

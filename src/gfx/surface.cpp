@@ -1,0 +1,158 @@
+/*
+** Surfaces and the primitives that draw on them.  The screen is one more surface;
+** the current target decides where plots, boxes, clears and text go.
+*/
+#include "gfx.h"
+
+#include <cstdlib>
+#include <cstring>
+
+static GfxSurface *screen = nullptr;
+static GfxSurface *target = nullptr;
+
+GfxSurface *gfx_create_surface(int width, int height)
+{
+    GfxSurface *s = static_cast<GfxSurface *>(malloc(sizeof *s));
+    if (!s) return nullptr;
+    s->pixels = static_cast<uint32_t *>(calloc(static_cast<size_t>(width) * height, 4));
+    if (!s->pixels) {
+        free(s);
+        return nullptr;
+    }
+    s->width = width;
+    s->height = height;
+    return s;
+}
+
+void gfx_destroy_surface(GfxSurface *s)
+{
+    if (!s) return;
+    if (target == s) target = screen;
+    free(s->pixels);
+    free(s);
+}
+
+int gfx_open_screen(void)
+{
+    if (!screen) screen = gfx_create_surface(SCREEN_WIDTH, SCREEN_HEIGHT);
+    target = screen;
+    return screen ? 0 : -1;
+}
+
+void gfx_close_screen(void)
+{
+    gfx_destroy_surface(screen);
+    screen = target = nullptr;
+}
+
+GfxSurface *gfx_screen(void) { return screen; }
+
+void gfx_set_target(GfxSurface *s) { target = s ? s : screen; }
+
+GfxSurface *gfx_target(void) { return target; }
+
+void gfx_reset_colors(void) {}
+
+void gfx_set_rgb_mode(void) {}
+
+GfxColor gfx_alloc_color(int r, int g, int b)
+{
+    return (static_cast<GfxColor>(r & 255) << 16) | ((g & 255) << 8) | (b & 255);
+}
+
+void gfx_query_color(GfxColor c, int *r, int *g, int *b)
+{
+    *r = (c >> 16) & 255;
+    *g = (c >> 8) & 255;
+    *b = c & 255;
+}
+
+void gfx_clear(GfxColor c)
+{
+    if (!target) return;
+    uint32_t *p = target->pixels;
+    for (size_t i = 0, n = static_cast<size_t>(target->width) * target->height; i < n; i++)
+        p[i] = c;
+}
+
+void gfx_plot(int x, int y, GfxColor c)
+{
+    if (target && x >= 0 && y >= 0 && x < target->width && y < target->height)
+        target->pixels[static_cast<size_t>(y) * target->width + x] = c;
+}
+
+GfxColor gfx_pixel(int x, int y)
+{
+    if (target && x >= 0 && y >= 0 && x < target->width && y < target->height)
+        return target->pixels[static_cast<size_t>(y) * target->width + x];
+    return 0;
+}
+
+static void order(int *a, int *b)
+{
+    if (*a > *b) {
+        int t = *a;
+        *a = *b;
+        *b = t;
+    }
+}
+
+void gfx_filled_box(int x1, int y1, int x2, int y2, GfxColor c)
+{
+    if (!target) return;
+    order(&x1, &x2);
+    order(&y1, &y2);
+    if (x1 < 0) x1 = 0;
+    if (y1 < 0) y1 = 0;
+    if (x2 >= target->width) x2 = target->width - 1;
+    if (y2 >= target->height) y2 = target->height - 1;
+    for (int y = y1; y <= y2; y++) {
+        uint32_t *row = target->pixels + static_cast<size_t>(y) * target->width;
+        for (int x = x1; x <= x2; x++) row[x] = c;
+    }
+}
+
+void gfx_box(int x1, int y1, int x2, int y2, GfxColor c)
+{
+    gfx_filled_box(x1, y1, x2, y1, c);
+    gfx_filled_box(x1, y2, x2, y2, c);
+    gfx_filled_box(x1, y1, x1, y2, c);
+    gfx_filled_box(x2, y1, x2, y2, c);
+}
+
+void gfx_copy(GfxSurface *dst, int dx, int dy, const GfxSurface *src,
+              int x1, int y1, int x2, int y2)
+{
+    if (!dst || !src) return;
+    order(&x1, &x2);
+    order(&y1, &y2);
+    /* Clip the source rectangle, moving the destination with it. */
+    if (x1 < 0) { dx -= x1; x1 = 0; }
+    if (y1 < 0) { dy -= y1; y1 = 0; }
+    if (x2 >= src->width) x2 = src->width - 1;
+    if (y2 >= src->height) y2 = src->height - 1;
+    if (dx < 0) { x1 -= dx; dx = 0; }
+    if (dy < 0) { y1 -= dy; dy = 0; }
+    if (dx + (x2 - x1) >= dst->width) x2 = x1 + dst->width - 1 - dx;
+    if (dy + (y2 - y1) >= dst->height) y2 = y1 + dst->height - 1 - dy;
+    if (x2 < x1 || y2 < y1) return;
+    size_t bytes = static_cast<size_t>(x2 - x1 + 1) * 4;
+    int rows = y2 - y1 + 1;
+    /* Walk rows away from the overlap so a copy within one surface stays intact. */
+    for (int i = 0; i < rows; i++) {
+        int r = dy > y1 ? rows - 1 - i : i;
+        memmove(dst->pixels + static_cast<size_t>(dy + r) * dst->width + dx,
+                src->pixels + static_cast<size_t>(y1 + r) * src->width + x1, bytes);
+    }
+}
+
+void gfx_draw_string(int x, int y, const char *s, int len, GfxColor fg, GfxColor bg)
+{
+    for (int i = 0; i < len; i++) {
+        const unsigned char *glyph = gfx_font[static_cast<unsigned char>(s[i])];
+        for (int row = 0; row < FONT_HEIGHT; row++)
+            for (int col = 0; col < FONT_WIDTH; col++)
+                gfx_plot(x + i * FONT_WIDTH + col, y + row,
+                         (glyph[row] & (0x80 >> col)) ? fg : bg);
+    }
+}

@@ -1,0 +1,6 @@
+#include "play/play.h"
+
+int game_loop(void)
+{
+    return 0;
+}

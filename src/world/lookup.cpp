@@ -1,0 +1,74 @@
+/*
+** Vocabulary lookups.  A word matches a table entry when the two agree over their
+** first 8 characters, ASCII letters compared without case, and the first matching
+** entry wins.  Each table keeps a hash index from the folded 8-character key to
+** the first entry with that key, extended lazily as the table grows, so a lookup
+** gives the answer of the first-match scan without walking the table.
+*/
+#include "world.h"
+
+#include <cstdlib>
+
+enum { INDEX_SLOTS = 65536 };          /* a power of two above twice MAX_ENTRIES */
+
+/* Two words match exactly when their keys are equal: the first 8 characters up to
+   a NUL, letters lowered, packed into one number. */
+static uint64_t word_key(const char *w)
+{
+    uint64_t key = 0;
+    for (int i = 0; i < 8 && w[i]; i++) {
+        unsigned char c = static_cast<unsigned char>(w[i]);
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+        key |= static_cast<uint64_t>(c) << (8 * i);
+    }
+    return key;
+}
+
+static uint32_t slot_of(uint64_t key)
+{
+    key *= 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(key >> 48);
+}
+
+/* The first entry whose key equals `key`, or -1; indexes new entries on the way. */
+static int lookup(WordIndex *ix, const WordRec *words, int count, uint64_t key)
+{
+    if (!ix->slots) {
+        ix->slots = static_cast<int16_t *>(malloc(INDEX_SLOTS * sizeof(int16_t)));
+        if (!ix->slots) {
+            for (int i = 0; i < count; i++)
+                if (word_key(words[i].name) == key) return i;
+            return -1;
+        }
+        for (int i = 0; i < INDEX_SLOTS; i++) ix->slots[i] = -1;
+        ix->indexed = 0;
+    }
+    for (; ix->indexed < count; ix->indexed++) {
+        uint64_t k = word_key(words[ix->indexed].name);
+        uint32_t s = slot_of(k);
+        while (ix->slots[s] >= 0 && word_key(words[ix->slots[s]].name) != k)
+            s = (s + 1) & (INDEX_SLOTS - 1);
+        if (ix->slots[s] < 0) ix->slots[s] = static_cast<int16_t>(ix->indexed);
+    }
+    for (uint32_t s = slot_of(key); ix->slots[s] >= 0; s = (s + 1) & (INDEX_SLOTS - 1))
+        if (word_key(words[ix->slots[s]].name) == key) return ix->slots[s];
+    return -1;
+}
+
+int find_var(const char *name)
+{
+    int i = lookup(&world.var_index, world.vars, world.var_count, word_key(name));
+    return i < 0 ? 0 : i;
+}
+
+int find_verb(const char *word)
+{
+    int i = lookup(&world.verb_index, world.verbs, world.verb_count, word_key(word));
+    return i < 0 ? 0 : world.verbs[i].value;
+}
+
+int find_noun(const char *word)
+{
+    int i = lookup(&world.noun_index, world.nouns, world.noun_count, word_key(word));
+    return i < 0 ? 0 : world.nouns[i].value;
+}
