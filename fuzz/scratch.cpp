@@ -1,0 +1,58 @@
+/*
+** The scratch folder of the fuzz targets.  Inputs only ever name files inside it.
+*/
+#include "scratch.h"
+
+#include "world/world.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+void fuzz_setup(void)
+{
+    static int done = 0;
+    if (done) return;
+    done = 1;
+    char dir[] = "/tmp/kqm-fuzz-XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) abort();
+    if (pool_alloc() != 0) abort();
+    init_world();
+}
+
+int fuzz_write_file(const char *name, const uint8_t *data, size_t size)
+{
+    FILE *f = fopen(name, "wb");
+    if (!f) return -1;
+    size_t n = fwrite(data, 1, size, f);
+    return (fclose(f) == 0 && n == size) ? 0 : -1;
+}
+
+static size_t touch(TextRef ref)
+{
+    const char *t = text_of(ref);
+    return t ? strlen(t) : 0;
+}
+
+size_t fuzz_touch_world(void)
+{
+    size_t n = 0;
+    for (int i = 0; i <= world.last_location; i++) {
+        const LocationRec *l = &world.locations[i];
+        n += touch(l->name) + touch(l->picture) + touch(l->description);
+    }
+    for (int i = 0; i <= world.last_object; i++)
+        n += touch(world.objects[i].name) + touch(world.objects[i].examine);
+    for (int i = 0; i <= world.last_show; i++)
+        n += touch(world.shows[i].text) + touch(world.shows[i].picture);
+    for (int i = 0; i <= world.last_message; i++) n += touch(world.messages[i]);
+    for (TextRef r : world.sysmsgs) n += touch(r);
+    for (TextRef r : world.directions) n += touch(r);
+    for (int i = 0; i < world.verb_count; i++) n += world.verbs[i].value;
+    for (int i = 0; i < world.noun_count; i++) n += world.nouns[i].value;
+    for (int i = 0; i < world.var_count; i++) n += world.vars[i].value;
+    for (int i = 0; i < world.event_count; i++) n += world.events[i].kind;
+    for (int i = 0; i < world.action_count; i++) n += world.actions[i].kind;
+    return n;
+}

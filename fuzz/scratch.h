@@ -1,0 +1,17 @@
+/*
+** Shared by the fuzz targets: a private scratch folder that every input's files
+** are written into and that relative paths resolve in, and a file writer.
+*/
+#ifndef KQM_FUZZ_SCRATCH_H
+#define KQM_FUZZ_SCRATCH_H
+
+#include <cstddef>
+#include <cstdint>
+
+/* Makes the scratch folder the working directory (once), and the pool and world ready. */
+void fuzz_setup(void);
+int fuzz_write_file(const char *name, const uint8_t *data, size_t size);
+/* Reads every text the world refers to, so a reference out of the pool is caught. */
+size_t fuzz_touch_world(void);
+
+#endif
