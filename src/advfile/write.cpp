@@ -1,0 +1,180 @@
+/*
+** Writing the compiled adventure file: the world's tables as blocks of records,
+** the settings, then the whole text pool, as one gzip stream.  The stream goes to
+** a temporary file beside the target, which replaces the target only once every
+** write and the close have succeeded; a failed compile thus never leaves a
+** truncated file nor destroys an earlier good one.
+*/
+#include "advfile.h"
+#include "records.h"
+
+#include "platform/files.h"
+#include "world/bytes.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <zlib.h>
+
+/* The output stream and the block being assembled for it. */
+struct Out {
+    gzFile g;
+    unsigned char *buf;
+    size_t len, cap;
+    int failed;
+};
+
+static int fail_at = 0;     /* test hook: the operation that is made to fail, 0 none */
+static int steps = 0;       /* operations counted since the hook was set */
+
+void advfile_fail_step(int n)
+{
+    fail_at = n;
+    steps = 0;
+}
+
+static int injected_failure(void)
+{
+    steps++;
+    return fail_at > 0 && steps == fail_at;
+}
+
+/* Room for n more bytes at the end of the block; nullptr (and failed) without memory. */
+static unsigned char *reserve(Out *out, size_t n)
+{
+    if (out->len + n > out->cap) {
+        size_t cap = out->cap ? out->cap : 4096;
+        while (cap < out->len + n) cap *= 2;
+        void *p = realloc(out->buf, cap);
+        if (!p) {
+            out->failed = 1;
+            return nullptr;
+        }
+        out->buf = static_cast<unsigned char *>(p);
+        out->cap = cap;
+    }
+    unsigned char *p = out->buf + out->len;
+    out->len += n;
+    return p;
+}
+
+static void emit(Out *out, const void *data, size_t n)
+{
+    if (out->failed) return;
+    if (injected_failure() || (n > 0 && gzwrite(out->g, data, static_cast<unsigned>(n))
+                                            != static_cast<int>(n)))
+        out->failed = 1;
+}
+
+static void flush(Out *out)
+{
+    emit(out, out->buf, out->len);
+    out->len = 0;
+}
+
+static void put_size(Out *out, int v)
+{
+    unsigned char *p = reserve(out, 2);
+    if (p) put_u16(p, static_cast<uint16_t>(v));
+}
+
+static void put_offsets(Out *out, const TextRef *refs, int n)
+{
+    unsigned char *p = reserve(out, static_cast<size_t>(n) * OFFSET_BYTES);
+    if (!p) return;
+    for (int i = 0; i < n; i++) put_u32(p + OFFSET_BYTES * i, refs[i]);
+}
+
+/* A table sized by a count: the count, then count+1 records, the last one all zero. */
+static void put_words(Out *out, const WordRec *words, int count)
+{
+    put_size(out, count);
+    if (count <= 0) return;
+    unsigned char *p = reserve(out, static_cast<size_t>(count + 1) * WORD_BYTES);
+    if (!p) return;
+    for (int i = 0; i < count; i++) encode_word(p + WORD_BYTES * i, &words[i]);
+    memset(p + WORD_BYTES * count, 0, WORD_BYTES);
+}
+
+static void put_lines(Out *out, const ScriptLine *lines, int count)
+{
+    put_size(out, count);
+    if (count <= 0) return;
+    unsigned char *p = reserve(out, static_cast<size_t>(count + 1) * LINE_BYTES);
+    if (!p) return;
+    for (int i = 0; i < count; i++) encode_line(p + LINE_BYTES * i, &lines[i]);
+    memset(p + LINE_BYTES * count, 0, LINE_BYTES);
+}
+
+static void write_world(Out *out)
+{
+    unsigned char *magic = reserve(out, 6);
+    if (magic) memcpy(magic, "KQBv23", 6);
+    put_size(out, world.last_location);
+    if (world.last_location >= 0) {
+        unsigned char *p = reserve(out, static_cast<size_t>(world.last_location + 1)
+                                            * LOCATION_BYTES);
+        if (p)
+            for (int i = 0; i <= world.last_location; i++)
+                encode_location(p + LOCATION_BYTES * i, &world.locations[i]);
+    }
+    put_offsets(out, world.directions, EXIT_COUNT);
+    flush(out);
+
+    put_size(out, world.last_show);
+    if (world.last_show >= 0) {
+        unsigned char *p = reserve(out, static_cast<size_t>(world.last_show + 1) * SHOW_BYTES);
+        if (p)
+            for (int i = 0; i <= world.last_show; i++)
+                encode_show(p + SHOW_BYTES * i, &world.shows[i]);
+    }
+    put_size(out, world.last_message);
+    if (world.last_message >= 0) put_offsets(out, world.messages, world.last_message + 1);
+    put_offsets(out, world.sysmsgs, SYSMSG_COUNT);
+    flush(out);
+
+    put_size(out, world.last_object);
+    if (world.last_object >= 0) {
+        unsigned char *p = reserve(out, static_cast<size_t>(world.last_object + 1)
+                                            * OBJECT_BYTES);
+        if (p)
+            for (int i = 0; i <= world.last_object; i++)
+                encode_object(p + OBJECT_BYTES * i, &world.objects[i]);
+    }
+    put_words(out, world.verbs, world.verb_count);
+    put_words(out, world.nouns, world.noun_count);
+    flush(out);
+
+    put_lines(out, world.events, world.event_count);
+    flush(out);
+    put_lines(out, world.actions, world.action_count);
+    flush(out);
+
+    put_words(out, world.vars, world.var_count);
+    unsigned char *p = reserve(out, SETTINGS_BYTES + TITLES_BYTES + 4);
+    if (p) {
+        encode_settings(p, &world.settings);
+        encode_titles(p + SETTINGS_BYTES, &world.settings);
+        put_u32(p + SETTINGS_BYTES + TITLES_BYTES, pool_next);
+    }
+    flush(out);
+
+    emit(out, pool, pool_next);
+}
+
+int write_compiled_file(const char *path)
+{
+    char tmp[512];
+    if (temp_path_for(path, tmp, sizeof tmp) < 0) return -1;
+    Out out = {gzopen(tmp, "wb"), nullptr, 0, 0, 0};
+    if (!out.g) return -1;
+    write_world(&out);
+    free(out.buf);
+    int closed = gzclose(out.g) == Z_OK;
+    if (injected_failure()) closed = 0;
+    if (out.failed || !closed) {
+        remove(tmp);
+        return -1;
+    }
+    return replace_file(tmp, path) == 0 ? 0 : -1;
+}
