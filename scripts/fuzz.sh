@@ -49,7 +49,7 @@ if [ -x build/kqm-run ]; then
   rm -rf "$tmp"
 fi
 
-jobs=$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))
+parallel=$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))
 status=0
 pids=()
 for t in "${targets[@]}"; do
@@ -58,7 +58,7 @@ for t in "${targets[@]}"; do
     -artifact_prefix="$out/findings/$t/" -print_final_stats=1 "$out/corpus/$t" \
     >"$out/$t.log" 2>&1 &
   pids+=($!)
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do sleep 1; done
 done
 for i in "${!pids[@]}"; do
   if ! wait "${pids[$i]}"; then status=1; echo "${targets[$i]}: finding, see $out/${targets[$i]}.log"; fi
