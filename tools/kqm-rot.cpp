@@ -1,0 +1,140 @@
+/*
+** kqm-rot: scrambles an adventure source so that it cannot be read at a glance,
+** and turns it back. A scrambled source starts with the marker line (the bytes
+** 0x15 "crypt" 0x15) and holds every later line with its letters rotated by 13
+** places; the compiler reads either form.
+**
+**   kqm-rot scramble in.adv out.adv
+**   kqm-rot unscramble in.adv out.adv
+**
+** Bytes other than ASCII letters, line ends included, are copied unchanged. The
+** output replaces its file only once it is complete, so in and out may be the same.
+*/
+#include "platform/files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+enum { INPUT_LIMIT = 64 * 1024 * 1024 };
+
+static const char marker[] = "\x15" "crypt" "\x15";
+
+static void rot13(char *text, size_t size)
+{
+    for (size_t i = 0; i < size; i++) {
+        char c = text[i];
+        if ((c >= 'a' && c <= 'm') || (c >= 'A' && c <= 'M'))
+            text[i] = static_cast<char>(c + 13);
+        else if ((c >= 'n' && c <= 'z') || (c >= 'N' && c <= 'Z'))
+            text[i] = static_cast<char>(c - 13);
+    }
+}
+
+/* Whether the line at text is a marker line: the marker's 7 bytes, case ignored. */
+static int marker_line(const char *text, size_t size)
+{
+    if (size < 7) return 0;
+    for (int i = 0; i < 7; i++) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (c != marker[i]) return 0;
+    }
+    return 1;
+}
+
+/* The length of the line at text, its line end included. */
+static size_t line_length(const char *text, size_t size)
+{
+    const char *end = static_cast<const char *>(memchr(text, '\n', size));
+    return end ? static_cast<size_t>(end - text) + 1 : size;
+}
+
+static char *read_input(const char *path, size_t *size)
+{
+    FILE *f = fopen(path, "rb");
+    if (!f) {
+        fprintf(stderr, "kqm-rot: cannot open %s\n", path);
+        return nullptr;
+    }
+    char *text = static_cast<char *>(malloc(INPUT_LIMIT + 1));
+    size_t got = text ? fread(text, 1, INPUT_LIMIT + 1, f) : 0;
+    int bad = !text || ferror(f) || got > INPUT_LIMIT;
+    fclose(f);
+    if (bad) {
+        fprintf(stderr, "kqm-rot: cannot read %s (or it is larger than 64 MiB)\n", path);
+        free(text);
+        return nullptr;
+    }
+    *size = got;
+    return text;
+}
+
+static int write_output(const char *path, const char *head, size_t head_size,
+                        const char *text, size_t size)
+{
+    char tmp[4096];
+    if (temp_path_for(path, tmp, sizeof tmp) != 0) {
+        fprintf(stderr, "kqm-rot: path too long: %s\n", path);
+        return -1;
+    }
+    FILE *f = fopen(tmp, "wb");
+    if (!f) {
+        fprintf(stderr, "kqm-rot: cannot write %s\n", path);
+        return -1;
+    }
+    int ok = fwrite(head, 1, head_size, f) == head_size && fwrite(text, 1, size, f) == size;
+    if (fclose(f) != 0) ok = 0;
+    if (!ok) {
+        remove(tmp);
+        fprintf(stderr, "kqm-rot: cannot write %s\n", path);
+        return -1;
+    }
+    if (replace_file(tmp, path) != 0) {
+        fprintf(stderr, "kqm-rot: cannot replace %s\n", path);
+        return -1;
+    }
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    int scramble = argc == 4 && strcmp(argv[1], "scramble") == 0;
+    if (argc != 4 || (!scramble && strcmp(argv[1], "unscramble") != 0)) {
+        fprintf(stderr, "usage: kqm-rot scramble|unscramble in.adv out.adv\n");
+        return 2;
+    }
+    size_t size = 0;
+    char *text = read_input(argv[2], &size);
+    if (!text) return 1;
+    int result;
+    if (scramble) {
+        /* A source that starts with a marker line is read as scrambled already. */
+        if (marker_line(text, size)) {
+            fprintf(stderr, "kqm-rot: %s is scrambled already\n", argv[2]);
+            free(text);
+            return 1;
+        }
+        /* The marker line ends the way the source's first line does. */
+        size_t first = line_length(text, size);
+        int crlf = first >= 2 && text[first - 1] == '\n' && text[first - 2] == '\r';
+        char head[10];
+        memcpy(head, marker, 7);
+        memcpy(head + 7, crlf ? "\r\n" : "\n", crlf ? 3 : 2);
+        rot13(text, size);
+        result = write_output(argv[3], head, crlf ? 9 : 8, text, size);
+    } else {
+        size_t start = 0;
+        while (start < size && marker_line(text + start, size - start))
+            start += line_length(text + start, size - start);
+        if (start == 0) {
+            fprintf(stderr, "kqm-rot: %s is not scrambled\n", argv[2]);
+            free(text);
+            return 1;
+        }
+        rot13(text + start, size - start);
+        result = write_output(argv[3], "", 0, text + start, size - start);
+    }
+    free(text);
+    return result == 0 ? 0 : 1;
+}
