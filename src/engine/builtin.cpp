@@ -1,0 +1,127 @@
+/*
+** The built-in commands: movement in the ten directions, inventory, look,
+** examine, get, drop, wear, remove, the reply of verb 18, save, load and quit,
+** for the commands the action list has let through.
+*/
+#include "engine/engine.h"
+
+#include "play/display.h"
+#include "play/play.h"
+
+enum {
+    VERB_INVENTORY = 11, VERB_LOOK = 12, VERB_EXAMINE = 13, VERB_GET = 14, VERB_DROP = 15,
+    VERB_WEAR = 16, VERB_REMOVE = 17, VERB_REPLY = 18, VERB_SAVE = 21, VERB_LOAD = 22,
+    VERB_QUIT = 23
+};
+
+static int within_reach(int verb, int place)
+{
+    int here = world.current_location;
+    switch (verb) {
+    case VERB_EXAMINE: return place == here || place == CARRIED || place == WORN;
+    case VERB_GET: return place == here;
+    case VERB_DROP: return place == CARRIED || place == WORN;
+    case VERB_WEAR: return place == CARRIED;
+    default: return place == WORN;
+    }
+}
+
+/* The first object named by the noun that passes the verb's test; -1 when objects
+   carry the noun but none passed, -2 when no object carries it. */
+static int find_object(int verb, int noun)
+{
+    int named = 0;
+    for (int o = 0; o <= world.last_object; o++) {
+        if (world.objects[o].noun != noun) continue;
+        named = 1;
+        if (within_reach(verb, effective_place(o))) return o;
+    }
+    return named ? -1 : -2;
+}
+
+static void handle_object(int verb, int o)
+{
+    ObjectRec *r = &world.objects[o];
+    int takeable = r->attributes & 1, wearable = r->attributes & 2;
+    switch (verb) {
+    case VERB_EXAMINE:
+        show_examine(o);
+        return;
+    case VERB_GET:
+        if (!takeable) {
+            show_sysmsg(3);
+        } else if (world.carried_count >= world.settings.max_items) {
+            show_sysmsg(4);
+        } else {
+            r->current_place = CARRIED;
+            world.carried_count++;
+            show_sysmsg(10);
+        }
+        return;
+    case VERB_DROP:
+        if (!takeable) {
+            show_sysmsg(3);
+            return;
+        }
+        r->current_place = world.current_location;
+        world.carried_count--;
+        show_sysmsg(10);
+        return;
+    default:
+        if (!wearable) {
+            show_sysmsg(3);
+            return;
+        }
+        r->current_place = verb == VERB_WEAR ? WORN : CARRIED;
+        show_sysmsg(10);
+        return;
+    }
+}
+
+static int object_command(int verb, int noun)
+{
+    int o = find_object(verb, noun);
+    if (o == -2) return 0;
+    if (o == -1) show_sysmsg(verb <= VERB_DROP ? 2 : 3);
+    else handle_object(verb, o);
+    return 1;
+}
+
+int do_builtin(int verb, int noun)
+{
+    if (verb >= VERB_EXAMINE && verb <= VERB_REMOVE)
+        return noun != 0 ? object_command(verb, noun) : 0;
+    if (noun != 0) return 0;
+    if (verb >= 1 && verb <= EXIT_COUNT) {
+        int e = effective_exit(world.current_location, verb);
+        if (e != 0) {
+            world.current_location = static_cast<int16_t>(e);
+            show_sysmsg(10);
+        } else {
+            show_sysmsg(5);
+        }
+        return 1;
+    }
+    switch (verb) {
+    case VERB_INVENTORY:
+        show_inventory();
+        return 1;
+    case VERB_LOOK:
+        describe_location(world.current_location, 1);
+        return 1;
+    case VERB_REPLY:
+        show_sysmsg(9);
+        return 1;
+    case VERB_SAVE:
+        save_game();
+        return 2;
+    case VERB_LOAD:
+        load_game();
+        describe_location(world.current_location, 1);
+        return 2;
+    case VERB_QUIT:
+        return confirm_quit() ? -1 : 2;
+    default:
+        return 0;
+    }
+}

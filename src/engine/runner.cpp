@@ -1,0 +1,227 @@
+/*
+** The walk of the event and action lists: condition lines combined into one
+** running condition, action lines run while it holds, blocks entered or skipped,
+** while loops repeated, and the halt, continue, break and quit results obeyed.
+** For the action list the walk also decides whether the command was claimed, so
+** that the built-in commands get their turn, and which not-understood message the
+** player sees.
+**
+** Loops always end.  A while line stays recorded for its level until an if line
+** clears it, so a later action line or block at that level would otherwise go
+** back to a loop that has already finished, again and again.  The walk therefore
+** forgets a level's while line once the loop's condition turns out false where it
+** governs (the action line or block after it does not run), and whenever that
+** level is opened or closed.  A loop whose condition never fails is cut off after
+** MAX_LOOP_RETURNS returns in one walk, which ends the walk.
+*/
+#include "engine/engine.h"
+
+#include "play/display.h"
+
+enum { NO_LOOP = -1, MAX_LOOP_RETURNS = 100000 };
+
+struct Walk {
+    const ScriptLine *lines;
+    int count;
+    int actions;                        /* 1: the action list, 0: the event list */
+    int verb, noun, noun2, noun3;
+    int cond;
+    int depth;
+    bool skip[MAX_BLOCK_DEPTH + 1];
+    int loop_start[MAX_BLOCK_DEPTH + 1];
+    char block_kind[MAX_BLOCK_DEPTH + 1];
+    bool running;
+    bool acted;
+    bool words_matched;
+    int mode;
+    int returns;
+};
+
+static void start_walk(Walk *w, const ScriptLine *lines, int count, int actions, int mode)
+{
+    w->lines = lines;
+    w->count = count;
+    w->actions = actions;
+    w->verb = w->noun = w->noun2 = w->noun3 = 0;
+    w->cond = 1;
+    w->depth = 0;
+    for (int d = 0; d <= MAX_BLOCK_DEPTH; d++) {
+        w->skip[d] = false;
+        w->loop_start[d] = NO_LOOP;
+        w->block_kind[d] = 0;
+    }
+    w->running = true;
+    w->acted = false;
+    w->words_matched = false;
+    w->mode = mode;
+    w->returns = 0;
+}
+
+/* The line the walk takes next: the recorded while line of the level, if any. */
+static int back_to_loop(Walk *w, int next, bool set_running)
+{
+    int start = w->loop_start[w->depth];
+    if (start == NO_LOOP) return next;
+    if (++w->returns > MAX_LOOP_RETURNS) {
+        w->running = false;
+        return next;
+    }
+    if (set_running) w->running = true;
+    return start;
+}
+
+static void condition_line(Walk *w, int i)
+{
+    const ScriptLine *line = &w->lines[i];
+    if (w->skip[w->depth]) return;
+    int r = eval_conditions(line, w->verb, w->noun, w->noun2, w->noun3, w->mode);
+    if (r > 0 && line->kind != KIND_AND) w->cond = 1;
+    if (r <= 0 && line->kind != KIND_OR) w->cond = 0;
+    if (line->kind == KIND_WHILE) w->loop_start[w->depth] = i;
+    if (line->kind == KIND_IF) w->loop_start[w->depth] = NO_LOOP;
+    if (w->actions && r == -1) w->words_matched = true;
+}
+
+static int event_result(Walk *w, int r, int next)
+{
+    if (r < 0) {
+        w->cond = -1;
+        w->running = false;
+    } else if (r == LINE_HALT) {
+        w->running = false;
+    } else if (r == LINE_BREAK && w->depth > 0) {
+        w->skip[w->depth] = true;
+    } else {
+        next = back_to_loop(w, next, false);
+        w->cond = 1;
+    }
+    return next;
+}
+
+static int action_result(Walk *w, int r, int next)
+{
+    w->acted = true;
+    if (r < 0) {
+        w->cond = -1;
+        w->running = false;
+        return next;
+    }
+    if (r == LINE_HALT) {
+        w->running = false;
+        return next;
+    }
+    if (r == LINE_CONTINUE) {
+        w->mode = 2;
+        w->running = true;
+    } else if (r == LINE_BREAK) {
+        if (w->depth > 0) w->skip[w->depth] = true;
+    } else if (w->depth == 0 || w->block_kind[w->depth] == KIND_SBEGIN) {
+        w->running = false;
+    }
+    next = back_to_loop(w, next, true);
+    w->cond = 1;
+    return next;
+}
+
+static int action_line(Walk *w, int i)
+{
+    int next = i + 1;
+    if (w->skip[w->depth]) {
+        w->cond = 1;
+        return next;
+    }
+    if (w->cond == 0) {
+        w->loop_start[w->depth] = NO_LOOP;      /* the loop over this line has ended */
+        w->cond = 1;
+        return next;
+    }
+    int r = exec_actions(&w->lines[i]);
+    return w->actions ? action_result(w, r, next) : event_result(w, r, next);
+}
+
+static void block_open(Walk *w, char kind)
+{
+    if (w->depth == MAX_BLOCK_DEPTH) return;
+    bool outer_skip = w->skip[w->depth];
+    if (w->cond == 0 && !outer_skip)
+        w->loop_start[w->depth] = NO_LOOP;      /* the loop over this block has ended */
+    w->depth++;
+    w->block_kind[w->depth] = kind;
+    w->skip[w->depth] = w->cond == 0 || outer_skip;
+    w->loop_start[w->depth] = NO_LOOP;
+}
+
+static int block_end(Walk *w, int next)
+{
+    if (w->depth == 0) return next;
+    if (w->actions) {
+        if (w->depth == 1 && w->mode == 0 && !w->skip[1]
+                && (w->block_kind[1] == KIND_FBEGIN || w->acted))
+            w->running = false;
+        w->mode = 0;
+    }
+    w->loop_start[w->depth] = NO_LOOP;
+    w->depth--;
+    w->cond = 1;
+    if (!w->skip[w->depth + 1]) next = back_to_loop(w, next, w->actions != 0);
+    return next;
+}
+
+static void walk(Walk *w)
+{
+    int i = 0;
+    while (i < w->count && w->running) {
+        const ScriptLine *line = &w->lines[i];
+        int next = i + 1;
+        switch (line->kind) {
+        case KIND_IF:
+        case KIND_OR:
+        case KIND_AND:
+        case KIND_WHILE:
+            condition_line(w, i);
+            break;
+        case KIND_DO:
+            next = action_line(w, i);
+            break;
+        case KIND_BEGIN:
+        case KIND_FBEGIN:
+        case KIND_SBEGIN:
+            block_open(w, line->kind);
+            break;
+        case KIND_END:
+            next = block_end(w, next);
+            break;
+        default:
+            break;
+        }
+        i = next;
+    }
+}
+
+int run_events(int start)
+{
+    Walk w;
+    start_walk(&w, world.events, world.event_count, 0, start);
+    walk(&w);
+    return w.cond;
+}
+
+int run_actions(int verb, int noun, int noun2, int noun3)
+{
+    if (verb == 0 && noun == 0) {
+        show_sysmsg(1);
+        return 0;
+    }
+    Walk w;
+    start_walk(&w, world.actions, world.action_count, 1, 0);
+    w.verb = verb;
+    w.noun = noun;
+    w.noun2 = noun2;
+    w.noun3 = noun3;
+    walk(&w);
+    int cond = w.cond;
+    if (w.running) cond = do_builtin(verb, noun);
+    else if (cond > 0) cond = 0;
+    if (cond == 0 && !w.acted) show_sysmsg(w.words_matched ? 8 : 1);
+    return cond;
+}
