@@ -1,0 +1,224 @@
+/*
+** The window backend of the kqm program: an SDL2 window showing the 800 x 600
+** screen surface, scaled by whole multiples with black bars and never smoothed,
+** and the keyboard read from its events.
+**
+** The console only draws; the screen is shown whenever the program waits for a
+** key or for time to pass, and again when the desktop uncovers or resizes the
+** window.  A copy of what was last shown keeps an unchanged screen from being
+** sent again, so a waiting program sleeps in the event wait and uses no CPU.
+*/
+#include "platform/platform.h"
+#include "sdl_keys.h"
+
+#include "gfx/gfx.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+enum { QUEUE_SIZE = 64, POLL_PRESENT_MS = 10 };
+
+static SDL_Window *window = nullptr;
+static SDL_Renderer *renderer = nullptr;
+static SDL_Texture *texture = nullptr;
+static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
+static int shown_valid = 0;             /* shown[] is what the window holds */
+static int must_present = 0;            /* the desktop needs the picture again */
+static long long last_poll_present = 0;
+
+static int queue[QUEUE_SIZE];           /* keys received, not yet read */
+static int queue_head = 0;
+static int queue_count = 0;
+
+static void push_key(int key)
+{
+    if (queue_count == QUEUE_SIZE) return;      /* a flood of keys: the newest are lost */
+    queue[(queue_head + queue_count) % QUEUE_SIZE] = key;
+    queue_count++;
+}
+
+static int pop_key(void)
+{
+    int key = queue[queue_head];
+    queue_head = (queue_head + 1) % QUEUE_SIZE;
+    queue_count--;
+    return key;
+}
+
+static void end_program(void)
+{
+    fflush(stdout);
+    plat_close();
+    exit(0);
+}
+
+static void toggle_fullscreen(void)
+{
+    int full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    must_present = 1;
+}
+
+static void handle_event(const SDL_Event &e)
+{
+    switch (e.type) {
+    case SDL_QUIT:
+        end_program();
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) end_program();
+        must_present = 1;
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        must_present = 1;
+        break;
+    case SDL_KEYDOWN: {
+        SDL_Keycode sym = e.key.keysym.sym;
+        Uint16 mod = e.key.keysym.mod;
+        if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
+            if (!e.key.repeat) toggle_fullscreen();
+            break;
+        }
+        int key = sdl_key_of_press(sym, mod);
+        if (key >= 0) push_key(key);
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        int keys[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+        int n = sdl_keys_of_text(e.text.text, keys, SDL_TEXTINPUTEVENT_TEXT_SIZE);
+        for (int i = 0; i < n; i++) push_key(keys[i]);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+static void pump_events(void)
+{
+    SDL_Event e;
+    while (window && SDL_PollEvent(&e)) handle_event(e);
+}
+
+/* Shows the screen surface unless the window already holds exactly that. */
+static void present(int force)
+{
+    if (!window) return;
+    const GfxSurface *s = gfx_screen();
+    size_t bytes = sizeof shown;
+    int have = s && s->width == SCREEN_WIDTH && s->height == SCREEN_HEIGHT;
+    if (have && !force && !must_present && shown_valid && memcmp(shown, s->pixels, bytes) == 0)
+        return;
+    if (!have && !force && !must_present && shown_valid) return;
+    if (have) {
+        memcpy(shown, s->pixels, bytes);
+    } else {
+        memset(shown, 0, bytes);
+    }
+    shown_valid = 1;
+    must_present = 0;
+    SDL_UpdateTexture(texture, nullptr, shown, SCREEN_WIDTH * 4);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}
+
+static void cannot_open(void)
+{
+    fprintf(stderr, "kqm: cannot open a window (%s); is a display available?\n", SDL_GetError());
+    exit(1);
+}
+
+int plat_open(const char *title)
+{
+    const char *name = title && *title ? title : nullptr;
+    if (window) {
+        if (name) SDL_SetWindowTitle(window, name);
+        return 0;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) cannot_open();
+    window = SDL_CreateWindow(name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              SCREEN_WIDTH, SCREEN_HEIGHT, SDL_WINDOW_RESIZABLE);
+    if (!window) cannot_open();
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) cannot_open();
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                SCREEN_WIDTH, SCREEN_HEIGHT);
+    if (!texture) cannot_open();
+    SDL_RenderSetLogicalSize(renderer, SCREEN_WIDTH, SCREEN_HEIGHT);
+    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    SDL_StartTextInput();
+    shown_valid = 0;
+    present(1);
+    return 0;
+}
+
+void plat_close(void)
+{
+    if (!window) return;
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    shown_valid = 0;
+    queue_count = 0;
+    SDL_Quit();
+}
+
+void plat_present(void) { present(1); }
+
+int plat_read_key(void)
+{
+    if (!window) end_program();         /* no window, so no key can ever come */
+    for (;;) {
+        pump_events();
+        present(0);
+        if (queue_count > 0) return pop_key();
+        SDL_Event e;
+        if (SDL_WaitEvent(&e)) handle_event(e);
+    }
+}
+
+int plat_key_waiting(void)
+{
+    pump_events();
+    /* Callers may ask in a tight loop: look at the screen only every few ms. */
+    long long now = plat_clock_ms();
+    if (must_present || now - last_poll_present >= POLL_PRESENT_MS) {
+        last_poll_present = now;
+        present(0);
+    }
+    return queue_count > 0;
+}
+
+long long plat_clock_ms(void) { return static_cast<long long>(SDL_GetTicks64()); }
+
+void plat_sleep_ms(int ms)
+{
+    long long end = plat_clock_ms() + (ms > 0 ? ms : 0);
+    for (;;) {
+        pump_events();
+        present(0);
+        long long left = end - plat_clock_ms();
+        if (left <= 0) break;
+        SDL_Event e;
+        if (!window)
+            SDL_Delay(static_cast<Uint32>(left));
+        else if (SDL_WaitEventTimeout(&e, static_cast<int>(left)))
+            handle_event(e);
+    }
+}
+
+int plat_message_box(const char *, const char *) { return 0; }
+
+int plat_wait_char(void) { return getchar(); }
+
+int plat_wants_transcript(void) { return 0; }

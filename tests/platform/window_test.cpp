@@ -1,0 +1,312 @@
+/*
+** The window backend under a virtual X server: the window shows exactly the
+** screen surface (also scaled up, with black bars), keys arrive as the program's
+** key codes, and closing the window ends the program with status 0.  The probe
+** program draws the scene; this test draws the same scene in memory to compare.
+*/
+#ifdef SDL_PROBE_PATH
+
+#include "gfx/gfx.h"
+#include "sdl_probe/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool on_path(const char *name)
+{
+    const char *path = getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string full = dirs.substr(start, end - start) + "/" + name;
+        if (access(full.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+long long now_ms()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
+/* Starts argv with DISPLAY set; its standard output comes back through *out when
+   out is given.  keep_fd stays open in the child (Xvfb reports its display there). */
+pid_t spawn(std::vector<std::string> argv, const std::string &display, int *out, int keep_fd)
+{
+    int fds[2] = {-1, -1};
+    if (out && pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(out ? fds[1] : null, 1);
+        dup2(null, 2);
+        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        for (int fd = 3; fd < 256; fd++)
+            if (fd != keep_fd) close(fd);
+        std::vector<char *> args;
+        for (auto &a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    if (out) {
+        close(fds[1]);
+        *out = pid > 0 ? fds[0] : -1;
+        if (pid < 0) close(fds[0]);
+    }
+    return pid;
+}
+
+/* The next line from fd within timeout_ms, without its line feed; false on time-out
+   or end of file.  buffer keeps what was read beyond the line. */
+bool read_line(int fd, std::string &buffer, std::string &line, int timeout_ms)
+{
+    long long end = now_ms() + timeout_ms;
+    for (;;) {
+        size_t nl = buffer.find('\n');
+        if (nl != std::string::npos) {
+            line = buffer.substr(0, nl);
+            buffer.erase(0, nl + 1);
+            return true;
+        }
+        long long left = end - now_ms();
+        if (left <= 0) return false;
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+        char chunk[256];
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n <= 0) return false;
+        buffer.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+/* Waits up to timeout_ms for pid to end; its exit status, or -1 if it did not end
+   normally in time. */
+int wait_exit(pid_t pid, int timeout_ms)
+{
+    long long end = now_ms() + timeout_ms;
+    do {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        usleep(10000);
+    } while (now_ms() < end);
+    return -1;
+}
+
+int ignore_x_errors(Display *, XErrorEvent *) { return 0; }
+
+class WindowTest : public ::testing::Test {
+protected:
+    pid_t xvfb = -1, probe = -1;
+    int probe_out = -1;
+    std::string probe_buffer;
+    std::string display_name;
+    Display *display = nullptr;
+    Window window = 0;
+
+    void SetUp() override
+    {
+        if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        /* Xvfb picks a free display itself and names it on the pipe once it is ready. */
+        xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                      "2048x1536x24", "-nolisten", "tcp"}, "", nullptr, fds[1]);
+        close(fds[1]);
+        std::string buffer, number;
+        bool got = read_line(fds[0], buffer, number, 15000);
+        close(fds[0]);
+        ASSERT_TRUE(got) << "Xvfb did not start";
+        display_name = ":" + number;
+        XSetErrorHandler(ignore_x_errors);
+        display = XOpenDisplay(display_name.c_str());
+        ASSERT_NE(display, nullptr);
+
+        probe = spawn({SDL_PROBE_PATH}, display_name, &probe_out, -1);
+        std::string line;
+        ASSERT_TRUE(read_line(probe_out, probe_buffer, line, 15000)) << "probe did not start";
+        ASSERT_EQ(line, "ready");
+        window = find_window("kqm probe");
+        ASSERT_NE(window, 0u) << "no window titled kqm probe";
+
+        ASSERT_EQ(gfx_open_screen(), 0);
+        draw_scene();
+    }
+
+    void TearDown() override
+    {
+        if (probe > 0 && wait_exit(probe, 0) == -1) {
+            kill(probe, SIGKILL);
+            waitpid(probe, nullptr, 0);
+        }
+        if (probe_out >= 0) close(probe_out);
+        if (display) XCloseDisplay(display);
+        if (xvfb > 0) {
+            kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+        }
+        gfx_close_screen();
+    }
+
+    Window find_window(const char *title)
+    {
+        long long end = now_ms() + 10000;
+        while (now_ms() < end) {
+            Window root, parent, *children = nullptr;
+            unsigned count = 0;
+            XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+            Window found = 0;
+            for (unsigned i = 0; i < count && !found; i++) {
+                char *name = nullptr;
+                if (XFetchName(display, children[i], &name) && name) {
+                    if (strcmp(name, title) == 0) found = children[i];
+                    XFree(name);
+                }
+            }
+            if (children) XFree(children);
+            if (found) return found;
+            usleep(20000);
+        }
+        return 0;
+    }
+
+    /* The window's pixels as 0x00RRGGBB, empty when they cannot be read yet. */
+    std::vector<uint32_t> capture(int width, int height)
+    {
+        std::vector<uint32_t> pixels;
+        XImage *image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+        if (!image) return pixels;
+        pixels.resize(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                pixels[static_cast<size_t>(y) * width + x] =
+                    static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    /* Polls the window until it shows expected; the number of differing pixels and
+       the first of them when it never does. */
+    std::string settle(int width, int height, const std::vector<uint32_t> &expected)
+    {
+        std::string report = "window could not be read";
+        long long end = now_ms() + 8000;
+        while (now_ms() < end) {
+            std::vector<uint32_t> got = capture(width, height);
+            if (got.size() == expected.size()) {
+                size_t bad = 0, first = 0;
+                for (size_t i = 0; i < got.size(); i++)
+                    if (got[i] != expected[i] && bad++ == 0) first = i;
+                if (bad == 0) return "";
+                char text[160];
+                snprintf(text, sizeof text, "%zu pixels differ, first at (%zu,%zu): %06x for %06x",
+                         bad, first % width, first / width, got[first], expected[first]);
+                report = text;
+            }
+            usleep(50000);
+        }
+        return report;
+    }
+
+    void xdotool(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "xdotool");
+        pid_t pid = spawn(args, display_name, nullptr, -1);
+        ASSERT_EQ(wait_exit(pid, 10000), 0) << "xdotool " << args[1];
+    }
+};
+
+TEST_F(WindowTest, ShowsTheScreenSurfacePixelForPixel)
+{
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(display, window, &a));
+    EXPECT_EQ(a.width, SCREEN_WIDTH);
+    EXPECT_EQ(a.height, SCREEN_HEIGHT);
+    const GfxSurface *s = gfx_screen();
+    std::vector<uint32_t> expected(s->pixels, s->pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
+    EXPECT_EQ(settle(SCREEN_WIDTH, SCREEN_HEIGHT, expected), "");
+}
+
+TEST_F(WindowTest, ScalesByWholeMultiplesCentredOnBlack)
+{
+    /* 1700 x 1300 holds the screen twice over; 1000 x 700 only once. */
+    const struct { int width, height, scale; } sizes[] = {{1700, 1300, 2}, {1000, 700, 1}};
+    const GfxSurface *s = gfx_screen();
+    for (const auto &size : sizes) {
+        /* Only the part of a window that lies on the screen can be read back. */
+        XMoveResizeWindow(display, window, 0, 0, size.width, size.height);
+        XSync(display, False);
+        int left = (size.width - SCREEN_WIDTH * size.scale) / 2;
+        int top = (size.height - SCREEN_HEIGHT * size.scale) / 2;
+        std::vector<uint32_t> expected(static_cast<size_t>(size.width) * size.height, 0);
+        for (int y = 0; y < SCREEN_HEIGHT * size.scale; y++)
+            for (int x = 0; x < SCREEN_WIDTH * size.scale; x++)
+                expected[static_cast<size_t>(top + y) * size.width + left + x] =
+                    s->pixels[(y / size.scale) * SCREEN_WIDTH + x / size.scale];
+        EXPECT_EQ(settle(size.width, size.height, expected), "") << size.width << " x " << size.height;
+    }
+}
+
+TEST_F(WindowTest, KeysArriveAsKeyCodesAndClosingEndsTheProgram)
+{
+    const struct { const char *key; int code; } keys[] = {
+        {"Return", 13}, {"KP_Enter", 13}, {"BackSpace", 8}, {"ctrl+BackSpace", 127},
+        {"Escape", 27}, {"Up", 328}, {"Down", 336}, {"F12", 390},
+        {"ctrl+Print", 370}, {"ctrl+shift+s", 370}, {"a", 'a'}, {"shift+a", 'A'},
+        {"space", ' '}, {"asciitilde", '~'}, {"braceleft", '{'}, {"ctrl+a", -1},
+        {"alt+Return", -1}, {"alt+Return", -1}, {"z", 'z'},
+    };
+    xdotool({"windowfocus", "--sync", std::to_string(window)});
+    std::vector<std::string> args = {"key", "--delay", "40"};
+    std::vector<int> expected;
+    for (const auto &k : keys) {
+        args.push_back(k.key);
+        if (k.code >= 0) expected.push_back(k.code);
+    }
+    xdotool(args);
+    std::vector<int> got;
+    std::string line;
+    while (got.size() < expected.size() && read_line(probe_out, probe_buffer, line, 5000))
+        got.push_back(atoi(line.c_str()));
+    EXPECT_EQ(got, expected);
+
+    Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    XEvent close_request = {};
+    close_request.xclient.type = ClientMessage;
+    close_request.xclient.window = window;
+    close_request.xclient.message_type = protocols;
+    close_request.xclient.format = 32;
+    close_request.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close_request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &close_request);
+    XFlush(display);
+    EXPECT_EQ(wait_exit(probe, 5000), 0);
+}
+
+}  // namespace
+
+#endif
