@@ -1,0 +1,34 @@
+// Shared pieces of the compiled-file tests: a fresh temporary folder, whole-file
+// reading and writing (plain and gzip), little-endian builders, and a world built
+// in code with a little of every table.
+#ifndef KQM_TEST_ADVFILE_HELPERS_H
+#define KQM_TEST_ADVFILE_HELPERS_H
+
+#include <string>
+
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    std::string file(const std::string &name) const { return path + "/" + name; }
+};
+
+std::string read_plain(const std::string &path);       // "" when missing
+std::string read_gzip(const std::string &path);        // uncompressed content
+void write_plain(const std::string &path, const std::string &bytes);
+void write_gzip(const std::string &path, const std::string &bytes);
+
+void add_i16(std::string &s, int v);
+void add_u32(std::string &s, unsigned v);
+int i16_at(const std::string &s, size_t at);
+unsigned u32_at(const std::string &s, size_t at);
+
+void fresh_world();            // pool allocated, world empty
+void build_sample_world();     // locations 0..2, shows, objects, words, scripts, settings
+
+// 1 when the world is as init_world left it.
+bool world_is_empty();
+// 1 when every text reference of the world lies inside the loaded pool.
+bool refs_are_sound();
+
+#endif
