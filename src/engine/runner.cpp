@@ -9,10 +9,11 @@
 ** Loops always end.  A while line stays recorded for its level until an if line
 ** clears it, so a later action line or block at that level would otherwise go
 ** back to a loop that has already finished, again and again.  The walk therefore
-** forgets a level's while line once the loop's condition turns out false where it
-** governs (the action line or block after it does not run), and whenever that
-** level is opened or closed.  A loop whose condition never fails is cut off after
-** MAX_LOOP_RETURNS returns in one walk, which ends the walk.
+** forgets a level's while line once its loop is over: when the condition turns
+** out false where it governs (the action line or block after it does not run),
+** when a break leaves the block it repeats, and whenever that level is opened or
+** closed.  A loop whose condition never fails is cut off after MAX_LOOP_RETURNS
+** returns in one walk, which ends the walk.
 */
 #include "engine/engine.h"
 
@@ -163,7 +164,10 @@ static int block_end(Walk *w, int next)
     w->loop_start[w->depth] = NO_LOOP;
     w->depth--;
     w->cond = 1;
-    if (!w->skip[w->depth + 1]) next = back_to_loop(w, next, w->actions != 0);
+    if (w->skip[w->depth + 1])
+        w->loop_start[w->depth] = NO_LOOP;      /* skipped or broken out of: the loop is over */
+    else
+        next = back_to_loop(w, next, w->actions != 0);
     return next;
 }
 
