@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 KQM_DEPS=play bash scripts/deps.sh
 cmake -S . -B build-play -DCMAKE_BUILD_TYPE=Release -DKQM_TESTS=OFF -DKQM_BENCH=OFF >/dev/null
 cmake --build build-play -j "$(nproc)" --target kqm
-cd examples/first
-exec ../../build-play/kqm first
+cd examples/demo
+exec ../../build-play/kqm demo
