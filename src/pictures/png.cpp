@@ -4,6 +4,10 @@
 ** one after another; image data goes through inflate a block at a time and every
 ** row is decoded as soon as it is complete, into an off-screen surface that reaches
 ** the screen in one copy at the end.
+**
+** Inflate writes into a window of several rows rather than one: zlib's fast path
+** only runs while a few hundred bytes of output space are left, so a window of a
+** single row would spend much of each row in its slow path.
 */
 #include "pictures/pictures.h"
 
@@ -15,7 +19,7 @@
 #include <cstring>
 #include <zlib.h>
 
-enum { INPUT_BLOCK = 32768 };
+enum { INPUT_BLOCK = 32768, WINDOW_BYTES = 16384 };
 enum { CHUNK_LIMIT = 2147483647 };
 
 struct PictureHeader {
@@ -41,8 +45,11 @@ static int header_read;
 static FILE *file;
 static GfxSurface *surface;
 static unsigned char *input;
-static unsigned char row_a[ROW_BUFFER], row_b[ROW_BUFFER];
-static unsigned char *row, *prev_row;
+static unsigned char *window;           /* whole rows, filter bytes included */
+static size_t window_size;              /* a whole number of rows */
+static size_t next_row;                 /* offset in the window of the next row to decode */
+static unsigned char saved_row[ROW_BUFFER];   /* the row above the window's first */
+static const unsigned char *prev_row;
 static int row_bytes;                   /* data bytes per row, filter byte not counted */
 static z_stream stream;
 static int stream_started;
@@ -133,7 +140,7 @@ static void grey_ramp(void)
     }
 }
 
-static void decode_row(void)
+static void decode_row(unsigned char *row)
 {
     if (line < header.height) {
         int distance = header.colour_type == 2 ? 3 : 1;
@@ -142,12 +149,29 @@ static void decode_row(void)
                  header.bit_depth, header.colour_type, picture_palette);
         line++;
     }
-    unsigned char *t = prev_row;
     prev_row = row;
-    row = t;
 }
 
-/* Feeds one block of compressed data to inflate, decoding each row it fills. */
+/* Decodes the rows inflate has completed; once the window is full, starts it over,
+   keeping its last row as the one above the next. */
+static void decode_ready_rows(void)
+{
+    size_t stride = static_cast<size_t>(row_bytes) + 1;
+    size_t filled = static_cast<size_t>(stream.next_out - window);
+    while (next_row + stride <= filled) {
+        decode_row(window + next_row);
+        next_row += stride;
+    }
+    if (filled == window_size) {
+        memcpy(saved_row, prev_row, stride);
+        prev_row = saved_row;
+        next_row = 0;
+        stream.next_out = window;
+        stream.avail_out = static_cast<uInt>(window_size);
+    }
+}
+
+/* Feeds one block of compressed data to inflate, decoding each row it completes. */
 static void inflate_block(unsigned char *data, size_t size)
 {
     if (!stream_started) {
@@ -157,18 +181,14 @@ static void inflate_block(unsigned char *data, size_t size)
             return;
         }
         stream_started = 1;
-        stream.next_out = row;
-        stream.avail_out = static_cast<uInt>(row_bytes + 1);
+        stream.next_out = window;
+        stream.avail_out = static_cast<uInt>(window_size);
     }
     stream.next_in = data;
     stream.avail_in = static_cast<uInt>(size);
     while (stream.avail_in > 0) {
         int rc = inflate(&stream, Z_SYNC_FLUSH);
-        if (stream.avail_out == 0) {
-            decode_row();
-            stream.next_out = row;
-            stream.avail_out = static_cast<uInt>(row_bytes + 1);
-        }
+        decode_ready_rows();
         /* The end of the stream, corrupt data, or no progress possible: whatever
            follows is not image data this picture can use. */
         if (rc != Z_OK) {
@@ -225,6 +245,8 @@ static int release(int result)
     gfx_set_target(nullptr);
     free(input);
     input = nullptr;
+    free(window);
+    window = nullptr;
     gfx_destroy_surface(surface);
     surface = nullptr;
     if (stream_started) inflateEnd(&stream);
@@ -244,13 +266,13 @@ int load_png(const char *path, int x, int y)
     surface = gfx_create_surface(PICTURE_WIDTH, PICTURE_HEIGHT);
     if (!surface) return -1;
     input = static_cast<unsigned char *>(malloc(INPUT_BLOCK));
-    if (!input) return release(-1);
-    gfx_set_target(surface);
-    gfx_clear(0);
+    window = static_cast<unsigned char *>(malloc(WINDOW_BYTES));
+    if (!input || !window) return release(-1);
+    gfx_set_target(surface);            /* a new surface is cleared to 0 already */
 
-    memset(row_b, 0, sizeof row_b);
-    row = row_a;
-    prev_row = row_b;
+    memset(saved_row, 0, sizeof saved_row);
+    prev_row = saved_row;
+    next_row = 0;
     line = 0;
     stream_started = 0;
     image_ended = 0;
@@ -265,6 +287,7 @@ int load_png(const char *path, int x, int y)
 
     row_bytes = (header.bit_depth * PICTURE_WIDTH + 7) / 8;
     if (header.colour_type == 2) row_bytes *= 3;
+    window_size = WINDOW_BYTES / (row_bytes + 1) * (row_bytes + 1);
     if (header.colour_type == 0) grey_ramp();
     while (read_chunk() == 0) {
     }

@@ -6,37 +6,111 @@
 
 #include <cstdlib>
 
-static inline int paeth(int a, int b, int c)
+/* One byte through the Paeth predictor: a is the decoded byte to the left, b the
+   one above, c the one above-left. The nearest of the three wins, ties going to a,
+   then b, as PNG orders them. Only the distances from a wait for the byte before,
+   so pa is worked out apart from them. */
+static inline int paeth_byte(int raw, int a, int b, int c)
 {
-    int p = a + b - c;
-    int pa = abs(p - a), pb = abs(p - b), pc = abs(p - c);
-    if (pa <= pb && pa <= pc) return a;
-    return pb <= pc ? b : c;
+    int up = b - c;
+    int left = a - c;
+    int pa = abs(up);
+    int pb = abs(left);
+    int pc = abs(up + left);
+    int pred = a, best = pa;
+    if (pb < best) {
+        best = pb;
+        pred = b;
+    }
+    if (pc < best) pred = c;
+    return (raw + pred) & 255;
+}
+
+/* The same predictor in the form compilers turn into conditional moves, which
+   suits the RGB loop: its three independent channels keep the processor busy
+   while each choice is made, where a mispredicted jump would stall all three. */
+static inline int paeth_byte_rgb(int raw, int a, int b, int c)
+{
+    int pa = abs(b - c);
+    int pb = abs(a - c);
+    int pc = abs(a + b - 2 * c);
+    int bc = pb <= pc ? b : c;
+    int pred = ((pa <= pb) & (pa <= pc)) ? a : bc;
+    return (raw + pred) & 255;
+}
+
+/* The left neighbours are carried in locals rather than read back from the row,
+   so the chain from one byte to the next stays in registers. The RGB loops run
+   the three channels side by side, as they do not depend on each other. */
+static void unfilter_sub(unsigned char *r, int n, int distance)
+{
+    if (distance == 3) {
+        int a0 = r[0], a1 = r[1], a2 = r[2];
+        for (int i = 3; i + 2 < n; i += 3) {
+            r[i] = static_cast<unsigned char>(a0 = (r[i] + a0) & 255);
+            r[i + 1] = static_cast<unsigned char>(a1 = (r[i + 1] + a1) & 255);
+            r[i + 2] = static_cast<unsigned char>(a2 = (r[i + 2] + a2) & 255);
+        }
+        return;
+    }
+    int a = r[0];
+    for (int i = 1; i < n; i++) r[i] = static_cast<unsigned char>(a = (r[i] + a) & 255);
+}
+
+static void unfilter_average(unsigned char *r, const unsigned char *u, int n, int distance)
+{
+    if (distance == 3) {
+        int a0 = 0, a1 = 0, a2 = 0;
+        for (int i = 0; i + 2 < n; i += 3) {
+            r[i] = static_cast<unsigned char>(a0 = (r[i] + ((a0 + u[i]) >> 1)) & 255);
+            r[i + 1] = static_cast<unsigned char>(a1 = (r[i + 1] + ((a1 + u[i + 1]) >> 1)) & 255);
+            r[i + 2] = static_cast<unsigned char>(a2 = (r[i + 2] + ((a2 + u[i + 2]) >> 1)) & 255);
+        }
+        return;
+    }
+    int a = 0;
+    for (int i = 0; i < n; i++) r[i] = static_cast<unsigned char>(a = (r[i] + ((a + u[i]) >> 1)) & 255);
+}
+
+static void unfilter_paeth(unsigned char *r, const unsigned char *u, int n, int distance)
+{
+    if (distance == 3) {
+        int a0 = 0, a1 = 0, a2 = 0, c0 = 0, c1 = 0, c2 = 0;
+        for (int i = 0; i + 2 < n; i += 3) {
+            int b0 = u[i], b1 = u[i + 1], b2 = u[i + 2];
+            r[i] = static_cast<unsigned char>(a0 = paeth_byte_rgb(r[i], a0, b0, c0));
+            r[i + 1] = static_cast<unsigned char>(a1 = paeth_byte_rgb(r[i + 1], a1, b1, c1));
+            r[i + 2] = static_cast<unsigned char>(a2 = paeth_byte_rgb(r[i + 2], a2, b2, c2));
+            c0 = b0;
+            c1 = b1;
+            c2 = b2;
+        }
+        return;
+    }
+    int a = 0, c = 0;
+    for (int i = 0; i < n; i++) {
+        int b = u[i];
+        r[i] = static_cast<unsigned char>(a = paeth_byte(r[i], a, b, c));
+        c = b;
+    }
 }
 
 void unfilter_row(unsigned char *row, const unsigned char *prev, int n, int distance)
 {
     unsigned char *r = row + 1;
     const unsigned char *u = prev + 1;
-    int d = distance < n ? distance : n;
     switch (row[0]) {
     case 1:
-        for (int i = d; i < n; i++) r[i] = static_cast<unsigned char>(r[i] + r[i - distance]);
+        unfilter_sub(r, n, distance);
         break;
     case 2:
         for (int i = 0; i < n; i++) r[i] = static_cast<unsigned char>(r[i] + u[i]);
         break;
     case 3:
-        for (int i = 0; i < d; i++) r[i] = static_cast<unsigned char>(r[i] + u[i] / 2);
-        for (int i = d; i < n; i++)
-            r[i] = static_cast<unsigned char>(r[i] + (r[i - distance] + u[i]) / 2);
+        unfilter_average(r, u, n, distance);
         break;
     case 4:
-        /* With no left neighbour the predictor always picks the byte above. */
-        for (int i = 0; i < d; i++) r[i] = static_cast<unsigned char>(r[i] + u[i]);
-        for (int i = d; i < n; i++)
-            r[i] = static_cast<unsigned char>(
-                r[i] + paeth(r[i - distance], u[i], u[i - distance]));
+        unfilter_paeth(r, u, n, distance);
         break;
     default:
         /* None, and the types PNG does not define, leave the row as it came. */
