@@ -1,0 +1,85 @@
+/*
+** The sections of one-line entries: system messages, direction names, messages
+** (whose further lines join the text stored last), the verb and noun words and
+** the variable names.
+*/
+#include "compiler/compiler.h"
+#include "compiler/state.h"
+#include "world/world.h"
+
+/* A header "#n,text": the number in first..last, or -1.  `text` becomes the
+   rest of the line after the first comma, or nullptr when there is no comma. */
+static int numbered_text(char *line, int first, int last, char **text)
+{
+    char *cursor = line + 1;
+    long n = parse_number(next_field(&cursor, ","));
+    *text = cursor;
+    return n < first || n > last ? -1 : static_cast<int>(n);
+}
+
+/* A header without a comma has no text at all.  It is taken as a header that lacks
+   its text field, like a location or object header with a missing field: Warning 2,
+   and nothing is stored, so an entry given earlier keeps its text. */
+enum { MISSING_TEXT = 2 };
+
+int read_sysmsg_line(char *line)
+{
+    if (line[0] != '#') return 1;
+    char *text;
+    int n = numbered_text(line, 1, SYSMSG_COUNT - 1, &text);
+    if (n < 0) return 1;
+    if (!text) return MISSING_TEXT;
+    world.sysmsgs[n] = pool_append(text, 0);
+    return 0;
+}
+
+int read_direction_line(char *line)
+{
+    if (line[0] != '#') return 1;
+    char *text;
+    int n = numbered_text(line, 1, EXIT_COUNT, &text);
+    if (n < 0) return 1;
+    if (!text) return MISSING_TEXT;
+    world.directions[n - 1] = pool_append(text, 0);
+    return 0;
+}
+
+int read_message_line(char *line)
+{
+    if (line[0] != '#') {
+        pool_append(line, 1);
+        return 0;
+    }
+    char *text;
+    int n = numbered_text(line, 1, 32766, &text);
+    if (n < 0) return 1;
+    if (!text) return MISSING_TEXT;
+    if (grow_messages(n) < 0) return -1;
+    world.messages[n] = pool_append(text, 0);
+    return 0;
+}
+
+int read_word_line(char *line, char table)
+{
+    if (line[0] != '#') return 1;
+    char *cursor = line + 1;
+    long n = parse_number(next_field(&cursor, ","));
+    if (n < 1 || n > 32766) return 1;
+    if (!cursor) return 2;
+    while (cursor) {
+        char *word = next_field(&cursor, ",");
+        if (append_word(table, word, static_cast<int16_t>(n)) < 0) return -1;
+    }
+    return 0;
+}
+
+int read_vars_line(char *line)
+{
+    char *cursor = line;
+    while (cursor) {
+        char *name = next_field(&cursor, ",");
+        if (world.var_count == 0) append_word('f', "^foobar^", 0);
+        append_word('f', name, 0);
+    }
+    return 0;
+}

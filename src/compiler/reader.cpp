@@ -1,0 +1,188 @@
+/*
+** The source reader: reads a source file in pieces of at most 510 bytes, undoes
+** the scrambling, cuts comments, converts accents, follows include lines,
+** recognises the section headers and hands every other line to the handler of
+** the current section, printing each problem at once through `error`.
+*/
+#include "compiler/compiler.h"
+#include "compiler/state.h"
+#include "world/world.h"
+
+#include <cstring>
+
+enum { LINE_BUFFER = 512, READ_MAX = 510 };
+enum { CONTINUED = 0xFF };              /* last byte of a piece cut from a longer line */
+
+struct Header {
+    const char *text;
+    char kind;
+};
+
+static const Header headers[] = {
+    {"[System]", 's'},    {"[Sysmsg]", 'y'},  {"[Directions]", 'd'}, {"[Intro]", 'i'},
+    {"[Shows]", 'i'},     {"[Locations]", 'l'}, {"[Objects]", 'o'},  {"[Messages]", 'm'},
+    {"[Verbs]", 'v'},     {"[Nouns]", 'n'},   {"[Vars]", 'f'},       {"[Events]", 'e'},
+    {"[Actions]", 'a'},
+};
+
+extern "C" int error(const char *line, int code, int line_number, const char *path)
+{
+    if (code == 0) return 0;
+    if (code < 0) printf("Error %d ", -code);
+    else printf("Warning %d ", code);
+    printf("at line %d in file %s:\n%s\n", line_number, path, line);
+    return 0;
+}
+
+void rot13_line(char *line)
+{
+    for (unsigned char *p = reinterpret_cast<unsigned char *>(line); *p; p++) {
+        unsigned char c = *p;
+        if ((c >= 'a' && c <= 'm') || (c >= 'A' && c <= 'M')) *p = static_cast<unsigned char>(c + 13);
+        else if ((c >= 'n' && c <= 'z') || (c >= 'N' && c <= 'Z')) *p = static_cast<unsigned char>(c - 13);
+    }
+}
+
+/* Latin-1 accented letters to their code page 437 places. */
+static unsigned char accent_of(unsigned char c)
+{
+    switch (c) {
+    case 0xE0: return 0x85;
+    case 0xE8: return 0x8A;
+    case 0xEC: return 0x8D;
+    case 0xF2: return 0x95;
+    case 0xF9: return 0x97;
+    case 0xE9: return 0x82;
+    case 0xE7: return 0x87;
+    case 0xB0: return 0xF8;
+#ifdef _WIN32
+    case 0xA7: return 0xF5;
+#else
+    case 0xA7: return 0x15;
+#endif
+    case 0xA3: return 0x9C;
+    default: return c;
+    }
+}
+
+void convert_charset(char *line, char charset)
+{
+    if (charset != 'w') return;
+    for (unsigned char *p = reinterpret_cast<unsigned char *>(line); *p; p++)
+        if (*p >= 0xA3) *p = accent_of(*p);
+}
+
+static void fold_result(int *result, int code)
+{
+    if (code < 0) *result = -1;
+    else if (code > 0 && *result == 0) *result = 1;
+}
+
+/* One read of at most 510 bytes into `buf` (LINE_BUFFER bytes).  Returns 0 at the
+   end of the file, else 1.  The piece ends at its first NUL; a piece that fills
+   the read without reaching the line end keeps the continuation byte as its last
+   byte.  A line holding a NUL ends there for good: the rest of that physical line
+   is skipped, so it is counted once and the reading stays in step. */
+static int read_piece(FILE *file, char *buf)
+{
+    memset(buf, 1, LINE_BUFFER);
+    if (!fgets(buf, READ_MAX + 1, file)) return 0;
+    int ended = memchr(buf, '\n', READ_MAX) != nullptr;
+    int length = READ_MAX;
+    while (length > 0 && buf[length] != '\0') length--;
+    buf[READ_MAX] = static_cast<char>(CONTINUED);
+    buf[READ_MAX + 1] = '\0';
+    size_t text = strlen(buf);
+    if (!ended && static_cast<int>(text) < length) {
+        int c;
+        while ((c = getc(file)) != EOF && c != '\n') {
+        }
+    }
+    return 1;
+}
+
+static int call_handler(char kind, char *line, char *charset)
+{
+    switch (kind) {
+    case 's': return read_system_line(line, charset);
+    case 'y': return read_sysmsg_line(line);
+    case 'd': return read_direction_line(line);
+    case 'i': return read_show_line(line);
+    case 'l': return read_location_line(line);
+    case 'o': return read_object_line(line);
+    case 'm': return read_message_line(line);
+    case 'v': return read_word_line(line, 'v');
+    case 'n': return read_word_line(line, 'n');
+    case 'f': return read_vars_line(line);
+    case 'e': return compile_script_line(line, 'e');
+    case 'a': return compile_script_line(line, 'a');
+    default: return 1;              /* no section yet */
+    }
+}
+
+int read_source(FILE *file, const char *path)
+{
+    char line[LINE_BUFFER];
+    char work[LINE_BUFFER];             /* the handler's copy: it splits fields in place */
+    char kind = ' ';
+    char charset = ' ';
+    int scrambled = 0;
+    int line_number = 0;
+    int result = 0;
+
+    while (read_piece(file, line)) {
+        if (line_number == 0 && compare_nocase_n(line, "\x15" "crypt\x15", 7) == 0) {
+            scrambled = 1;
+            continue;
+        }
+        line_number++;
+        if (scrambled) rot13_line(line);
+        if (line[0] == '|') continue;
+        line[strcspn(line, "\n\r|")] = '\0';
+        convert_charset(line, charset);
+
+        if (line[0] == '@') {
+            int code = include_source(line + 1);
+            error(line, code, line_number, path);
+            fold_result(&result, code);
+            continue;
+        }
+        if (line[strspn(line, " \t")] == '\0') continue;
+
+        int header = -1;
+        for (int h = 0; h < static_cast<int>(sizeof headers / sizeof headers[0]); h++) {
+            if (compare_nocase_n(line, headers[h].text, static_cast<int>(strlen(headers[h].text))) == 0) {
+                header = h;
+                break;
+            }
+        }
+        if (header >= 0) {
+            kind = headers[header].kind;
+            continue;
+        }
+        int code;
+        if (line[0] == '[') {
+            code = -1;
+        } else {
+            memcpy(work, line, strlen(line) + 1);
+            code = call_handler(kind, work, &charset);
+        }
+        error(line, code, line_number, path);
+        fold_result(&result, code);
+    }
+    return result;
+}
+
+int include_source(const char *path)
+{
+    /* A file that includes itself, directly or through others, would otherwise
+       hold one more open file per level until the process runs out. */
+    if (compiler_state.include_depth >= INCLUDE_DEPTH_MAX) return -3;
+    FILE *file = fopen(path, "r");
+    if (!file) return -3;
+    compiler_state.include_depth++;
+    int result = read_source(file, path);
+    compiler_state.include_depth--;
+    fclose(file);
+    return result;
+}

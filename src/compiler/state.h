@@ -1,0 +1,26 @@
+/*
+** What the section handlers remember between lines for the whole compilation
+** (the record whose text is being collected), and the decimal reader they share
+** with the script line compiler.  Private to the compiler.
+*/
+#ifndef KQM_COMPILER_STATE_H
+#define KQM_COMPILER_STATE_H
+
+struct CompilerState {
+    int open_show;                      /* 0: none */
+    int open_location;                  /* -1: none */
+    int open_object;                    /* 0: none */
+    int show_text_started;
+    int location_text_started;
+    int object_text_started;
+    int include_depth;                  /* include files being read right now */
+};
+
+extern CompilerState compiler_state;
+
+/* Leading blanks, an optional sign, then digits up to the first other byte; 0
+   without digits.  Saturates far above 16 bits instead of overflowing, so range
+   checks refuse huge numbers; callers narrow to 16 bits where the field is. */
+long parse_number(const char *text);
+
+#endif
