@@ -1,10 +1,14 @@
 /*
 ** The authors' tools: kqm-png's scrambled pictures load as their originals did and
-** are refused by standard readers, and both tools give back the file they were given.
+** are refused by standard readers, kqm-rot's sources compile as their originals
+** did, and both tools give back the file they were given.
 */
 #include "fixture.h"
 
+#include "advfile/advfile.h"
+#include "compiler/compiler.h"
 #include "pictures/pictures.h"
+#include "world/world.h"
 
 #include <cstdlib>
 #include <string>
@@ -99,4 +103,34 @@ TEST_F(PictureTest, SourceToolRotatesBehindTheMarkerLineAndBack)
     EXPECT_NE(run(tool("kqm-rot") + " scramble " + path("m.adv") + " " + path("x.adv")), 0);
     EXPECT_NE(run(tool("kqm-rot") + " unscramble " + path("a.adv") + " " + path("x.adv")), 0);
     EXPECT_TRUE(read_whole_file(path("x.adv")).empty());
+}
+
+/* Compiles a source in a fresh world and writes it as a compiled file. */
+static int compile_to(const std::string &source, const std::string &compiled)
+{
+    free_world();
+    pool_free();
+    if (pool_alloc() != 0) return -1;
+    pool_next = 1;
+    init_world();
+    reset_compiler_state();
+    FILE *f = fopen(source.c_str(), "r");
+    if (!f) return -1;
+    int result = read_source(f, source.c_str());
+    fclose(f);
+    if (result != 0) return result;
+    return write_compiled_file(compiled.c_str());
+}
+
+TEST_F(PictureTest, ScrambledSourceCompilesToTheSameAdventure)
+{
+    const std::string source = std::string(KQM_SOURCE_DIR) + "/examples/first/first.adv";
+    ASSERT_EQ(run(tool("kqm-rot") + " scramble " + source + " " + path("s.adv")), 0);
+    ASSERT_EQ(compile_to(source, path("plain.kqm")), 0);
+    ASSERT_EQ(compile_to(path("s.adv"), path("s.kqm")), 0);
+    Bytes plain = read_whole_file(path("plain.kqm"));
+    EXPECT_FALSE(plain.empty());
+    EXPECT_TRUE(plain == read_whole_file(path("s.kqm")));
+    free_world();
+    pool_free();
 }
