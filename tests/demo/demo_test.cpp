@@ -1,0 +1,248 @@
+// The demo adventure end to end: it compiles cleanly, its walkthrough replays to
+// the recorded transcript (from the source and from the compiled file), and the
+// real window shows exactly what the headless program draws for the same keys.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path demo_dir = fs::path(KQM_SOURCE_DIR) / "examples" / "demo";
+
+std::string read_file(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_file(const fs::path &path, const std::string &text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// A fresh folder holding the adventure's source, its included file and its
+// pictures, so that saved games and screenshots never land in the source tree.
+fs::path copy_of_demo(const std::string &tag)
+{
+    char pattern[] = "/tmp/kqm-demo-XXXXXX";
+    const char *made = mkdtemp(pattern);
+    if (!made) return {};
+    fs::path dir = fs::path(made) / tag;
+    fs::create_directories(dir);
+    fs::copy_file(demo_dir / "demo.adv", dir / "demo.adv");
+    fs::copy_file(demo_dir / "messages.inc", dir / "messages.inc");
+    fs::copy(demo_dir / "pics", dir / "pics", fs::copy_options::recursive);
+    return dir;
+}
+
+// Runs a shell command and returns what it printed on standard output.
+std::string output_of(const std::string &command)
+{
+    std::string out;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    pclose(pipe);
+    return out;
+}
+
+std::string quoted(const fs::path &path)
+{
+    std::string q(1, '\'');
+    q.append(path.string());
+    q.push_back('\'');
+    return q;
+}
+
+// kqm-run in dir with the given key stream on standard input; its transcript.
+std::string replay(const fs::path &dir, const std::string &keys)
+{
+    write_file(dir / "keys.txt", keys);
+    return output_of("cd " + quoted(dir) + " && timeout 60 " + quoted(KQM_RUN_PATH) +
+                     " demo < keys.txt");
+}
+
+// The line number and both versions of the first line where two transcripts part.
+std::string first_difference(const std::string &want, const std::string &got)
+{
+    std::istringstream a(want), b(got);
+    std::string la, lb;
+    for (int line = 1;; line++) {
+        bool more_a = static_cast<bool>(std::getline(a, la));
+        bool more_b = static_cast<bool>(std::getline(b, lb));
+        if (!more_a && !more_b) return "only in line ends";
+        if (!more_a || !more_b || la != lb) {
+            return "line " + std::to_string(line) + ": expected [" + (more_a ? la : "<end>") +
+                   "] got [" + (more_b ? lb : "<end>") + "]";
+        }
+    }
+}
+
+void expect_walkthrough(const fs::path &dir, const char *what)
+{
+    std::string want = read_file(fs::path(KQM_TEST_DATA) / "walkthrough.expected");
+    std::string got = replay(dir, read_file(demo_dir / "walkthrough.keys"));
+    if (got != want) write_file(fs::path("walkthrough.actual"), got);
+    EXPECT_TRUE(got == want) << what << ": transcript differs (kept in walkthrough.actual), "
+                             << first_difference(want, got);
+}
+
+TEST(DemoAdventure, CompilesWithoutMessages)
+{
+    fs::path dir = copy_of_demo("compile");
+    ASSERT_FALSE(dir.empty());
+    std::string out = output_of("cd " + quoted(dir) + " && timeout 60 " + quoted(KQM_RUN_PATH) +
+                                " --compile demo < /dev/null");
+    EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(dir / "demo.kqm")) << out;
+}
+
+// The walkthrough wins the game after losing it once and restoring a saved game;
+// played from the compiled file the game must read exactly the same.
+TEST(DemoAdventure, WalkthroughFromSourceAndFromCompiledFile)
+{
+    fs::path dir = copy_of_demo("walk");
+    ASSERT_FALSE(dir.empty());
+    expect_walkthrough(dir, "from the source");
+
+    fs::remove(dir / "demo.sv1");
+    output_of("cd " + quoted(dir) + " && timeout 60 " + quoted(KQM_RUN_PATH) +
+              " --compile demo < /dev/null");
+    ASSERT_TRUE(fs::exists(dir / "demo.kqm"));
+    fs::remove(dir / "demo.adv");
+    fs::remove(dir / "messages.inc");
+    expect_walkthrough(dir, "from the compiled file");
+}
+
+// ---------------------------------------------------------------- the window
+
+bool have_program(const char *name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Starts a shell command in the background; its process id (the shell execs the
+// program, so it is the program's), or -1.
+pid_t start(const std::string &command)
+{
+    pid_t pid = -1;
+    std::string full = "exec " + command;
+    const char *argv[] = {"sh", "-c", full.c_str(), nullptr};
+    if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
+        return -1;
+    return pid;
+}
+
+void stop(pid_t pid)
+{
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 50; i++) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+bool wait_for(const std::function<bool()> &ready, int seconds)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ready();
+}
+
+const std::uintmax_t screenshot_size = 800 * 600 + 1078;
+
+struct Running {
+    pid_t server = -1, game = -1;
+    ~Running()
+    {
+        stop(game);
+        stop(server);
+    }
+};
+
+TEST(DemoWindow, ScreenshotMatchesTheHeadlessScreen)
+{
+    if (!have_program("Xvfb") || !have_program("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+
+    // The first moves of the walkthrough, the screenshot taken half-way through a command.
+    const std::string moves[] = {"n", "e\n", "get shovel\n", "get coat\n", "get bo"};
+
+    fs::path headless = copy_of_demo("headless");
+    ASSERT_FALSE(headless.empty());
+    std::string keys;
+    for (const std::string &m : moves) keys += m;
+    replay(headless, keys + "{PrtSc}");
+    ASSERT_EQ(fs::file_size(headless / "scrshot.bmp"), screenshot_size);
+
+    fs::path windowed = copy_of_demo("window");
+    ASSERT_FALSE(windowed.empty());
+    Running run;
+    std::string display = ":" + std::to_string(200 + getpid() % 500);
+    fs::path socket = "/tmp/.X11-unix/X" + display.substr(1);
+    run.server = start("Xvfb " + display + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1");
+    ASSERT_GT(run.server, 0);
+    ASSERT_TRUE(wait_for([&] { return fs::exists(socket); }, 10)) << "Xvfb did not start";
+
+    setenv("DISPLAY", display.c_str(), 1);
+    run.game = start("sh -c \"cd " + quoted(windowed) + " && exec " + quoted(KQM_PATH) +
+                     " demo\" >/dev/null 2>&1");
+    ASSERT_GT(run.game, 0);
+    std::string id = output_of("timeout 15 xdotool search --sync --name 'Keeper of Gull Rock'");
+    ASSERT_FALSE(id.empty()) << "no window appeared";
+    id = id.substr(0, id.find('\n'));
+    output_of("xdotool windowfocus --sync " + id);
+
+    for (const std::string &m : moves) {
+        std::string text = m;
+        bool enter = !text.empty() && text.back() == '\n';
+        if (enter) text.pop_back();
+        output_of("xdotool type --delay 20 '" + text + "'");
+        if (enter) output_of("xdotool key Return");
+    }
+    output_of("xdotool key ctrl+Print");
+    bool shot = wait_for([&] {
+        std::error_code ec;
+        return fs::file_size(windowed / "scrshot.bmp", ec) == screenshot_size;
+    }, 15);
+    ASSERT_TRUE(shot) << "the window wrote no screenshot";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    std::string want = read_file(headless / "scrshot.bmp");
+    std::string got = read_file(windowed / "scrshot.bmp");
+    ASSERT_EQ(got.size(), want.size());
+    size_t differing = 0;
+    for (size_t i = 1078; i < want.size(); i++) differing += want[i] != got[i];
+    EXPECT_EQ(got.compare(0, 1078, want, 0, 1078), 0) << "headers or colour tables differ";
+    EXPECT_EQ(differing, 0u) << "pixels differ between the window and the headless screen";
+}
+
+}  // namespace
