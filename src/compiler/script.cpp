@@ -123,7 +123,8 @@ int compile_line_body(char *text, char kind, char list)
     ScriptLine *line = append_script_line(list, kind);
     if (!line) return -1;
 
-    int slot = -1;                      /* the current slot, -1 before the first */
+    int slot = -1;                      /* the last slot filled, -1 before the first */
+    int current = -1;                   /* the slot taking operands, -1 for none */
     char letter = 0;                    /* the current slot's keyword letter */
     int count = 0;                      /* words since the current slot's keyword */
     int negate = 0;
@@ -141,21 +142,24 @@ int compile_line_body(char *text, char kind, char list)
         }
         count++;
         int value = 0;
-        if (slot >= 0 && (count == 1 || count == 2)) {
+        if (current >= 0 && (count == 1 || count == 2)) {
             value = operand_of(word, letter, count, condition);
             if (value != 0) {
-                if (count == 1) line->arg1[slot] = static_cast<int16_t>(value);
-                else line->arg2[slot] = static_cast<int16_t>(value);
+                if (count == 1) line->arg1[current] = static_cast<int16_t>(value);
+                else line->arg2[current] = static_cast<int16_t>(value);
             } else if (letter == '=' && count == 2 && word[0] == '0') {
-                line->arg2[slot] = 0;
+                line->arg2[current] = 0;
             }
         }
         if (value == 0) {
             const Keyword *k = find_keyword(table, word);
             int var;
             if (k) {
+                /* A keyword beyond the last slot is dropped together with its
+                   operands, which would otherwise land in the last slot. */
+                current = -1;
                 if (slot < SCRIPT_SLOTS - 1) {
-                    slot++;
+                    current = ++slot;
                     int reset = !condition && compare_nocase(word, "reset") == 0;
                     line->op[slot] = static_cast<int8_t>(negate && !reset ? -k->letter : k->letter);
                     line->arg1[slot] = 0;
@@ -164,7 +168,7 @@ int compile_line_body(char *text, char kind, char list)
                     count = 0;
                 }
             } else if ((var = find_var(word)) != 0 && slot < SCRIPT_SLOTS - 1) {
-                slot++;
+                current = ++slot;
                 line->op[slot] = static_cast<int8_t>(negate ? -'>' : '>');
                 line->arg1[slot] = static_cast<int16_t>(var);
                 line->arg2[slot] = 0;
