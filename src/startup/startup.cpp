@@ -1,4 +1,190 @@
-/* Placeholder until start-up lands. */
+/*
+** The program's entry: the options, the adventure's name and its two file paths,
+** loading from the source or the compiled file as the run mode decides, then
+** writing the compiled file or playing.  Start-up messages go to standard output,
+** one line each, or into a message box where the platform shows one.
+**
+** Names and paths live in 256-byte buffers.  A name whose source or compiled path
+** does not fit (a name of more than 251 characters) is treated as not found:
+** nothing is opened, and the not-found message shows the paths cut to what the
+** buffers hold.
+*/
 #include "startup.h"
 
-int kqm_main(int, char **) { return 0; }
+#include "advfile/advfile.h"
+#include "compiler/compiler.h"
+#include "platform/platform.h"
+#include "play/play.h"
+#include "world/world.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+enum { PATH_SIZE = 256 };
+
+static const char *const help_lines[] = {
+    "K.Q.M., Korvath Quest Maker, v. 2.4",
+    "Graphic version",
+    "Written by the K.Q.M. developers",
+    "Options       -h, --help      : Display this page",
+    "              -v, --version   : Display version info",
+    "              -d, --debug     : Operate in debug mode",
+    "              -c, --compile   : Convert text to binary",
+    "              -t, --text      : Force text file",
+    "              -b, --binary    : Force binary file",
+    "",
+    "See documentation for more info.",
+};
+
+static const char version_line[] = "K.Q.M. 2.4.0";
+
+static void say(const char *text)
+{
+    puts(text);
+    fflush(stdout);
+}
+
+/* A message of the given caption: boxed where the platform can, printed otherwise. */
+static void tell(const char *text, const char *caption)
+{
+    if (!plat_message_box(text, caption)) say(text);
+}
+
+static void print_help(void)
+{
+    for (const char *line : help_lines) say(line);
+}
+
+static void print_version(void)
+{
+    say(version_line);
+    plat_message_box(version_line, "K.Q.M.");
+}
+
+enum { ARGS_GO_ON = 0, ARGS_DONE = 1 };
+
+/* Examines every argument; ARGS_DONE when help or version ended the run. */
+static int examine_arguments(int argc, char **argv, const char **name)
+{
+    static const struct { const char *option; char letter; } longs[] = {
+        {"--debug", 'd'}, {"--compile", 'c'}, {"--text", 't'}, {"--binary", 'b'},
+    };
+    *name = nullptr;
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        char letters[2] = {0, 0};
+        const char *group = letters;
+        if (compare_nocase(a, "--help") == 0) {
+            letters[0] = 'h';
+        } else if (compare_nocase(a, "--version") == 0) {
+            letters[0] = 'v';
+        } else if (a[0] == '-' && a[1] == '-') {
+            for (const auto &l : longs)
+                if (compare_nocase(a, l.option) == 0) letters[0] = l.letter;
+        } else if (a[0] == '-') {
+            group = a + 1;
+        } else {
+            if (!*name) *name = a;
+            continue;
+        }
+        for (const char *p = group; *p; p++) {
+            switch (*p) {
+            case 'h': print_help(); return ARGS_DONE;
+            case 'v': print_version(); return ARGS_DONE;
+            case 'd': world.debug_mode = 1; break;
+            case 'c': world.run_mode = RUN_COMPILE; break;
+            case 't': world.run_mode = RUN_SOURCE_ONLY; break;
+            case 'b': world.run_mode = RUN_COMPILED_ONLY; break;
+            default: break;
+            }
+        }
+    }
+    return ARGS_GO_ON;
+}
+
+/* The program's own file name: after the last '/', else after the last '\'. */
+static const char *own_name(const char *path)
+{
+    if (!path) return "";
+    const char *slash = strrchr(path, '/');
+    if (slash) return slash + 1;
+    const char *back = strrchr(path, '\\');
+    return back ? back + 1 : path;
+}
+
+/* Forms the adventure name and both paths; 0, or -1 when they do not fit. */
+static int form_paths(const char *given, const char *program, char *source, char *compiled)
+{
+    const char *name = given ? given : own_name(program);
+    size_t len = strcspn(name, ".");
+    int fits = len < PATH_SIZE;
+    if (!fits) len = PATH_SIZE - 1;
+    memcpy(world.adventure_name, name, len);
+    world.adventure_name[len] = '\0';
+    int a = snprintf(source, PATH_SIZE, "%s.adv", world.adventure_name);
+    int b = snprintf(compiled, PATH_SIZE, "%s.kqm", world.adventure_name);
+    if (a < 0 || a >= PATH_SIZE || b < 0 || b >= PATH_SIZE) fits = 0;
+    return fits ? 0 : -1;
+}
+
+int kqm_main(int argc, char **argv)
+{
+    srand(static_cast<unsigned>(time(nullptr)));
+    world.debug_mode = 0;
+    world.run_mode = RUN_NORMAL;
+    const char *given;
+    if (examine_arguments(argc, argv, &given) == ARGS_DONE) return 0;
+
+    char source[PATH_SIZE], compiled[PATH_SIZE];
+    int fits = form_paths(given, argc > 0 ? argv[0] : nullptr, source, compiled) == 0;
+    int mode = world.run_mode;
+
+    if (pool_alloc() < 0) {
+        tell("Memory Allocation Error, Cannot Continue!", "Error");
+        return -1;
+    }
+    init_world();
+
+    int load_status = 1;
+    int found = 0;
+    FILE *f = (fits && mode != RUN_COMPILED_ONLY) ? fopen(source, "r") : nullptr;
+    if (f) {
+        load_status = read_source(f, source);
+        fclose(f);
+        found = 1;
+        if (load_status > 0 && mode != RUN_COMPILE) {
+            fflush(stdout);
+            plat_wait_char();
+            load_status = 0;
+        }
+    } else if (fits && (mode == RUN_NORMAL || mode == RUN_COMPILED_ONLY)
+               && read_compiled_file(compiled) == 0) {
+        load_status = 0;
+        world.debug_mode = 0;
+        found = 1;
+    }
+
+    if (!found) {
+        char text[2 * PATH_SIZE + 64];
+        if (mode == RUN_NORMAL)
+            snprintf(text, sizeof text, "Cannot find file %s nor file %s!", source, compiled);
+        else
+            snprintf(text, sizeof text, "File %s not found!",
+                     mode == RUN_COMPILED_ONLY ? compiled : source);
+        tell(text, "Error");
+    }
+
+    if (load_status == 0) {
+        if (mode == RUN_COMPILE) {
+            if (write_compiled_file(compiled) == 0) tell("Conversion complete", "K.Q.M.");
+        } else {
+            game_loop();
+        }
+    }
+    fflush(stdout);
+    free_world();
+    pool_free();
+    return 0;
+}
