@@ -3,11 +3,14 @@
 #include "helpers.h"
 
 #include "advfile/advfile.h"
+#include "compiler/compiler.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -155,6 +158,38 @@ TEST_F(ReadTest, RoundTripOfFullPoolAndLargestTables)
     for (int i = 0; i < MAX_ENTRIES; i++) ASSERT_EQ(append_word('n', "w", static_cast<int16_t>(i)), 0);
     for (int i = 0; i < MAX_ENTRIES; i++) ASSERT_NE(append_script_line('a', KIND_DO), nullptr);
     round_trip();
+}
+
+/* Compiles a source the way start-up does, from its own folder so that its
+   include lines resolve; the reader's result. */
+int compile_source(const std::string &folder, const std::string &name)
+{
+    fresh_world();
+    reset_compiler_state();
+    std::filesystem::path back = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    int result = -9;
+    if (FILE *f = fopen(name.c_str(), "r")) {
+        result = read_source(f, name.c_str());
+        fclose(f);
+    }
+    std::filesystem::current_path(back);
+    return result;
+}
+
+TEST_F(ReadTest, RoundTripOfCompiledSources)
+{
+    ASSERT_EQ(compile_source(KQM_SOURCE_DIR "/examples/first", "first.adv"), 0);
+    EXPECT_GT(world.last_location, 0);
+    EXPECT_GT(world.action_count, 0);
+    round_trip();
+    EXPECT_EQ(world.locations[1].current_light, 1);
+    EXPECT_EQ(find_verb("polish"), 30);
+
+    if (std::filesystem::exists(KQM_SOURCE_DIR "/examples/demo/demo.adv")) {
+        ASSERT_GE(compile_source(KQM_SOURCE_DIR "/examples/demo", "demo.adv"), 0);
+        round_trip();
+    }
 }
 
 /* Writes a small world in an older format: two locations, one message, the
