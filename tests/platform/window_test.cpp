@@ -50,9 +50,11 @@ long long now_ms()
     return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
 }
 
-/* Starts argv with DISPLAY set; its standard output comes back through *out when
-   out is given.  keep_fd stays open in the child (Xvfb reports its display there). */
-pid_t spawn(std::vector<std::string> argv, const std::string &display, int *out, int keep_fd)
+/* Starts argv on the X display named, or with no display at all when the name is
+   empty; its standard output (and error, with errors_too) comes back through *out
+   when out is given.  keep_fd stays open in the child (Xvfb names its display there). */
+pid_t spawn(std::vector<std::string> argv, const std::string &display, int *out, int keep_fd,
+            bool errors_too = false)
 {
     int fds[2] = {-1, -1};
     if (out && pipe(fds) != 0) return -1;
@@ -61,8 +63,13 @@ pid_t spawn(std::vector<std::string> argv, const std::string &display, int *out,
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(out ? fds[1] : null, 1);
-        dup2(null, 2);
-        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+        dup2(out && errors_too ? fds[1] : null, 2);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        if (display.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", display.c_str(), 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         for (int fd = 3; fd < 256; fd++)
             if (fd != keep_fd) close(fd);
@@ -305,6 +312,18 @@ TEST_F(WindowTest, KeysArriveAsKeyCodesAndClosingEndsTheProgram)
     XSendEvent(display, window, False, NoEventMask, &close_request);
     XFlush(display);
     EXPECT_EQ(wait_exit(probe, 5000), 0);
+}
+
+TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatusOne)
+{
+    int out = -1;
+    pid_t pid = spawn({SDL_PROBE_PATH}, "", &out, -1, true);
+    std::string buffer, line, rest;
+    ASSERT_TRUE(read_line(out, buffer, line, 10000));
+    EXPECT_EQ(line, "kqm: cannot open a window: no display found (is DISPLAY set?)");
+    EXPECT_FALSE(read_line(out, buffer, rest, 10000)) << rest;
+    close(out);
+    EXPECT_EQ(wait_exit(pid, 10000), 1);
 }
 
 }  // namespace

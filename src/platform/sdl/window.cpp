@@ -127,10 +127,20 @@ static void present(int force)
     SDL_RenderPresent(renderer);
 }
 
-static void cannot_open(void)
+static void cannot_open(const char *why)
 {
-    fprintf(stderr, "kqm: cannot open a window (%s); is a display available?\n", SDL_GetError());
+    fprintf(stderr, "kqm: cannot open a window: %s\n", why);
     exit(1);
+}
+
+/* SDL falls back to drivers that show nothing when it finds no display; a window
+   there would wait for keys that can never come, so only an explicit request for
+   such a driver is taken. */
+static int shows_nothing(const char *driver)
+{
+    if (!driver || (strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0)) return 0;
+    const char *asked = getenv("SDL_VIDEODRIVER");
+    return !asked || strcmp(asked, driver) != 0;
 }
 
 int plat_open(const char *title)
@@ -141,16 +151,31 @@ int plat_open(const char *title)
         return 0;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) cannot_open();
+    const char *x_display = getenv("DISPLAY");
+    if (!getenv("SDL_VIDEODRIVER") && !getenv("WAYLAND_DISPLAY")) {
+        if (!x_display || !*x_display) cannot_open("no display found (is DISPLAY set?)");
+        /* Only X is there: asking SDL for it spares the other drivers' own complaints. */
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        char why[300];
+        if (x_display && *x_display)
+            snprintf(why, sizeof why, "display %s cannot be reached (%s)", x_display, SDL_GetError());
+        else
+            snprintf(why, sizeof why, "%s", SDL_GetError());
+        cannot_open(why);
+    }
+    if (shows_nothing(SDL_GetCurrentVideoDriver()))
+        cannot_open("no display found (is DISPLAY set?)");
     window = SDL_CreateWindow(name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               SCREEN_WIDTH, SCREEN_HEIGHT, SDL_WINDOW_RESIZABLE);
-    if (!window) cannot_open();
+    if (!window) cannot_open(SDL_GetError());
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) cannot_open();
+    if (!renderer) cannot_open(SDL_GetError());
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                 SCREEN_WIDTH, SCREEN_HEIGHT);
-    if (!texture) cannot_open();
+    if (!texture) cannot_open(SDL_GetError());
     SDL_RenderSetLogicalSize(renderer, SCREEN_WIDTH, SCREEN_HEIGHT);
     SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
     SDL_StartTextInput();
