@@ -41,7 +41,9 @@ if [ ! -f "$win_build/CMakeCache.txt" ]; then
     cmake -S . -B "$win_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
         -DCMAKE_BUILD_TYPE=Release -DKQM_TESTS=OFF -DKQM_BENCH=OFF >/dev/null
 fi
-if ! cmake --build "$win_build" -j "$jobs" --target kqm kqm-run; then
+mkdir -p "$work"
+if ! cmake --build "$win_build" -j "$jobs" --target kqm kqm-run >"$work/build.log" 2>&1; then
+    tail -30 "$work/build.log"
     fail "cross build"
     finish
 fi
@@ -51,7 +53,6 @@ for exe in kqm.exe kqm-run.exe; do
            grep -viE '^(kernel32|user32|gdi32|msvcrt|advapi32|shell32|ws2_32)\.dll$' | tr '\n' ' ')
     if [ -z "$dlls" ]; then pass "$exe links statically"; else fail "$exe needs $dlls"; fi
 done
-mkdir -p "$work"
 x86_64-w64-mingw32-g++ -O1 -static tests/windows/boxtext.cpp -o "$work/boxtext.exe" ||
     fail "building the message box reader"
 
@@ -59,8 +60,8 @@ echo "== Linux build for comparison (up to date after scripts/test.sh's own buil
 if [ ! -f "$linux_build/CMakeCache.txt" ]; then
     cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DKQM_BENCH=OFF >/dev/null
 fi
-cmake --build "$linux_build" -j "$jobs" --target kqm kqm-run >/dev/null ||
-    { fail "Linux build"; finish; }
+cmake --build "$linux_build" -j "$jobs" --target kqm kqm-run >"$work/linux-build.log" 2>&1 ||
+    { tail -30 "$work/linux-build.log"; fail "Linux build"; finish; }
 linux_run=$linux_build/kqm-run
 
 wine=${WINE:-$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)}
