@@ -153,7 +153,8 @@ for keys in tests/play/data/*.keys; do
 done
 empty=$scratch/empty-data
 mkdir -p "$empty"
-printf 'n{PrtSc}' >"$scratch/shot.keys"
+# No restore, then a half-typed command with a correction and an accented letter.
+printf 'nlookx{BS} {130}{PrtSc}' >"$scratch/shot.keys"
 run_pair startup-missing "$empty" /dev/null nosuch
 run_pair startup-missing-compile "$empty" /dev/null -c nosuch
 run_pair startup-missing-binary "$empty" /dev/null -b nosuch
@@ -161,6 +162,8 @@ run_pair startup-compile tests/windows/data /dev/null -c shot
 run_pair startup-version "$empty" /dev/null --version
 run_pair startup-help "$empty" /dev/null -h
 run_pair screenshot-headless tests/windows/data "$scratch/shot.keys" shot
+# Both builds read the same compiled files: play the one the Linux build wrote.
+run_pair compiled-on-linux "$scratch/startup-compile/linux" "$scratch/shot.keys" -b shot
 
 echo "== the accent byte"
 # The one byte of the accent conversion that the builds translate differently.
@@ -237,13 +240,16 @@ else
     size=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
     if [ "$size" = 800x600 ]; then pass "window client 800 x 600"; else fail "window size" "$size"; fi
     xdotool windowfocus --sync "$id" 2>/dev/null
+    # The keys of shot.keys, typed: characters, Backspace, an accented letter.
     xdotool key n
+    xdotool type lookx
+    xdotool key BackSpace space eacute
     # Ctrl held across the press and release of Print Screen, as a player does it.
     xdotool keydown ctrl key Print keyup ctrl
     if ! wait_file "$d/scrshot.bmp" 481078; then
         fail "Ctrl+Print Screen" "no screenshot"
     elif cmp -s "$d/scrshot.bmp" "$reference"; then
-        pass "Ctrl+Print Screen: the start screen as the Linux build shows it"
+        pass "typed keys and Ctrl+Print Screen: the screen as the Linux build shows it"
     else
         fail "Ctrl+Print Screen" "screenshot differs from $reference"
     fi
