@@ -208,7 +208,10 @@ int plat_read_key(void)
         present(0);
         if (queue_count > 0) return pop_key();
         SDL_Event e;
-        if (SDL_WaitEvent(&e)) handle_event(e);
+        if (SDL_WaitEvent(&e))
+            handle_event(e);
+        else
+            SDL_Delay(10);              /* a failing wait must not turn into a busy loop */
     }
 }
 
