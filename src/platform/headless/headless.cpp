@@ -5,8 +5,8 @@
 **
 ** The stream: every byte is the key of that code, a line feed (alone or after a
 ** carriage return) is Enter, and braces name other keys: {Enter} {Esc} {BS} {Up}
-** {Down} {F12} {PrtSc}, {N} for decimal code N, {{} for a brace.  A brace that
-** starts none of these is the brace key itself.
+** {Down} {F12} {PrtSc}, {N} for decimal code N up to 65535, {{} for a brace.  A
+** brace that starts none of these is the brace key itself.
 */
 #include "headless.h"
 #include "platform/platform.h"
@@ -53,7 +53,9 @@ static int brace_key(void)
     if (c == '}') {
         for (const auto &k : names)
             if (strcmp(word, k.name) == 0) return k.key;
-        if (n > 0 && n <= 5 && strspn(word, "0123456789") == static_cast<size_t>(n))
+        /* Key codes are 16-bit: a larger number names no key. */
+        if (n > 0 && n <= 5 && strspn(word, "0123456789") == static_cast<size_t>(n) &&
+            atoi(word) <= 65535)
             return atoi(word);
     }
     /* Not a form: the brace is a key and what followed it is read again as keys. */
