@@ -263,13 +263,6 @@ int load_png(const char *path, int x, int y)
     x_offset = x;
     y_offset = y;
     scramble_state = 0;
-    surface = gfx_create_surface(PICTURE_WIDTH, PICTURE_HEIGHT);
-    if (!surface) return -1;
-    input = static_cast<unsigned char *>(malloc(INPUT_BLOCK));
-    window = static_cast<unsigned char *>(malloc(WINDOW_BYTES));
-    if (!input || !window) return release(-1);
-    gfx_set_target(surface);            /* a new surface is cleared to 0 already */
-
     memset(saved_row, 0, sizeof saved_row);
     prev_row = saved_row;
     next_row = 0;
@@ -278,6 +271,13 @@ int load_png(const char *path, int x, int y)
     image_ended = 0;
     chunks_read = 0;
     header_read = 0;
+
+    surface = gfx_create_surface(PICTURE_WIDTH, PICTURE_HEIGHT);
+    if (!surface) return -1;
+    input = static_cast<unsigned char *>(malloc(INPUT_BLOCK));
+    window = static_cast<unsigned char *>(malloc(WINDOW_BYTES));
+    if (!input || !window) return release(-1);
+    gfx_set_target(surface);            /* a new surface is cleared to 0 already */
 
     file = fopen(path, "rb");
     if (!file) return release(-1);
@@ -290,6 +290,7 @@ int load_png(const char *path, int x, int y)
     window_size = WINDOW_BYTES / (row_bytes + 1) * (row_bytes + 1);
     if (header.colour_type == 0) grey_ramp();
     while (read_chunk() == 0) {
+        /* until the end of the picture, of the file, or a reason to stop */
     }
 
     gfx_set_target(nullptr);

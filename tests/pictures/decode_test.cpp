@@ -115,3 +115,24 @@ TEST_F(PictureTest, PictureCoversTopLeftOfPaneButNotItsRightAndBottomFrame)
     EXPECT_EQ(gfx_pixel(10, 256), 0xABCDEFu);
     EXPECT_EQ(gfx_target(), gfx_screen());
 }
+
+TEST_F(PictureTest, OffsetsMoveThePictureWithinItsSurfaceAndClip)
+{
+    RawPicture p = sample_picture(4, 3);
+    Pixels want = expected_pixels(p);
+    write_file(path("p.png"), write_png(p));
+    for (int dx : {-300, 100}) {
+        SCOPED_TRACE(dx);
+        gfx_clear(0);
+        ASSERT_EQ(load_png(path("p.png").c_str(), dx, 200), 0);
+        Pixels shown = screen_pixels();
+        int x = dx < 0 ? 0 : dx;
+        EXPECT_EQ(shown[200 * 384 + x], want[x - dx]);
+        int right = dx < 0 ? 383 + dx : 383;    /* the last column either picture or surface has */
+        EXPECT_EQ(shown[255 * 384 + right], want[55 * 384 + right - dx]);
+        if (dx < 0) {
+            EXPECT_EQ(shown[255 * 384 + right + 1], 0u);
+        }
+        EXPECT_TRUE(rows_all_zero(shown, 0, 200));
+    }
+}
