@@ -282,6 +282,30 @@ TEST_F(CompileTest, VerbsNounsAndVars)
     EXPECT_EQ(word(world.nouns[0]), "Lamp");
 }
 
+TEST_F(CompileTest, OpenRecordsLastAcrossFilesUntilReset)
+{
+    write("more.adv", "[Locations]\nand more.\n[Objects]\nShiny.\n");
+    EXPECT_EQ(compile("[Objects]\n#1,coin,1,1\n[Locations]\n#1,Hall,,0\nA hall\n@more.adv\n"), 0)
+        << output;
+    EXPECT_EQ(text(world.locations[1].description), "A hall and more.");
+    EXPECT_EQ(text(world.objects[1].examine), "Shiny.");
+
+    /* A second source read without a reset still has location 1 open ... */
+    std::string next = write("next.adv", "[Locations]\nStill open.\n");
+    FILE *f = fopen(next.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(read_source(f, "next.adv"), 0);
+    rewind(f);
+    /* ... and after the reset it has none. */
+    reset_compiler_state();
+    EXPECT_EQ(read_source(f, "next.adv"), 1);
+    fclose(f);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              message("Warning 1", 2, "next.adv", "Still open."));
+    EXPECT_EQ(text(world.objects[1].examine), "Shiny. Still open.");
+}
+
 /* Lines of `per_line` words, each "#1,w,w,...", enough for `total` words. */
 std::string word_lines(const char *header, int total, int per_line)
 {
