@@ -253,6 +253,12 @@ TEST_F(WindowTest, ShowsTheScreenSurfacePixelForPixel)
     ASSERT_TRUE(XGetWindowAttributes(display, window, &a));
     EXPECT_EQ(a.width, SCREEN_WIDTH);
     EXPECT_EQ(a.height, SCREEN_HEIGHT);
+    XSizeHints hints = {};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(display, window, &hints, &supplied));
+    EXPECT_TRUE(hints.flags & PMinSize) << "the window may shrink below the screen";
+    EXPECT_EQ(hints.min_width, SCREEN_WIDTH);
+    EXPECT_EQ(hints.min_height, SCREEN_HEIGHT);
     const GfxSurface *s = gfx_screen();
     std::vector<uint32_t> expected(s->pixels, s->pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
     EXPECT_EQ(settle(SCREEN_WIDTH, SCREEN_HEIGHT, expected), "");

@@ -176,6 +176,9 @@ int plat_open(const char *title)
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                 SCREEN_WIDTH, SCREEN_HEIGHT);
     if (!texture) cannot_open(SDL_GetError());
+    /* Smaller than the screen would cut panes off, as whole multiples never shrink.
+       Set after the renderer, which may have made the window anew. */
+    SDL_SetWindowMinimumSize(window, SCREEN_WIDTH, SCREEN_HEIGHT);
     SDL_RenderSetLogicalSize(renderer, SCREEN_WIDTH, SCREEN_HEIGHT);
     SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
     SDL_StartTextInput();
