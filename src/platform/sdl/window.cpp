@@ -19,12 +19,13 @@
 #include <cstring>
 
 enum { QUEUE_SIZE = 64, POLL_PRESENT_MS = 10 };
+enum { SHOWN_NOTHING, SHOWN_SCREEN, SHOWN_BLACK };     /* what the window holds */
 
 static SDL_Window *window = nullptr;
 static SDL_Renderer *renderer = nullptr;
 static SDL_Texture *texture = nullptr;
 static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
-static int shown_valid = 0;             /* shown[] is what the window holds */
+static int shown_state = SHOWN_NOTHING;   /* SHOWN_SCREEN: the copy in shown[] */
 static int must_present = 0;            /* the desktop needs the picture again */
 static long long last_poll_present = 0;
 
@@ -103,22 +104,24 @@ static void pump_events(void)
     while (window && SDL_PollEvent(&e)) handle_event(e);
 }
 
-/* Shows the screen surface unless the window already holds exactly that. */
+/* Shows the screen surface (black while there is none) unless the window already
+   holds exactly that. */
 static void present(int force)
 {
     if (!window) return;
     const GfxSurface *s = gfx_screen();
+    const uint32_t *pixels = s && s->width == SCREEN_WIDTH && s->height == SCREEN_HEIGHT
+                           ? s->pixels : nullptr;
     size_t bytes = sizeof shown;
-    int have = s && s->width == SCREEN_WIDTH && s->height == SCREEN_HEIGHT;
-    if (have && !force && !must_present && shown_valid && memcmp(shown, s->pixels, bytes) == 0)
-        return;
-    if (!have && !force && !must_present && shown_valid) return;
-    if (have) {
-        memcpy(shown, s->pixels, bytes);
-    } else {
-        memset(shown, 0, bytes);
+    if (!force && !must_present) {
+        if (pixels && shown_state == SHOWN_SCREEN && memcmp(shown, pixels, bytes) == 0) return;
+        if (!pixels && shown_state == SHOWN_BLACK) return;
     }
-    shown_valid = 1;
+    if (pixels)
+        memcpy(shown, pixels, bytes);
+    else
+        memset(shown, 0, bytes);
+    shown_state = pixels ? SHOWN_SCREEN : SHOWN_BLACK;
     must_present = 0;
     SDL_UpdateTexture(texture, nullptr, shown, SCREEN_WIDTH * 4);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -182,7 +185,7 @@ int plat_open(const char *title)
     SDL_RenderSetLogicalSize(renderer, SCREEN_WIDTH, SCREEN_HEIGHT);
     SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
     SDL_StartTextInput();
-    shown_valid = 0;
+    shown_state = SHOWN_NOTHING;
     present(1);
     return 0;
 }
@@ -196,7 +199,7 @@ void plat_close(void)
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
-    shown_valid = 0;
+    shown_state = SHOWN_NOTHING;
     queue_count = 0;
     SDL_Quit();
 }
