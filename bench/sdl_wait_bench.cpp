@@ -98,7 +98,10 @@ void BM_KeyWaitOfThreeSeconds(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
+        /* Starting the typist is no part of the wait. */
+        state.PauseTiming();
         pid_t typist = spawn({"xdotool", "sleep", "3", "key", "a"}, -1);
+        state.ResumeTiming();
         int key = plat_read_key();
         waitpid(typist, nullptr, 0);
         if (key != 'a') state.SkipWithError("the key did not arrive");
