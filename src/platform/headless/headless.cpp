@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
-static const char *text_keys = nullptr;     /* a test's key text, or null for stdin */
+static const char *text_keys = nullptr;     /* a test's key bytes, or null for stdin */
+static const char *text_end = nullptr;
+static jmp_buf *end_jump = nullptr;
 static int exit_at_end = 1;
 static int pushed[20];                       /* bytes given back, read again first */
 static int pushed_count = 0;
@@ -23,7 +25,15 @@ static long long virtual_ms = 0;
 
 void headless_set_keys(const char *stream)
 {
-    text_keys = stream;
+    headless_set_key_bytes(stream, strlen(stream));
+}
+
+void headless_end_jump(jmp_buf *target) { end_jump = target; }
+
+void headless_set_key_bytes(const char *bytes, size_t size)
+{
+    text_keys = bytes;
+    text_end = bytes + size;
     pushed_count = 0;
 }
 
@@ -32,7 +42,7 @@ void headless_exit_at_end(int on) { exit_at_end = on; }
 static int next_byte(void)
 {
     if (pushed_count > 0) return pushed[--pushed_count];
-    if (text_keys) return *text_keys ? static_cast<unsigned char>(*text_keys++) : -1;
+    if (text_keys) return text_keys < text_end ? static_cast<unsigned char>(*text_keys++) : -1;
     return getchar();
 }
 
@@ -87,6 +97,7 @@ void plat_present(void) {}
 int plat_read_key(void)
 {
     int k = stream_key();
+    if (k < 0 && end_jump) longjmp(*end_jump, 1);
     if (k < 0 && exit_at_end) {
         fflush(stdout);
         exit(0);
