@@ -16,10 +16,6 @@ static jmp_buf keys_ended;
 
 int fuzz_keys(const uint8_t *data, size_t size)
 {
-    static int quiet = 0;
-    if (!quiet) {
-        quiet = freopen("/dev/null", "w", stdout) != nullptr;
-    }
     fuzz_load_fixed_adventure();
     headless_exit_at_end(0);
     headless_set_key_bytes(reinterpret_cast<const char *>(data), size);
@@ -30,6 +26,11 @@ int fuzz_keys(const uint8_t *data, size_t size)
 }
 
 #ifdef KQM_LIBFUZZER
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    return freopen("/dev/null", "w", stdout) ? 0 : 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     return fuzz_keys(data, size);
