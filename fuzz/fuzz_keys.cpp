@@ -28,7 +28,8 @@ int fuzz_keys(const uint8_t *data, size_t size)
 #ifdef KQM_LIBFUZZER
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    return freopen("/dev/null", "w", stdout) ? 0 : 0;
+    if (!freopen("/dev/null", "w", stdout)) perror("/dev/null");
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
