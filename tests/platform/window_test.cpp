@@ -1,8 +1,9 @@
 /*
 ** The window backend under a virtual X server: the window shows exactly the
-** screen surface (also scaled up, with black bars), keys arrive as the program's
-** key codes, and closing the window ends the program with status 0.  The probe
-** program draws the scene; this test draws the same scene in memory to compare.
+** screen surface whenever the program waits (also scaled up, with black bars),
+** keys arrive as the program's key codes, and closing the window ends the program
+** with status 0.  The probe program draws the scene; this test draws the same
+** scene in memory to compare.
 */
 #ifdef SDL_PROBE_PATH
 
@@ -286,26 +287,37 @@ TEST_F(WindowTest, ScalesByWholeMultiplesCentredOnBlack)
 
 TEST_F(WindowTest, KeysArriveAsKeyCodesAndClosingEndsTheProgram)
 {
-    const struct { const char *key; int code; } keys[] = {
-        {"Return", 13}, {"KP_Enter", 13}, {"BackSpace", 8}, {"ctrl+BackSpace", 127},
-        {"Escape", 27}, {"Up", 328}, {"Down", 336}, {"F12", 390},
-        {"ctrl+Print", 370}, {"ctrl+shift+s", 370}, {"a", 'a'}, {"shift+a", 'A'},
-        {"space", ' '}, {"asciitilde", '~'}, {"braceleft", '{'}, {"ctrl+a", -1},
-        {"alt+Return", -1}, {"alt+Return", -1}, {"z", 'z'},
+    /* Two rounds: Alt+Enter last, as without a window manager full screen is never
+       granted and SDL's idea of the window's size no longer matches the window. */
+    const struct { const char *key; int code; int round; } keys[] = {
+        {"Return", 13, 0}, {"KP_Enter", 13, 0}, {"BackSpace", 8, 0}, {"ctrl+BackSpace", 127, 0},
+        {"Escape", 27, 0}, {"Up", 328, 0}, {"Down", 336, 0}, {"F12", 390, 0},
+        {"ctrl+Print", 370, 0}, {"ctrl+shift+s", 370, 0}, {"a", 'a', 0}, {"shift+a", 'A', 0},
+        {"space", ' ', 0}, {"asciitilde", '~', 0}, {"braceleft", '{', 0}, {"ctrl+a", -1, 0},
+        {"Tab", 9, 0}, {"alt+Return", -1, 1}, {"y", 'y', 1},
     };
     xdotool({"windowfocus", "--sync", std::to_string(window)});
-    std::vector<std::string> args = {"key", "--delay", "40"};
-    std::vector<int> expected;
-    for (const auto &k : keys) {
-        args.push_back(k.key);
-        if (k.code >= 0) expected.push_back(k.code);
+    for (int round = 0; round < 2; round++) {
+        std::vector<std::string> args = {"key", "--delay", "40"};
+        std::vector<int> expected;
+        for (const auto &k : keys) {
+            if (k.round != round) continue;
+            args.push_back(k.key);
+            if (k.code >= 0) expected.push_back(k.code);
+        }
+        xdotool(args);
+        std::vector<int> got;
+        std::string line;
+        while (got.size() < expected.size() && read_line(probe_out, probe_buffer, line, 5000))
+            got.push_back(atoi(line.c_str()));
+        EXPECT_EQ(got, expected) << "round " << round;
+        if (round > 0) continue;
+        /* The probe drew each key and then waited for the next: the wait showed it. */
+        draw_key_line(expected.back());
+        const GfxSurface *s = gfx_screen();
+        std::vector<uint32_t> screen(s->pixels, s->pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
+        EXPECT_EQ(settle(SCREEN_WIDTH, SCREEN_HEIGHT, screen), "");
     }
-    xdotool(args);
-    std::vector<int> got;
-    std::string line;
-    while (got.size() < expected.size() && read_line(probe_out, probe_buffer, line, 5000))
-        got.push_back(atoi(line.c_str()));
-    EXPECT_EQ(got, expected);
 
     Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     XEvent close_request = {};

@@ -1,13 +1,14 @@
 /*
 ** The picture both the window probe and the test that checks it draw: the play
 ** screen's four framed panes in non-default colours, a line of text in each, and
-** every byte of the font in the dialogue pane.
+** every byte of the font in the dialogue pane; then a line for each key read.
 */
 #ifndef KQM_TEST_SCENE_H
 #define KQM_TEST_SCENE_H
 
 #include "gfx/gfx.h"
 
+#include <cstdio>
 #include <cstring>
 
 inline void draw_scene(void)
@@ -30,6 +31,14 @@ inline void draw_scene(void)
         gfx_draw_string(4, 324 + row * 16, all, 64, fg, bg);
     }
     gfx_draw_string(4, 580, ">take lamp_", 11, gfx_alloc_color(240, 240, 240), bg);
+}
+
+/* What the probe draws after each key it read: the key's code on the bottom line. */
+inline void draw_key_line(int key)
+{
+    char line[16];
+    int n = snprintf(line, sizeof line, "key %-6d", key);
+    gfx_draw_string(400, 580, line, n, gfx_alloc_color(240, 240, 240), gfx_alloc_color(32, 32, 136));
 }
 
 #endif

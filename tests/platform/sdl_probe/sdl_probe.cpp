@@ -1,7 +1,8 @@
 /*
 ** A small program on the window backend for the window test: it opens the
-** window titled "kqm probe", shows the test scene, says "ready" and then prints
-** the code of every key it reads, one a line, until the window is closed.
+** window titled "kqm probe", draws the test scene, says "ready" and then prints
+** the code of every key it reads, one a line, and draws it, until the window is
+** closed.
 */
 #include "platform/platform.h"
 #include "scene.h"
@@ -13,11 +14,13 @@ int main(void)
     if (gfx_open_screen() != 0) return 2;
     plat_open("kqm probe");
     draw_scene();
-    plat_present();
     printf("ready\n");
     fflush(stdout);
+    /* Nothing is presented here: waiting for a key must show what was drawn. */
     for (;;) {
-        printf("%d\n", plat_read_key());
+        int key = plat_read_key();
+        draw_key_line(key);
+        printf("%d\n", key);
         fflush(stdout);
     }
 }
