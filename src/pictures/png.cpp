@@ -11,6 +11,7 @@
 */
 #include "pictures/pictures.h"
 
+#include "console/console.h"
 #include "pictures/decode.h"
 #include "pictures/scramble.h"
 
@@ -285,6 +286,8 @@ int load_png(const char *path, int x, int y)
     if (fread(start, 1, 8, file) != 8 || memcmp(start, signature, 8) != 0) return release(-2);
     if (read_chunk() != 0 || !header_read || !header_supported()) return release(-3);
 
+    /* Every picture starts from a fresh colour table, with the pane colours in it. */
+    set_text_colours(header.colour_type == 2);
     row_bytes = (header.bit_depth * PICTURE_WIDTH + 7) / 8;
     if (header.colour_type == 2) row_bytes *= 3;
     window_size = WINDOW_BYTES / (row_bytes + 1) * (row_bytes + 1);
