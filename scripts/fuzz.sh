@@ -18,7 +18,7 @@ present=()
 for t in "${targets[@]}"; do [ -f "fuzz/$t.cpp" ] && present+=("$t"); done
 targets=("${present[@]}")
 
-out=build-fuzz
+out=$PWD/build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKQM_FUZZ=ON -DKQM_SANITIZE=ON -DKQM_TESTS=OFF -DKQM_BENCH=OFF >/dev/null
 cmake --build "$out" -j "$(nproc)" --target "${targets[@]}"
