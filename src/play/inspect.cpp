@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "world/world.h"
 
+#include <climits>
 #include <cstdio>
 
 /* The number after the per cent sign, read as atoi does but kept within range
@@ -17,9 +18,10 @@ static int inspector_number(const char *s)
     while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
     int negative = 0;
     if (*s == '+' || *s == '-') negative = *s++ == '-';
-    long value = 0;
+    long long value = 0;
     while (*s >= '0' && *s <= '9') {
-        if (value < 1000000000L) value = value * 10 + (*s - '0');
+        value = value * 10 + (*s - '0');
+        if (value > INT_MAX) value = INT_MAX;
         s++;
     }
     return static_cast<int>(negative ? -value : value);

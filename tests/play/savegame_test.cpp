@@ -1,0 +1,276 @@
+// Saved games in process: the slot file's bytes, the round trip, adventures whose
+// tables grew or shrank, every way a load or save can fail (the game and the
+// earlier save must come through untouched), slot names and the quit question.
+#include "../engine/engine_fixture.h"
+
+#include "console/console.h"
+#include "play/play.h"
+#include "platform/headless/headless.h"
+
+#include <gmock/gmock.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+/* Objects 1..8, variables 0..2 and locations 0..5 of the engine fixture: the
+   sizes of the file it saves. */
+const size_t fixture_save_size = 4 + 2 + 9 * 2 + 2 + 3 * 2 + 2 + 6 * 22 + 4;
+
+struct SaveTest : EngineTest {
+    fs::path dir, old_dir;
+
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        world.sysmsgs[21] = pool_append("Save to?", 0);
+        world.sysmsgs[22] = pool_append("Load from?", 0);
+        world.sysmsgs[24] = pool_append("Really quit?", 0);
+        world.sysmsgs[25] = pool_append("Save first?", 0);
+        world.sysmsgs[29] = pool_append("No good.", 0);
+        strcpy(world.adventure_name, "castle");
+        old_dir = fs::current_path();
+        dir = fs::temp_directory_path() / ("kqm-save-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        headless_exit_at_end(0);
+        transcript_on = 1;
+    }
+
+    void TearDown() override
+    {
+        transcript_on = 0;
+        fs::current_path(old_dir);
+        fs::remove_all(dir);
+    }
+
+    /* Runs one operation with the given keys and returns what the dialogue showed. */
+    template <typename F> std::string with_keys(const char *keys, F op)
+    {
+        headless_set_keys(keys);
+        ::testing::internal::CaptureStdout();
+        op();
+        transcript_flush();
+        return ::testing::internal::GetCapturedStdout();
+    }
+
+    void change_everything()
+    {
+        world.objects[5].current_place = CARRIED;
+        world.objects[6].current_place = 3;
+        world.vars[1].value = -5;
+        world.locations[4].current_exits[9] = 1;
+        world.locations[2].current_light = 0;
+        world.current_location = 4;
+    }
+
+    std::vector<unsigned char> file(const char *name)
+    {
+        std::ifstream in(name, std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    }
+
+    void write_file(const char *name, const std::vector<unsigned char> &bytes)
+    {
+        std::ofstream out(name, std::ios::binary);
+        out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+};
+
+int i16(const std::vector<unsigned char> &b, size_t at)
+{
+    return static_cast<int16_t>(b[at] | (b[at + 1] << 8));
+}
+
+TEST_F(SaveTest, FileLayout)
+{
+    world.objects[6].current_place = 4;
+    world.vars[2].value = -2;
+    world.locations[5].current_exits[0] = 3;
+    ASSERT_EQ(with_keys("7", [] { EXPECT_EQ(save_game(), 0); }).find("No good."), std::string::npos);
+    std::vector<unsigned char> b = file("castle.sv7");
+    ASSERT_EQ(b.size(), fixture_save_size);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "KQS2");
+    EXPECT_EQ(i16(b, 4), 8);                        /* last object */
+    EXPECT_EQ(i16(b, 6), UNCHANGED);                /* object 0 */
+    EXPECT_EQ(i16(b, 6 + 2 * 6), 4);                /* object 6 */
+    EXPECT_EQ(i16(b, 24), 3);                       /* variable count */
+    EXPECT_EQ(i16(b, 26 + 2 * 2), -2);
+    EXPECT_EQ(i16(b, 32), 5);                       /* last location */
+    EXPECT_EQ(i16(b, 34 + 5 * 22), 3);              /* location 5, direction 1 */
+    EXPECT_EQ(i16(b, 34 + 5 * 22 + 20), UNCHANGED); /* its light */
+    EXPECT_EQ(i16(b, b.size() - 4), 2);             /* location */
+    EXPECT_EQ(i16(b, b.size() - 2), 2);             /* carried count */
+}
+
+TEST_F(SaveTest, RoundTripRestoresEverythingPlayChanges)
+{
+    change_everything();
+    with_keys("3", [] { save_game(); });
+    const int carried = world.carried_count;
+    std::vector<int16_t> places;
+    for (int o = 0; o <= world.last_object; o++) places.push_back(world.objects[o].current_place);
+
+    EngineTest::SetUp();            /* a fresh game of the same adventure */
+    strcpy(world.adventure_name, "castle");
+    world.sysmsgs[22] = pool_append("Load from?", 0);
+    std::string shown = with_keys("x3", [] { EXPECT_EQ(load_game(), 0); });
+    EXPECT_THAT(shown, HasSubstr("Load from?"));
+    for (int o = 0; o <= world.last_object; o++) EXPECT_EQ(world.objects[o].current_place, places[o]) << o;
+    EXPECT_EQ(world.vars[1].value, -5);
+    EXPECT_EQ(effective_exit(4, 10), 1);
+    EXPECT_EQ(world.locations[2].current_light, 0);
+    EXPECT_EQ(world.current_location, 4);
+    EXPECT_EQ(world.carried_count, carried);
+}
+
+TEST_F(SaveTest, LoadRecountsTheCarriedObjects)
+{
+    with_keys("1", [] { save_game(); });
+    std::vector<unsigned char> b = file("castle.sv1");
+    b[b.size() - 2] = 99;                           /* a stored count that is wrong */
+    write_file("castle.sv1", b);
+    with_keys("1", [] { load_game(); });
+    EXPECT_EQ(world.carried_count, 2);
+}
+
+TEST_F(SaveTest, TablesThatGrewOrShrank)
+{
+    /* Saved with objects 1..8; the adventure now has 11: 9 to 11 go back to
+       their initial places.  Variables added since keep their values. */
+    world.vars[2].value = 4;
+    with_keys("1", [] { save_game(); });
+    ASSERT_EQ(grow_objects(11), 0);
+    world.objects[10].name = pool_append("new", 0);
+    world.objects[10].initial_place = 3;
+    world.objects[10].current_place = CARRIED;
+    ASSERT_EQ(append_word('f', "extra", 0), 0);
+    world.vars[3].value = 17;
+    ASSERT_EQ(grow_locations(7), 0);
+    world.locations[7].current_exits[0] = 5;
+    world.vars[2].value = 0;
+    with_keys("1", [] { EXPECT_EQ(load_game(), 0); });
+    EXPECT_EQ(world.objects[10].current_place, UNCHANGED);
+    EXPECT_EQ(effective_place(10), 3);
+    EXPECT_EQ(world.vars[2].value, 4);
+    EXPECT_EQ(world.vars[3].value, 17);
+    EXPECT_EQ(world.locations[7].current_exits[0], UNCHANGED);
+    EXPECT_EQ(world.carried_count, 2);
+
+    /* Saved with the larger tables, loaded into the fixture: the surplus is
+       skipped and the rest of the file still lines up. */
+    world.objects[10].current_place = 1;
+    world.vars[3].value = 9;
+    world.locations[7].current_light = 0;
+    world.locations[3].current_light = 6;
+    world.current_location = 3;
+    with_keys("2", [] { save_game(); });
+    EngineTest::SetUp();
+    strcpy(world.adventure_name, "castle");
+    with_keys("2", [] { EXPECT_EQ(load_game(), 0); });
+    EXPECT_EQ(world.vars[2].value, 4);
+    EXPECT_EQ(world.locations[3].current_light, 6);
+    EXPECT_EQ(world.current_location, 3);
+}
+
+TEST_F(SaveTest, BadSlotFilesLeaveTheGameUnchanged)
+{
+    with_keys("1", [] { save_game(); });
+    std::vector<unsigned char> good = file("castle.sv1");
+    std::vector<std::vector<unsigned char>> bad;
+    for (size_t n = 0; n < good.size(); n++)         /* every shortened file */
+        bad.push_back(std::vector<unsigned char>(good.begin(), good.begin() + static_cast<long>(n)));
+    std::vector<unsigned char> magic = good;
+    magic[3] = '1';
+    bad.push_back(magic);
+    std::vector<unsigned char> negative = good;
+    negative[4] = 0xFE;                             /* last object -2 */
+    negative[5] = 0xFF;
+    bad.push_back(negative);
+    std::vector<unsigned char> huge = good;
+    huge[24] = 0xFF;                                /* 32767 variables promised */
+    huge[25] = 0x7F;
+    bad.push_back(huge);
+
+    change_everything();
+    const int before_place = world.objects[6].current_place, before_value = world.vars[1].value;
+    for (size_t i = 0; i < bad.size(); i++) {
+        write_file("castle.sv1", bad[i]);
+        std::string shown = with_keys("1", [] { EXPECT_EQ(load_game(), -1); });
+        EXPECT_THAT(shown, HasSubstr("No good.")) << i;
+        EXPECT_EQ(world.objects[6].current_place, before_place) << i;
+        EXPECT_EQ(world.vars[1].value, before_value) << i;
+        EXPECT_EQ(world.current_location, 4) << i;
+    }
+
+    std::vector<unsigned char> longer = good;       /* trailing bytes are ignored */
+    longer.insert(longer.end(), 10, 0xAB);
+    write_file("castle.sv1", longer);
+    EXPECT_THAT(with_keys("1", [] { EXPECT_EQ(load_game(), 0); }), Not(HasSubstr("No good.")));
+    EXPECT_EQ(world.current_location, 2);
+}
+
+TEST_F(SaveTest, MissingFileAndEscape)
+{
+    EXPECT_THAT(with_keys("5", [] { EXPECT_EQ(load_game(), -1); }), HasSubstr("No good."));
+    change_everything();
+    EXPECT_THAT(with_keys("{Esc}", [] { EXPECT_EQ(load_game(), -1); }), Not(HasSubstr("No good.")));
+    EXPECT_THAT(with_keys("{Esc}", [] { EXPECT_EQ(save_game(), -1); }), Not(HasSubstr("No good.")));
+    EXPECT_FALSE(fs::exists("castle.sv1"));
+    EXPECT_EQ(world.current_location, 4);
+}
+
+TEST_F(SaveTest, FailedSaveKeepsTheEarlierOne)
+{
+    with_keys("1", [] { save_game(); });
+    std::vector<unsigned char> earlier = file("castle.sv1");
+    change_everything();
+    fs::create_directory("castle.sv1.tmp");         /* the temporary cannot be created */
+    EXPECT_THAT(with_keys("1", [] { EXPECT_EQ(save_game(), -1); }), HasSubstr("No good."));
+    EXPECT_EQ(file("castle.sv1"), earlier);
+
+    fs::create_directory("castle.sv2");             /* the slot cannot be replaced */
+    EXPECT_THAT(with_keys("2", [] { EXPECT_EQ(save_game(), -1); }), HasSubstr("No good."));
+    EXPECT_FALSE(fs::exists("castle.sv2.tmp"));
+
+    strcpy(world.adventure_name, "nowhere/castle");
+    EXPECT_THAT(with_keys("3", [] { EXPECT_EQ(save_game(), -1); }), HasSubstr("No good."));
+}
+
+TEST_F(SaveTest, SlotNamesUseEightCharacters)
+{
+    fs::create_directory("games");
+    const char *names[][2] = {
+        { "adventure", "adventur.sv1" }, { "games/castle", "games/ca.sv1" }, { "chronicle2", "chronicl.sv1" },
+    };
+    for (auto &n : names) {
+        strcpy(world.adventure_name, n[0]);
+        with_keys("1", [] { save_game(); });
+        EXPECT_TRUE(fs::exists(n[1])) << n[0];
+    }
+}
+
+TEST_F(SaveTest, QuitQuestions)
+{
+    std::string shown = with_keys("n", [] { EXPECT_EQ(confirm_quit(), 0); });
+    EXPECT_THAT(shown, HasSubstr("Really quit?"));
+    EXPECT_THAT(shown, Not(HasSubstr("Save first?")));
+    EXPECT_EQ(with_keys("yn", [] { EXPECT_EQ(confirm_quit(), 1); }).find("Save to?"), std::string::npos);
+    with_keys("yy{Esc}", [] { EXPECT_EQ(confirm_quit(), 1); });
+    EXPECT_TRUE(fs::is_empty(dir));
+    with_keys("yy4", [] { EXPECT_EQ(confirm_quit(), 1); });
+    EXPECT_TRUE(fs::exists("castle.sv4"));
+}
+
+}
