@@ -148,11 +148,19 @@ void gfx_copy(GfxSurface *dst, int dx, int dy, const GfxSurface *src,
 
 void gfx_draw_string(int x, int y, const char *s, int len, GfxColor fg, GfxColor bg)
 {
-    for (int i = 0; i < len; i++) {
+    if (!target || y >= target->height || y + FONT_HEIGHT <= 0) return;
+    int row0 = y < 0 ? -y : 0;
+    int rows = y + FONT_HEIGHT > target->height ? target->height - y : FONT_HEIGHT;
+    for (int i = 0; i < len; i++, x += FONT_WIDTH) {
+        if (x >= target->width) break;
+        if (x + FONT_WIDTH <= 0) continue;
         const unsigned char *glyph = gfx_font[static_cast<unsigned char>(s[i])];
-        for (int row = 0; row < FONT_HEIGHT; row++)
-            for (int col = 0; col < FONT_WIDTH; col++)
-                gfx_plot(x + i * FONT_WIDTH + col, y + row,
-                         (glyph[row] & (0x80 >> col)) ? fg : bg);
+        int col0 = x < 0 ? -x : 0;
+        int cols = x + FONT_WIDTH > target->width ? target->width - x : FONT_WIDTH;
+        for (int row = row0; row < rows; row++) {
+            uint32_t *p = target->pixels + static_cast<size_t>(y + row) * target->width + x;
+            unsigned bits = glyph[row];
+            for (int col = col0; col < cols; col++) p[col] = (bits & (0x80u >> col)) ? fg : bg;
+        }
     }
 }
