@@ -12,6 +12,7 @@ static GfxSurface *target = nullptr;
 
 GfxSurface *gfx_create_surface(int width, int height)
 {
+    if (width <= 0 || height <= 0) return nullptr;
     GfxSurface *s = static_cast<GfxSurface *>(malloc(sizeof *s));
     if (!s) return nullptr;
     s->pixels = static_cast<uint32_t *>(calloc(static_cast<size_t>(width) * height, 4));
