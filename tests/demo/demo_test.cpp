@@ -41,19 +41,27 @@ void write_file(const fs::path &path, const std::string &text)
 }
 
 // A fresh folder holding the adventure's source, its included file and its
-// pictures, so that saved games and screenshots never land in the source tree.
-fs::path copy_of_demo(const std::string &tag)
-{
-    char pattern[] = "/tmp/kqm-demo-XXXXXX";
-    const char *made = mkdtemp(pattern);
-    if (!made) return {};
-    fs::path dir = fs::path(made) / tag;
-    fs::create_directories(dir);
-    fs::copy_file(demo_dir / "demo.adv", dir / "demo.adv");
-    fs::copy_file(demo_dir / "messages.inc", dir / "messages.inc");
-    fs::copy(demo_dir / "pics", dir / "pics", fs::copy_options::recursive);
-    return dir;
-}
+// pictures, so that saved games and screenshots never land in the source tree;
+// removed again at the end of the test.
+struct DemoCopy {
+    fs::path root, dir;
+    explicit DemoCopy(const std::string &tag)
+    {
+        char pattern[] = "/tmp/kqm-demo-XXXXXX";
+        if (!mkdtemp(pattern)) return;
+        root = pattern;
+        dir = root / tag;
+        fs::create_directories(dir);
+        fs::copy_file(demo_dir / "demo.adv", dir / "demo.adv");
+        fs::copy_file(demo_dir / "messages.inc", dir / "messages.inc");
+        fs::copy(demo_dir / "pics", dir / "pics", fs::copy_options::recursive);
+    }
+    ~DemoCopy()
+    {
+        std::error_code ec;
+        if (!root.empty()) fs::remove_all(root, ec);
+    }
+};
 
 // Runs a shell command and returns what it printed on standard output.
 std::string output_of(const std::string &command)
@@ -111,7 +119,8 @@ void expect_walkthrough(const fs::path &dir, const char *what)
 
 TEST(DemoAdventure, CompilesWithoutMessages)
 {
-    fs::path dir = copy_of_demo("compile");
+    DemoCopy copy("compile");
+    const fs::path &dir = copy.dir;
     ASSERT_FALSE(dir.empty());
     std::string out = output_of("cd " + quoted(dir) + " && timeout 60 " + quoted(KQM_RUN_PATH) +
                                 " --compile demo < /dev/null");
@@ -124,7 +133,8 @@ TEST(DemoAdventure, CompilesWithoutMessages)
 // played from the compiled file the game must read exactly the same.
 TEST(DemoAdventure, WalkthroughFromSourceAndFromCompiledFile)
 {
-    fs::path dir = copy_of_demo("walk");
+    DemoCopy copy("walk");
+    const fs::path &dir = copy.dir;
     ASSERT_FALSE(dir.empty());
     expect_walkthrough(dir, "from the source");
 
@@ -196,14 +206,16 @@ TEST(DemoWindow, ScreenshotMatchesTheHeadlessScreen)
     // The first moves of the walkthrough, the screenshot taken half-way through a command.
     const std::string moves[] = {"n", "e\n", "get shovel\n", "get coat\n", "get bo"};
 
-    fs::path headless = copy_of_demo("headless");
+    DemoCopy headless_copy("headless");
+    const fs::path &headless = headless_copy.dir;
     ASSERT_FALSE(headless.empty());
     std::string keys;
     for (const std::string &m : moves) keys += m;
     replay(headless, keys + "{PrtSc}");
     ASSERT_EQ(fs::file_size(headless / "scrshot.bmp"), screenshot_size);
 
-    fs::path windowed = copy_of_demo("window");
+    DemoCopy windowed_copy("window");
+    const fs::path &windowed = windowed_copy.dir;
     ASSERT_FALSE(windowed.empty());
     Running run;
     std::string display = ":" + std::to_string(200 + getpid() % 500);
