@@ -1,0 +1,127 @@
+// The transcript: pane lines and clears, the dialogue pane's pending bottom line
+// and when it is printed, pictures, silence when switched off, and the pending
+// line printed when the run ends.
+#include "fixture.h"
+
+#include "platform/platform.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using TranscriptTest = ConsoleTest;
+using Lines = std::vector<std::string>;
+
+void write_to(int pane, int mode, const char *text, int start = 0)
+{
+    current_pane = pane;
+    output_mode = mode;
+    pane_write_at(text, start);
+}
+
+const int DIALOGUE = OUT_SCROLL | OUT_BOTTOM | OUT_FILL, IN_PLACE = OUT_BOTTOM | OUT_FILL;
+
+TEST_F(TranscriptTest, OneTurnInOrder)
+{
+    Lines got = transcript_of([] {
+        draw_frames();
+        write_to(PANE_NAME, OUT_CLEAR, "Cave");
+        write_to(PANE_NAME, OUT_BOTTOM, "Score: 3   ");
+        write_to(PANE_DESCRIPTION, OUT_CLEAR, "A dark cave.  \\Exits: north");
+        transcript_picture("pics/cave.png");
+        write_to(PANE_DIALOGUE, DIALOGUE, "Welcome.");
+        char line[136];
+        headless_set_keys("take lamp\ny");
+        read_command_line(line, 127);
+        write_to(PANE_DIALOGUE, DIALOGUE, "Taken.");
+        ask_yes_no("Quit? ");
+        transcript_picture_cleared();
+        clear_dialogue();
+        write_to(PANE_DIALOGUE, IN_PLACE, "X", 16);
+    });
+    const Lines want = {
+        "1#", "1|Cave", "1|Score: 3", "2#", "2|A dark cave.", "2|Exits: north",
+        "0|pics/cave.png", "3|Welcome.", "3|>take lamp", "3|Taken.", "3|Quit? y",
+        "0#", "3#", "3|  X",
+    };
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(TranscriptTest, InPlaceWritesReplaceFromTheirColumn)
+{
+    Lines got = transcript_of([] {
+        write_to(PANE_DIALOGUE, DIALOGUE, "hello world");
+        write_to(PANE_DIALOGUE, IN_PLACE, "J", 8);
+        write_to(PANE_DIALOGUE, IN_PLACE, "abc", 80);
+        write_to(PANE_DIALOGUE, DIALOGUE, "  indented", 12);
+        write_to(PANE_DIALOGUE, DIALOGUE, "", 0);       // draws nothing, prints nothing
+        write_to(PANE_DIALOGUE, DIALOGUE, "a\\b", 0);
+    });
+    EXPECT_EQ(got, (Lines{"3|hJ        abc", "3|   indented", "3|a", "3|b"}));
+}
+
+TEST_F(TranscriptTest, OtherWritesPrintThePendingLineFirst)
+{
+    Lines got = transcript_of([] {
+        write_to(PANE_DIALOGUE, DIALOGUE, "pending");
+        write_to(PANE_DIALOGUE, 0, "top line");
+        write_to(PANE_DIALOGUE, DIALOGUE, "bye");
+        draw_frames();                  // prints the pending line, nothing of its own
+        write_to(PANE_DIALOGUE, IN_PLACE, "new");
+    });
+    EXPECT_EQ(got, (Lines{"3|pending", "3|top line", "3|bye", "3|new"}));
+}
+
+TEST_F(TranscriptTest, LinesNotDrawnAreNotShown)
+{
+    Lines got = transcript_of([] {
+        write_to(PANE_NAME, OUT_CLEAR, "one\\two\\three\\four\\five");
+        write_to(PANE_PICTURE, OUT_CLEAR, "never a transcript line");
+    });
+    // The name box has room for four lines.
+    EXPECT_EQ(got, (Lines{"1#", "1|one", "1|two", "1|three", "1|four"}));
+}
+
+TEST_F(TranscriptTest, SilentWhenOff)
+{
+    ::testing::internal::CaptureStdout();
+    write_to(PANE_DESCRIPTION, OUT_CLEAR, "text");
+    write_to(PANE_DIALOGUE, DIALOGUE, "text");
+    transcript_picture("a.png");
+    transcript_picture_cleared();
+    clear_dialogue();
+    transcript_flush();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(TranscriptTest, TheRunsEndPrintsThePendingLine)
+{
+    char path[] = "/tmp/kqm-transcript-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EXIT(
+        {
+            if (!freopen(path, "w", stdout)) exit(3);
+            transcript_on = 1;
+            write_to(PANE_DIALOGUE, DIALOGUE, "last words");
+            headless_set_keys("");
+            headless_exit_at_end(1);
+            plat_read_key();
+            exit(4);
+        },
+        ::testing::ExitedWithCode(0), "");
+    FILE *f = fopen(path, "r");
+    ASSERT_NE(f, nullptr);
+    char text[64] = "";
+    size_t n = fread(text, 1, sizeof text - 1, f);
+    fclose(f);
+    remove(path);
+    EXPECT_EQ(std::string(text, n), "3|last words\n");
+}
+
+}  // namespace
