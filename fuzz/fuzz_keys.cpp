@@ -1,7 +1,7 @@
 /*
 ** Fuzz target: a key stream played against a fixed adventure, as kqm-run plays it.
 ** Whole games run in this process: when the keys run out the headless backend
-** jumps back here instead of ending the program.  The transcript goes nowhere.
+** jumps back here instead of ending the program.
 */
 #include "fixed_adventure.h"
 #include "scratch.h"
@@ -26,12 +26,6 @@ int fuzz_keys(const uint8_t *data, size_t size)
 }
 
 #ifdef KQM_LIBFUZZER
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    if (!freopen("/dev/null", "w", stdout)) perror("/dev/null");
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     return fuzz_keys(data, size);

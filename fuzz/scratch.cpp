@@ -10,6 +10,16 @@
 #include <cstring>
 #include <unistd.h>
 
+#ifdef KQM_LIBFUZZER
+/* What the program prints (compiler messages, the transcript) would only slow the
+   fuzzer down and flood its log. */
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    if (!freopen("/dev/null", "w", stdout)) perror("/dev/null");
+    return 0;
+}
+#endif
+
 void fuzz_setup(void)
 {
     static int done = 0;
