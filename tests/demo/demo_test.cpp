@@ -218,11 +218,19 @@ TEST(DemoWindow, ScreenshotMatchesTheHeadlessScreen)
     const fs::path &windowed = windowed_copy.dir;
     ASSERT_FALSE(windowed.empty());
     Running run;
-    std::string display = ":" + std::to_string(200 + getpid() % 500);
-    fs::path socket = "/tmp/.X11-unix/X" + display.substr(1);
-    run.server = start("Xvfb " + display + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1");
+    // The server picks a free display itself and names it on its standard output.
+    fs::path display_file = windowed_copy.root / "display";
+    run.server = start("Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp > " +
+                       quoted(display_file) + " 2>/dev/null");
     ASSERT_GT(run.server, 0);
-    ASSERT_TRUE(wait_for([&] { return fs::exists(socket); }, 10)) << "Xvfb did not start";
+    std::string display;
+    ASSERT_TRUE(wait_for([&] {
+        std::string text = read_file(display_file);
+        if (text.find('\n') == std::string::npos) return false;
+        display = text.substr(0, text.find('\n'));
+        display.insert(0, 1, ':');
+        return true;
+    }, 10)) << "Xvfb did not start";
 
     setenv("DISPLAY", display.c_str(), 1);
     run.game = start("sh -c \"cd " + quoted(windowed) + " && exec " + quoted(KQM_PATH) +
