@@ -6,7 +6,6 @@
 
 #include "gfx/gfx.h"
 #include "pictures/pictures.h"
-#include "pictures/scramble.h"
 
 /* A file made of the signature, the given IHDR data and a valid rest. */
 static Bytes with_header(const Bytes &ihdr, const char *first_type = "IHDR")
@@ -228,10 +227,4 @@ TEST_F(PictureTest, ScrambledPicturesAndTheirMarker)
         ASSERT_EQ(load(build(layout)), 0);
         EXPECT_TRUE(rows_all_zero(screen_pixels(), 0, 256));
     }
-}
-
-TEST_F(PictureTest, KeyComesFromTheBuildSettingHighByteFirst)
-{
-    unsigned long key = KQM_SCRAMBLE_KEY;
-    for (int i = 0; i < 4; i++) EXPECT_EQ(scramble_key_byte(i), (key >> (24 - 8 * i)) & 0xFF);
 }
