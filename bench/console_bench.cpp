@@ -1,0 +1,66 @@
+/*
+** The pane writer's speed: a full dialogue page (seventeen scrolling lines of 99
+** characters, one write each), one dialogue line on its own, and a description
+** pane filled with twenty wrapped lines of words and a variable.
+*/
+#include "console/console.h"
+#include "world/world.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+static void setup(void)
+{
+    static int done = 0;
+    if (done) return;
+    pool_alloc();
+    init_world();
+    append_word('f', "^foobar^", 0);
+    append_word('f', "score", 42);
+    open_screen();
+    transcript_on = 0;
+    done = 1;
+}
+
+static std::string dialogue_line(void)
+{
+    std::string s;
+    while (s.size() < 99) s += "word ";
+    s.resize(99);
+    s[98] = '.';
+    return s;
+}
+
+static void BM_DialoguePage(benchmark::State &state)
+{
+    setup();
+    std::string line = dialogue_line();
+    current_pane = PANE_DIALOGUE;
+    output_mode = OUT_SCROLL | OUT_BOTTOM | OUT_FILL;
+    for (auto _ : state)
+        for (int i = 0; i < 17; i++) benchmark::DoNotOptimize(pane_write(line.c_str()));
+    state.SetItemsProcessed(state.iterations() * 17);
+}
+BENCHMARK(BM_DialoguePage)->Unit(benchmark::kMicrosecond);
+
+static void BM_DialogueLine(benchmark::State &state)
+{
+    setup();
+    std::string line = dialogue_line();
+    current_pane = PANE_DIALOGUE;
+    output_mode = OUT_SCROLL | OUT_BOTTOM | OUT_FILL;
+    for (auto _ : state) benchmark::DoNotOptimize(pane_write(line.c_str()));
+}
+BENCHMARK(BM_DialogueLine)->Unit(benchmark::kMicrosecond);
+
+static void BM_DescriptionPane(benchmark::State &state)
+{
+    setup();
+    std::string text;
+    while (text.size() < 20 * 51 - 60) text += "The wind carries %score% grains of sand. ";
+    current_pane = PANE_DESCRIPTION;
+    output_mode = OUT_CLEAR;
+    for (auto _ : state) benchmark::DoNotOptimize(pane_write(text.c_str()));
+}
+BENCHMARK(BM_DescriptionPane)->Unit(benchmark::kMicrosecond);
