@@ -12,14 +12,17 @@
 ** forgets a level's while line once its loop is over: when the condition turns
 ** out false where it governs (the action line or block after it does not run),
 ** when a break leaves the block it repeats, and whenever that level is opened or
-** closed.  A loop whose condition never fails is cut off after MAX_LOOP_RETURNS
-** returns in one walk, which ends the walk.
+** closed.  A loop whose condition never fails is cut off by a budget of work per
+** walk (a line taken counts one, an action line performed its sixteen slots
+** more), which ends the walk as a halt would.  A walk without loops stays far
+** below the budget even on the longest list, and so do loops over all 16-bit
+** values.
 */
 #include "engine/engine.h"
 
 #include "play/display.h"
 
-enum { NO_LOOP = -1, MAX_LOOP_RETURNS = 100000 };
+enum { NO_LOOP = -1, MAX_WALK_STEPS = 2000000 };
 
 struct Walk {
     const ScriptLine *lines;
@@ -35,7 +38,7 @@ struct Walk {
     bool acted;
     bool words_matched;
     int mode;
-    int returns;
+    long steps;
 };
 
 static void start_walk(Walk *w, const ScriptLine *lines, int count, int actions, int mode)
@@ -55,7 +58,7 @@ static void start_walk(Walk *w, const ScriptLine *lines, int count, int actions,
     w->acted = false;
     w->words_matched = false;
     w->mode = mode;
-    w->returns = 0;
+    w->steps = 0;
 }
 
 /* The line the walk takes next: the recorded while line of the level, if any. */
@@ -63,10 +66,6 @@ static int back_to_loop(Walk *w, int next, bool set_running)
 {
     int start = w->loop_start[w->depth];
     if (start == NO_LOOP) return next;
-    if (++w->returns > MAX_LOOP_RETURNS) {
-        w->running = false;
-        return next;
-    }
     if (set_running) w->running = true;
     return start;
 }
@@ -136,6 +135,7 @@ static int action_line(Walk *w, int i)
         w->cond = 1;
         return next;
     }
+    w->steps += SCRIPT_SLOTS;
     int r = exec_actions(&w->lines[i]);
     return w->actions ? action_result(w, r, next) : event_result(w, r, next);
 }
@@ -199,6 +199,7 @@ static void walk(Walk *w)
             break;
         }
         i = next;
+        if (++w->steps > MAX_WALK_STEPS) w->running = false;
     }
 }
 

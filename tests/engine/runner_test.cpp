@@ -177,12 +177,28 @@ TEST_F(EngineTest, FinishedLoopsAreNotReturnedTo)
     EXPECT_EQ(score(), 1);
 }
 
-TEST_F(EngineTest, LoopsThatNeverEndAreCutOff)
+TEST_F(EngineTest, LongLoopsFinishAndEndlessOnesAreCutOff)
 {
+    /* Through every 16-bit value: far more than any game needs, still whole. */
+    world.vars[TURNS].value = -32768;
+    script('a', { make_line(KIND_WHILE, { { COND_LT, TURNS, 32767 } }),
+                  make_line(KIND_DO, { { ACT_ADD, TURNS, 1 } }) });
+    run_actions(CMD, 0, 0, 0);
+    EXPECT_EQ(world.vars[TURNS].value, 32767);
+
+    SetUp();
     script('e', { make_line(KIND_WHILE, { { COND_EQ, TURNS, 0 } }), add(0) });
     EXPECT_EQ(run_events(0), 1);
     script('a', { make_line(KIND_WHILE, {}), make_line(KIND_DO, { { ACT_CONTINUE, 0, 0 } }) });
     EXPECT_EQ(run_actions(CMD, 0, 0, 0), 0);
+
+    /* An endless loop over a block as long as a list can hold ends as soon. */
+    SetUp();
+    script('e', { make_line(KIND_WHILE, {}), block(KIND_BEGIN) });
+    for (int i = 0; i < MAX_ENTRIES - 4; i++) script('e', { if_verb(99) });
+    script('e', { block(KIND_END), add(1) });
+    run_events(0);
+    EXPECT_EQ(score(), 0);
 }
 
 TEST_F(EngineTest, BlockDepthLimit)
