@@ -13,4 +13,8 @@ extern TextRef last_picture;
 int show_picture(TextRef picture);
 int load_png(const char *path, int x, int y);
 
+/* Test hook: makes the next loads find no memory for the surface (1) or for the
+   input buffer (2); 0 switches it off. */
+void pictures_fail_allocation(int which);
+
 #endif

@@ -55,6 +55,7 @@ static int row_bytes;                   /* data bytes per row, filter byte not c
 static z_stream stream;
 static int stream_started;
 static int image_ended;                 /* inflate finished or failed: ignore more data */
+static int failing_allocation;          /* the test hook's choice */
 
 static uint32_t get_u32_be(const unsigned char *p)
 {
@@ -257,6 +258,11 @@ static int release(int result)
     return result;
 }
 
+void pictures_fail_allocation(int which)
+{
+    failing_allocation = which;
+}
+
 int load_png(const char *path, int x, int y)
 {
     static const unsigned char signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
@@ -273,9 +279,9 @@ int load_png(const char *path, int x, int y)
     chunks_read = 0;
     header_read = 0;
 
-    surface = gfx_create_surface(PICTURE_WIDTH, PICTURE_HEIGHT);
+    surface = failing_allocation == 1 ? nullptr : gfx_create_surface(PICTURE_WIDTH, PICTURE_HEIGHT);
     if (!surface) return -1;
-    input = static_cast<unsigned char *>(malloc(INPUT_BLOCK));
+    input = failing_allocation == 2 ? nullptr : static_cast<unsigned char *>(malloc(INPUT_BLOCK));
     window = static_cast<unsigned char *>(malloc(WINDOW_BYTES));
     if (!input || !window) return release(-1);
     gfx_set_target(surface);            /* a new surface is cleared to 0 already */

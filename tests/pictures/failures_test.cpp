@@ -61,14 +61,23 @@ TEST_F(PictureTest, RefusedFilesLeaveTheScreenAlone)
     }
 }
 
-TEST_F(PictureTest, MissingFileAndPicturesSwitchedOff)
+TEST_F(PictureTest, MissingFileNoMemoryAndPicturesSwitchedOff)
 {
     EXPECT_EQ(load_png(path("absent.png").c_str(), 0, 0), -1);
     write_file(path("p.png"), write_png(sample_picture(8, 3)));
-    pictures_enabled = 0;
     gfx_clear(0x123456);
+    for (int which : {1, 2}) {
+        SCOPED_TRACE(which);
+        pictures_fail_allocation(which);
+        EXPECT_EQ(load_png(path("p.png").c_str(), 0, 0), -1);
+        EXPECT_EQ(gfx_target(), gfx_screen());
+    }
+    pictures_fail_allocation(0);
+    pictures_enabled = 0;
     EXPECT_EQ(load_png(path("p.png").c_str(), 0, 0), -1);
     EXPECT_EQ(gfx_pixel(0, 0), 0x123456u);
+    pictures_enabled = 1;
+    EXPECT_EQ(load_png(path("p.png").c_str(), 0, 0), 0);
 }
 
 /* A palette picture whose compressed data is good for its first `rows` rows only,
