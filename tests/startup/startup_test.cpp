@@ -299,4 +299,24 @@ TEST_F(StartupTest, WindowProgramPrintsTheSameStartUpMessages)
     EXPECT_EQ(run_in(dir, KQM_PATH, args).out, missing("castle.adv"));
 }
 
+/* The inspector answers a line starting with '%' only for an adventure compiled
+   from source in the same run; the wait after warnings takes one key first (the next one answers
+   the restore question). */
+TEST_F(StartupTest, DebugModeOnlyForSourcesAndTheWaitTakesOneKey)
+{
+    const std::string answer = "Location 1, Objects 0 / 5";
+    put(dir / "castle.adv", clean_source);
+    EXPECT_NE(run({"-d", "castle"}, "n%0\n").out.find(answer), std::string::npos);
+    EXPECT_EQ(run({"castle"}, "n%0\n").out.find(answer), std::string::npos);
+    ASSERT_EQ(run({"-c", "castle"}).out, "Conversion complete\n");
+    EXPECT_EQ(run({"-d", "-b", "castle"}, "n%0\n").out.find(answer), std::string::npos);
+    fs::remove(dir / "castle.adv");
+    EXPECT_EQ(run({"--debug", "castle"}, "n%0\n").out.find(answer), std::string::npos);
+
+    put(dir / "castle.adv", warning_source);
+    Outcome r = run({"-d", "castle"}, "Qn%0\n");
+    EXPECT_EQ(r.out.substr(0, warning_out.size()), warning_out);
+    EXPECT_NE(r.out.find(answer), std::string::npos);
+}
+
 }  // namespace
