@@ -14,9 +14,9 @@
 ** when a break leaves the block it repeats, and whenever that level is opened or
 ** closed.  A loop whose condition never fails is cut off by a budget of work per
 ** walk (a line taken counts one, an action line performed its sixteen slots
-** more), which ends the walk as a halt would.  A walk without loops stays far
-** below the budget even on the longest list, and so do loops over all 16-bit
-** values.
+** more); the walk then simply ends and no built-in command runs.  A walk
+** without loops stays far below the budget even on the longest list, and so do
+** loops over all 16-bit values.
 */
 #include "engine/engine.h"
 
