@@ -319,4 +319,22 @@ TEST_F(StartupTest, DebugModeOnlyForSourcesAndTheWaitTakesOneKey)
     EXPECT_NE(r.out.find(answer), std::string::npos);
 }
 
+/* The README's first adventure compiles cleanly and plays: the shed is dark
+   until the lamp comes along, and rubbing the lamp scores. */
+TEST_F(StartupTest, FirstAdventurePlays)
+{
+    fs::copy_file(KQM_SOURCE_DIR "/examples/first/first.adv", dir / "first.adv");
+    EXPECT_EQ(run({"-c", "first"}).out, "Conversion complete\n");
+    fs::remove(dir / "first.adv");
+    std::string dark = run({"first"}, "ne\nn\n").out;
+    EXPECT_NE(dark.find("2|It is pitch dark. You can't see a thing.\n"), std::string::npos);
+    EXPECT_EQ(dark.find("gold coin"), std::string::npos);
+    std::string lit = run({"first"}, "ntake lamp\nrub lamp\ne\nn\ntake coin\ni\n").out;
+    EXPECT_NE(lit.find("3|You rub the lamp. It glows brighter, and you feel lucky.\n"),
+              std::string::npos);
+    EXPECT_NE(lit.find("1|Score: 1\n"), std::string::npos);
+    EXPECT_NE(lit.find("2|You can see: gold coin.\n"), std::string::npos);
+    EXPECT_NE(lit.find("3|You are carrying: brass lamp, gold coin.\n"), std::string::npos);
+}
+
 }  // namespace
