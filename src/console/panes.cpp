@@ -26,7 +26,7 @@ static int append(char *dest, int at, const char *text, int n)
 int expand_vars(const char *source, char *dest)
 {
     int at = 0;
-    const char *p = source;
+    const char *p = source ? source : "";
     while (*p && at < EXPAND_BUFFER - 1) {
         if (*p != '%') {
             dest[at++] = *p++;

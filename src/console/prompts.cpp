@@ -16,7 +16,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 enum { COMMAND_LINE = 127 };
@@ -65,12 +64,12 @@ int ask_yes_no(const char *question)
 int ask_choice(const char *question, int count)
 {
     int escape = count >= 0;
-    int n = abs(count);
+    long long n = count < 0 ? -static_cast<long long>(count) : count;
     if (n > 9) n = 9;
     if (n <= 1) n = 2;
     char fallback[16];
     if (!question) {
-        snprintf(fallback, sizeof fallback, "(1:%d): ", n);
+        snprintf(fallback, sizeof fallback, "(1:%d): ", static_cast<int>(n));
         question = fallback;
     }
     int w = show_question(question);
@@ -148,7 +147,8 @@ void pause_for(int thousandths)
         plat_read_key();
         return;
     }
-    long long end = plat_clock_ms() + abs(thousandths);
+    long long length = thousandths < 0 ? -static_cast<long long>(thousandths) : thousandths;
+    long long end = plat_clock_ms() + length;
     while (plat_clock_ms() < end) {
         if (thousandths > 0 && plat_key_waiting()) {
             plat_read_key();

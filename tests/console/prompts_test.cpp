@@ -6,6 +6,7 @@
 #include "pictures/pictures.h"
 #include "platform/platform.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -52,6 +53,7 @@ TEST_F(PromptTest, Choice)
         {-3, "{Esc}4a3", 3, "(1:3): 3"},
         {3, "{Esc}", 0, "(1:3):"},
         {-32768, "9", 9, "(1:9): 9"},
+        {INT_MIN, "{Esc}2", 2, "(1:9): 2"},
         {9, "9", 9, "(1:9): 9"},
     };
     for (const Case &c : cases) {
