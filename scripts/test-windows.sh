@@ -142,14 +142,25 @@ run_pair() {   # label, data folder, keys file, arguments...
 
 echo "== kqm-run.exe against kqm-run"
 shopt -s nullglob
-for adv in tests/compiler/data/*.adv; do
+# Every source compiled, every key script played: the fixtures, and the example
+# adventures (a folder named after its source) with each key script of theirs.
+for adv in tests/compiler/data/*.adv tests/play/data/*.adv; do
     name=$(basename "$adv" .adv)
-    run_pair "compile-$name" tests/compiler/data /dev/null -c "$name"
+    run_pair "compile-$(basename "$(dirname "$(dirname "$adv")")")-$name" "$(dirname "$adv")" \
+        /dev/null -c "$name"
 done
-for keys in tests/play/data/*.keys; do
+for keys in "$root"/tests/play/data/*.keys; do
     name=$(basename "$keys" .keys)
     [ -f "tests/play/data/$name.adv" ] || continue
     run_pair "play-$name" tests/play/data "$keys" "$name"
+done
+for dir in examples/*/; do
+    name=$(basename "$dir")
+    [ -f "$dir/$name.adv" ] || continue
+    run_pair "compile-example-$name" "$dir" /dev/null -c "$name"
+    for keys in "$root/$dir"*.keys; do
+        run_pair "play-example-$name-$(basename "$keys" .keys)" "$dir" "$keys" "$name"
+    done
 done
 empty=$scratch/empty-data
 mkdir -p "$empty"
