@@ -54,6 +54,14 @@ static void put_be(unsigned char *p, uint32_t v)
     for (int i = 0; i < 4; i++) p[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
 }
 
+/* Chunk types compared as the loader compares them, without regard to case. */
+static int same_type(const char *type, const char *name)
+{
+    for (int i = 0; i < 4; i++)
+        if ((type[i] | 0x20) != (name[i] | 0x20)) return 0;
+    return 1;
+}
+
 /* Appends a chunk with its CRC worked out afresh. */
 static int append_chunk(Buffer *out, const char *type, const unsigned char *data, uint32_t size)
 {
@@ -141,7 +149,7 @@ static int convert(const Buffer *in, Buffer *out, int scramble, const char *name
         memcpy(type, in->data + at + 4, 4);
         unsigned char *data = in->data + at + 8;
         at += size + 12;
-        if (memcmp(type, SCRAMBLE_CHUNK, 4) == 0) {
+        if (same_type(type, SCRAMBLE_CHUNK)) {
             if (scramble) {
                 fprintf(stderr, "kqm-png: %s is scrambled already\n", name);
                 return -1;
@@ -153,7 +161,7 @@ static int convert(const Buffer *in, Buffer *out, int scramble, const char *name
             marked = 1;
             continue;
         }
-        int image = memcmp(type, "IDAT", 4) == 0;
+        int image = same_type(type, "IDAT");
         if (image && scramble && !marked) {
             if (append_chunk(out, SCRAMBLE_CHUNK, reinterpret_cast<const unsigned char *>(SCRAMBLE_MARK), 4) != 0)
                 return -1;
