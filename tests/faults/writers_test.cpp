@@ -1,0 +1,312 @@
+// The three writers (compiled adventure file, saved game, screenshot) run by the
+// real programs in a fresh folder whose write is made to fail: a file-size limit
+// below the new file's size, a filesystem with one page left, a read-only folder,
+// or a folder standing where the temporary file would go.  Every case checks that
+// the earlier file stays byte for byte, that nothing is left beside it, and that
+// the failure is told as the run tells it (no "Conversion complete", the save
+// failure message, silence for a screenshot).  The obstacle is then lifted and the
+// same run repeated, which must now replace the file: so the earlier file was kept
+// by the writer, not by a run that never meant to touch it.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum { PAGE = 4096, SHOT_BYTES = 481078 };
+
+const char SAVE_FAILED[] = "Cannot save there.";
+
+/* The adventure of every case.  The large one has 250 locations with descriptions
+   of scattered letters, so that its compiled file and its saved games span several
+   pages even once compressed. */
+std::string adventure(bool large)
+{
+    std::string s = "[System]\nStartLocation=1\n\n[Sysmsg]\n#21,Save to?\n#23,Restore?\n#29,";
+    s += SAVE_FAILED;
+    s += "\n\n[Locations]\n#1,Cave,,0\n";
+    uint32_t seed = 1;
+    for (int i = 2; large && i <= 250; i++) {
+        s += '#';
+        s += std::to_string(i);
+        s += ",Room,,0\n";
+        for (int c = 0; c < 100; c++) {
+            seed = seed * 1103515245u + 12345u;
+            s += static_cast<char>('a' + (seed >> 16) % 26);
+        }
+        s += "\n";
+    }
+    s += "\n[Objects]\n#1,sack,1,1\n\n[Verbs]\n#14,take\n#21,save\n\n[Nouns]\n#1,sack\n";
+    return s;
+}
+
+std::string slurp(const fs::path &p)
+{
+    std::string s;
+    FILE *f = fopen(p.c_str(), "rb");
+    if (!f) return s;
+    char buf[8192];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+void put(const fs::path &p, const std::string &text)
+{
+    FILE *f = fopen(p.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << p;
+    ASSERT_EQ(fwrite(text.data(), 1, text.size(), f), text.size());
+    ASSERT_EQ(fclose(f), 0);
+}
+
+struct Outcome {
+    std::string out;
+    int status;
+};
+
+/* Runs `exe` with `args` in `dir`, `keys` on standard input.  A non-zero
+   `size_limit` caps the size of every file the program writes; the signal that
+   limit raises is ignored, so the write that crosses it fails with an error. */
+Outcome run(const fs::path &dir, const char *exe, const std::vector<std::string> &args,
+            const std::string &keys, rlim_t size_limit)
+{
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return {"", -1};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[0]);
+        close(in[1]);
+        close(out[0]);
+        close(out[1]);
+        if (chdir(dir.c_str()) != 0) _exit(99);
+        if (size_limit) {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit lim = {size_limit, size_limit};
+            if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(97);
+        }
+        alarm(60);
+        std::vector<char *> argv{const_cast<char *>(exe)};
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(exe, argv.data());
+        _exit(98);
+    }
+    close(in[0]);
+    close(out[1]);
+    if (write(in[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+        ADD_FAILURE() << "keys not passed";
+    close(in[1]);
+    Outcome r;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+/* Every entry of a folder with its size (0 for folders). */
+std::map<std::string, uintmax_t> listing(const fs::path &dir)
+{
+    std::map<std::string, uintmax_t> m;
+    for (const auto &e : fs::directory_iterator(dir))
+        m[e.path().filename().string()] = e.is_regular_file() ? e.file_size() : 0;
+    return m;
+}
+
+/* One writer: how the earlier file is made, the run that writes the new one, and
+   what that run shows when its write fails and when it succeeds. */
+struct Writer {
+    const char *name;
+    const char *target;
+    bool windowed;              /* the window program in place of kqm-run */
+    std::vector<std::string> args;
+    const char *earlier_keys;
+    const char *keys;
+};
+
+const Writer writers[] = {
+    {"Compile", "cave.kqm", false, {"--compile", "cave"}, "", ""},
+    {"CompileInWindowProgram", "cave.kqm", true, {"--compile", "cave"}, "", ""},
+    {"Save", "cave.sv4", false, {"cave"}, "ntake sack\nsave\n4", "nsave\n4"},
+    {"Screenshot", "scrshot.bmp", false, {"cave"}, "nabc{PrtSc}", "nxyz{PrtSc}w\n"},
+};
+
+bool is_compile(const Writer &w)
+{
+    return w.args[0] == "--compile";
+}
+
+/* What the failed run must show, given what the same run shows once it works. */
+void expect_failure_told(const Writer &w, const Outcome &failed, const Outcome &working)
+{
+    if (is_compile(w)) {
+        EXPECT_EQ(failed.out, "");
+        EXPECT_EQ(working.out, "Conversion complete\n");
+    } else if (w.target == std::string("cave.sv4")) {
+        EXPECT_NE(failed.out.find(std::string("3|Save to?4\n3|") + SAVE_FAILED + "\n"),
+                  std::string::npos) << failed.out;
+        EXPECT_EQ(working.out.find(SAVE_FAILED), std::string::npos) << working.out;
+    } else {
+        EXPECT_EQ(failed.out, working.out);
+        EXPECT_NE(failed.out.find("\n3|>xyzw\n"), std::string::npos) << failed.out;
+    }
+}
+
+enum Mode { SIZE_LIMIT, FULL_DISK, READ_ONLY, TEMP_TAKEN };
+const char *const mode_names[] = {"SizeLimit", "FullDisk", "ReadOnlyFolder", "TempTaken"};
+
+struct WriterFault : ::testing::TestWithParam<std::tuple<int, Mode>> {
+    fs::path dir;
+    bool mounted = false;
+
+    void SetUp() override
+    {
+        auto [w, mode] = GetParam();
+        dir = fs::temp_directory_path() / ("kqm-faults-" + std::to_string(getpid()) + "-" +
+                                          writers[w].name + "-" + mode_names[mode]);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+
+    void TearDown() override
+    {
+        chmod(dir.c_str(), 0755);
+#ifdef __linux__
+        if (mounted) umount2(dir.c_str(), MNT_DETACH);
+#endif
+        fs::remove_all(dir);
+    }
+
+    /* A small filesystem of its own in the case's folder: as root only, and only
+       where mounting is allowed. */
+    bool mount_own(void)
+    {
+#ifdef __linux__
+        if (geteuid() == 0 && mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=4m") == 0)
+            mounted = true;
+#endif
+        return mounted;
+    }
+
+    bool set_read_only(bool on)
+    {
+#ifdef __linux__
+        if (mounted)
+            return mount("tmpfs", dir.c_str(), "tmpfs",
+                         MS_REMOUNT | (on ? MS_RDONLY : 0), "size=4m") == 0;
+#endif
+        return chmod(dir.c_str(), on ? 0555 : 0755) == 0;
+    }
+
+    Outcome play(const Writer &w, const std::string &keys, rlim_t limit = 0)
+    {
+        return run(dir, w.windowed ? KQM_PATH : KQM_RUN_PATH, w.args, keys, limit);
+    }
+};
+
+/* Fills the folder's filesystem and then gives back exactly one page. */
+void fill_all_but_a_page(const fs::path &filler)
+{
+    int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    static const char block[PAGE] = {};
+    off_t size = 0;
+    ssize_t n;
+    while ((n = write(fd, block, sizeof block)) > 0) size += n;
+    ASSERT_GE(size, PAGE);
+    ASSERT_EQ(ftruncate(fd, (size - PAGE) / PAGE * PAGE), 0);
+    close(fd);
+}
+
+TEST_P(WriterFault, EarlierFileKeptAndFailureTold)
+{
+    auto [wi, mode] = GetParam();
+    const Writer &w = writers[wi];
+    if ((mode == FULL_DISK || (mode == READ_ONLY && geteuid() == 0)) && !mount_own())
+        GTEST_SKIP() << "no filesystem of its own can be mounted here";
+
+    put(dir / "cave.adv", adventure(!is_compile(w)));
+    Outcome first = play(w, w.earlier_keys);
+    ASSERT_EQ(first.status, 0) << first.out;
+    if (is_compile(w)) put(dir / "cave.adv", adventure(true));
+    const std::string earlier = slurp(dir / w.target);
+    ASSERT_FALSE(earlier.empty()) << "the earlier file was not made";
+    const auto before = listing(dir);
+
+    rlim_t limit = 0;
+    char blocker[64] = "";
+    switch (mode) {
+    case SIZE_LIMIT: limit = PAGE; break;
+    case FULL_DISK: fill_all_but_a_page(dir / "filler"); break;
+    case READ_ONLY: ASSERT_TRUE(set_read_only(true)); break;
+    case TEMP_TAKEN:
+        ASSERT_EQ(temp_path_for(w.target, blocker, sizeof blocker), 0);
+        fs::create_directory(dir / blocker);
+        break;
+    }
+    const auto obstructed = listing(dir);
+    Outcome failed = play(w, w.keys, limit);
+    EXPECT_EQ(failed.status, 0);
+    EXPECT_EQ(slurp(dir / w.target), earlier) << "the earlier file was damaged";
+    EXPECT_EQ(listing(dir), obstructed) << "a file was left behind";
+
+    switch (mode) {
+    case SIZE_LIMIT: break;
+    case FULL_DISK: fs::remove(dir / "filler"); break;
+    case READ_ONLY: ASSERT_TRUE(set_read_only(false)); break;
+    case TEMP_TAKEN: fs::remove(dir / blocker); break;
+    }
+    Outcome working = play(w, w.keys);
+    EXPECT_EQ(working.status, 0);
+    const std::string fresh = slurp(dir / w.target);
+    EXPECT_NE(fresh, earlier) << "the run never meant to replace the file";
+    EXPECT_GT(fresh.size(), static_cast<size_t>(PAGE)) << "the failure did not come mid-file";
+    if (w.target == std::string("scrshot.bmp")) {
+        EXPECT_EQ(fresh.size(), SHOT_BYTES);
+    }
+    auto after = listing(dir);
+    after.erase(w.target);
+    auto expected = before;
+    expected.erase(w.target);
+    EXPECT_EQ(after, expected);
+    expect_failure_told(w, failed, working);
+}
+
+std::string case_name(const ::testing::TestParamInfo<std::tuple<int, Mode>> &info)
+{
+    return std::string(writers[std::get<0>(info.param)].name) + "_" +
+           mode_names[std::get<1>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, WriterFault,
+                         ::testing::Combine(::testing::Range(0, 4),
+                                            ::testing::Values(SIZE_LIMIT, FULL_DISK, READ_ONLY,
+                                                              TEMP_TAKEN)),
+                         case_name);
+
+}  // namespace
