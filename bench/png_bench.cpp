@@ -70,10 +70,20 @@ static BenchPicture make_picture(int colour_type)
     return b;
 }
 
+static void remove_pictures(void)
+{
+    for (int t : {0, 2, 3}) remove((std::string("/tmp/kqm-png-bench-") + std::to_string(t) + ".png").c_str());
+}
+
 static const BenchPicture &picture(int colour_type)
 {
     static BenchPicture made[7];
     static bool done[7];
+    static bool cleanup = false;
+    if (!cleanup) {
+        atexit(remove_pictures);
+        cleanup = true;
+    }
     if (!done[colour_type]) {
         made[colour_type] = make_picture(colour_type);
         done[colour_type] = true;
