@@ -55,6 +55,8 @@ for exe in kqm.exe kqm-run.exe; do
 done
 x86_64-w64-mingw32-g++ -O1 -static tests/windows/boxtext.cpp -o "$work/boxtext.exe" ||
     fail "building the message box reader"
+x86_64-w64-mingw32-g++ -O1 -static tests/windows/screencheck.cpp -o "$work/screencheck.exe" \
+    -lgdi32 || fail "building the window reader"
 
 echo "== Linux build for comparison (up to date after scripts/test.sh's own build)"
 if [ ! -f "$linux_build/CMakeCache.txt" ]; then
@@ -263,6 +265,13 @@ else
         pass "typed keys and Ctrl+Print Screen: the screen as the Linux build shows it"
     else
         fail "Ctrl+Print Screen" "screenshot differs from $reference"
+    fi
+    # What the window shows is what the program captured.
+    if why=$(cd "$d" && "$wine" "$work/screencheck.exe" "Windows Screen Test" scrshot.bmp 2>/dev/null |
+             sed 's/\r$//') && [ "$why" = same ]; then
+        pass "the window shows the screen pixel for pixel"
+    else
+        fail "the window shows" "$why"
     fi
     mv "$d/scrshot.bmp" "$d/first.bmp" 2>/dev/null
     xdotool key ctrl+shift+s
