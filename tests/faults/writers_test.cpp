@@ -1,7 +1,8 @@
 // The three writers (compiled adventure file, saved game, screenshot) run by the
 // real programs in a fresh folder whose write is made to fail: a file-size limit
-// below the new file's size, a filesystem with one page left, a read-only folder,
-// or a folder standing where the temporary file would go.  Every case checks that
+// of one page, or one byte short of the new file so that only the last write at
+// the close fails, a filesystem with one page left, a read-only folder, or a
+// folder standing where the temporary file would go.  Every case checks that
 // the earlier file stays byte for byte, that nothing is left beside it, and that
 // the failure is told as the run tells it (no "Conversion complete", the save
 // failure message, silence for a screenshot).  The obstacle is then lifted and the
@@ -177,8 +178,9 @@ void expect_failure_told(const Writer &w, const Outcome &failed, const Outcome &
     }
 }
 
-enum Mode { SIZE_LIMIT, FULL_DISK, READ_ONLY, TEMP_TAKEN };
-const char *const mode_names[] = {"SizeLimit", "FullDisk", "ReadOnlyFolder", "TempTaken"};
+enum Mode { SIZE_LIMIT, LAST_BYTE, FULL_DISK, READ_ONLY, TEMP_TAKEN };
+const char *const mode_names[] = {"SizeLimit", "LastByteOverLimit", "FullDisk", "ReadOnlyFolder",
+                                  "TempTaken"};
 
 struct WriterFault : ::testing::TestWithParam<std::tuple<int, Mode>> {
     fs::path dir;
@@ -223,9 +225,24 @@ struct WriterFault : ::testing::TestWithParam<std::tuple<int, Mode>> {
         return chmod(dir.c_str(), on ? 0555 : 0755) == 0;
     }
 
-    Outcome play(const Writer &w, const std::string &keys, rlim_t limit = 0)
+    Outcome play(const Writer &w, const std::string &keys, rlim_t limit = 0,
+                 const fs::path &where = {})
     {
-        return run(dir, w.windowed ? KQM_PATH : KQM_RUN_PATH, w.args, keys, limit);
+        return run(where.empty() ? dir : where, w.windowed ? KQM_PATH : KQM_RUN_PATH, w.args,
+                   keys, limit);
+    }
+
+    /* The size of the file the writer's run makes, measured in a folder beside. */
+    uintmax_t new_size(const Writer &w)
+    {
+        fs::path beside = dir.string() + "-measure";
+        fs::create_directories(beside);
+        put(beside / "cave.adv", adventure(true));
+        play(w, w.keys, 0, beside);
+        std::error_code ec;
+        uintmax_t size = fs::file_size(beside / w.target, ec);
+        fs::remove_all(beside);
+        return ec ? 0 : size;
     }
 };
 
@@ -262,6 +279,10 @@ TEST_P(WriterFault, EarlierFileKeptAndFailureTold)
     char blocker[64] = "";
     switch (mode) {
     case SIZE_LIMIT: limit = PAGE; break;
+    case LAST_BYTE:
+        limit = new_size(w) - 1;
+        ASSERT_GT(limit, static_cast<rlim_t>(PAGE));
+        break;
     case FULL_DISK: fill_all_but_a_page(dir / "filler"); break;
     case READ_ONLY: ASSERT_TRUE(set_read_only(true)); break;
     case TEMP_TAKEN:
@@ -276,7 +297,8 @@ TEST_P(WriterFault, EarlierFileKeptAndFailureTold)
     EXPECT_EQ(listing(dir), obstructed) << "a file was left behind";
 
     switch (mode) {
-    case SIZE_LIMIT: break;
+    case SIZE_LIMIT:
+    case LAST_BYTE: break;
     case FULL_DISK: fs::remove(dir / "filler"); break;
     case READ_ONLY: ASSERT_TRUE(set_read_only(false)); break;
     case TEMP_TAKEN: fs::remove(dir / blocker); break;
@@ -305,8 +327,8 @@ std::string case_name(const ::testing::TestParamInfo<std::tuple<int, Mode>> &inf
 
 INSTANTIATE_TEST_SUITE_P(Writers, WriterFault,
                          ::testing::Combine(::testing::Range(0, 4),
-                                            ::testing::Values(SIZE_LIMIT, FULL_DISK, READ_ONLY,
-                                                              TEMP_TAKEN)),
+                                            ::testing::Values(SIZE_LIMIT, LAST_BYTE, FULL_DISK,
+                                                              READ_ONLY, TEMP_TAKEN)),
                          case_name);
 
 }  // namespace
