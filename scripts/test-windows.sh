@@ -175,6 +175,9 @@ run_pair startup-compile tests/windows/data /dev/null -c shot
 run_pair startup-version "$empty" /dev/null --version
 run_pair startup-help "$empty" /dev/null -h
 run_pair screenshot-headless tests/windows/data "$scratch/shot.keys" shot
+# A screen with a picture: the picture decoder's pixels, not only its file names.
+printf 'n{PrtSc}' >"$scratch/picture.keys"
+run_pair screenshot-picture examples/demo "$scratch/picture.keys" demo
 # Both builds read the same compiled files: play the one the Linux build wrote.
 run_pair compiled-on-linux "$scratch/startup-compile/linux" "$scratch/shot.keys" -b shot
 
