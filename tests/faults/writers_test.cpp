@@ -279,10 +279,12 @@ TEST_P(WriterFault, EarlierFileKeptAndFailureTold)
     char blocker[64] = "";
     switch (mode) {
     case SIZE_LIMIT: limit = PAGE; break;
-    case LAST_BYTE:
-        limit = new_size(w) - 1;
-        ASSERT_GT(limit, static_cast<rlim_t>(PAGE));
+    case LAST_BYTE: {
+        uintmax_t size = new_size(w);
+        ASSERT_GT(size, static_cast<uintmax_t>(PAGE));
+        limit = static_cast<rlim_t>(size - 1);
         break;
+    }
     case FULL_DISK: fill_all_but_a_page(dir / "filler"); break;
     case READ_ONLY: ASSERT_TRUE(set_read_only(true)); break;
     case TEMP_TAKEN:
