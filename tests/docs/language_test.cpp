@@ -1,0 +1,181 @@
+// The examples of the authors' guide, docs/language.md, checked against the
+// program: a source block tagged adv compiles without a single message, one
+// tagged adv-warning prints exactly the messages of the compiler-output block
+// after it, and a play block (a kqm-run command line and its transcript) is what
+// playing the source block before it prints.  So the guide cannot drift from
+// what the compiler and the game really do.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Block {
+    std::string tag;
+    std::string body;
+    int line;                           // line of the opening fence, for messages
+};
+
+// The fenced blocks that start in the first column, in order.
+std::vector<Block> guide_blocks()
+{
+    std::ifstream in(fs::path(KQM_SOURCE_DIR) / "docs" / "language.md", std::ios::binary);
+    std::vector<Block> blocks;
+    std::string line;
+    Block *open = nullptr;
+    int number = 0;
+    while (std::getline(in, line)) {
+        number++;
+        if (line.rfind("```", 0) == 0) {
+            if (open) {
+                open = nullptr;
+            } else {
+                blocks.push_back({line.substr(3), "", number});
+                open = &blocks.back();
+            }
+        } else if (open) {
+            open->body += line + "\n";
+        }
+    }
+    return blocks;
+}
+
+// A fresh folder for one example, removed again afterwards.
+struct Scratch {
+    fs::path dir;
+    Scratch()
+    {
+        char pattern[] = "/tmp/kqm-docs-XXXXXX";
+        if (mkdtemp(pattern)) dir = pattern;
+    }
+    ~Scratch()
+    {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+};
+
+void write_file(const fs::path &path, const std::string &text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// Runs kqm-run in `dir` with the arguments and the keys, returns its output.
+std::string run_in(const fs::path &dir, const std::string &args, const std::string &keys)
+{
+    write_file(dir / "keys", keys);
+    std::string command = "cd '" + dir.string() + "' && '" KQM_RUN_PATH "' " + args + " < keys";
+    std::string out;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    pclose(pipe);
+    return out;
+}
+
+std::string compile(const std::string &source)
+{
+    Scratch s;
+    write_file(s.dir / "castle.adv", source);
+    return run_in(s.dir, "--compile castle", "");
+}
+
+// The keys of a command line "$ printf 'KEYS' | kqm-run castle [| grep '^3|']":
+// printf's \n and \\ escapes undone.  `dialogue_only` tells whether the grep is there.
+bool parse_play_command(const std::string &line, std::string *keys, bool *dialogue_only)
+{
+    const std::string head = "$ printf '";
+    if (line.rfind(head, 0) != 0) return false;
+    size_t end = line.find('\'', head.size());
+    if (end == std::string::npos) return false;
+    std::string rest = line.substr(end + 1);
+    if (rest == " | kqm-run castle") *dialogue_only = false;
+    else if (rest == " | kqm-run castle | grep '^3|'") *dialogue_only = true;
+    else return false;
+    keys->clear();
+    for (size_t i = head.size(); i < end; i++) {
+        char c = line[i];
+        if (c == '\\' && i + 1 < end) {
+            char e = line[++i];
+            *keys += e == 'n' ? '\n' : e;
+        } else {
+            *keys += c;
+        }
+    }
+    return true;
+}
+
+std::string dialogue_lines(const std::string &transcript)
+{
+    std::istringstream in(transcript);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.rfind("3|", 0) == 0) out += line + "\n";
+    return out;
+}
+
+TEST(LanguageGuide, SourceExamplesCompileWithoutMessages)
+{
+    int checked = 0;
+    for (const Block &b : guide_blocks()) {
+        if (b.tag != "adv") continue;
+        SCOPED_TRACE("block at line " + std::to_string(b.line) + " of docs/language.md");
+        EXPECT_EQ(compile(b.body), "Conversion complete\n");
+        checked++;
+    }
+    EXPECT_GT(checked, 0) << "no source examples found: has the fence tag changed?";
+}
+
+TEST(LanguageGuide, MessageExamplesPrintTheMessagesShown)
+{
+    std::vector<Block> blocks = guide_blocks();
+    int checked = 0;
+    for (size_t i = 0; i < blocks.size(); i++) {
+        if (blocks[i].tag != "adv-warning") continue;
+        SCOPED_TRACE("block at line " + std::to_string(blocks[i].line) + " of docs/language.md");
+        ASSERT_TRUE(i + 1 < blocks.size() && blocks[i + 1].tag == "compiler-output")
+            << "a message example must be followed by its compiler-output block";
+        std::string out = compile(blocks[i].body);
+        EXPECT_NE(out.find(" at line "), std::string::npos);
+        EXPECT_EQ(out, blocks[i + 1].body);
+        checked++;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(LanguageGuide, TranscriptsAreWhatPlayingTheExamplePrints)
+{
+    const Block *source = nullptr;
+    int checked = 0;
+    for (const Block &b : guide_blocks()) {
+        if (b.tag == "adv") source = &b;
+        if (b.tag != "play") continue;
+        SCOPED_TRACE("block at line " + std::to_string(b.line) + " of docs/language.md");
+        ASSERT_NE(source, nullptr) << "a transcript needs a source example before it";
+        size_t eol = b.body.find('\n');
+        std::string keys;
+        bool dialogue_only = false;
+        ASSERT_TRUE(parse_play_command(b.body.substr(0, eol), &keys, &dialogue_only))
+            << "unreadable command line: " << b.body.substr(0, eol);
+        Scratch s;
+        write_file(s.dir / "castle.adv", source->body);
+        std::string out = run_in(s.dir, "castle", keys);
+        EXPECT_EQ(dialogue_only ? dialogue_lines(out) : out, b.body.substr(eol + 1));
+        checked++;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+}  // namespace
