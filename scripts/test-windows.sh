@@ -166,8 +166,9 @@ for dir in examples/*/; do
 done
 empty=$scratch/empty-data
 mkdir -p "$empty"
-# No restore, then a half-typed command with a correction and an accented letter.
-printf 'nlookx{BS} {130}{PrtSc}' >"$scratch/shot.keys"
+# No restore, a command, the history browsed back to it, then a correction, an
+# accented letter (the line editor takes none) and Escape (ignored there).
+printf 'nlook\n{Up}{Down}{Up}x{BS} {130}{Esc}{PrtSc}' >"$scratch/shot.keys"
 run_pair startup-missing "$empty" /dev/null nosuch
 run_pair startup-missing-compile "$empty" /dev/null -c nosuch
 run_pair startup-missing-binary "$empty" /dev/null -b nosuch
@@ -256,10 +257,10 @@ else
     size=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
     if [ "$size" = 800x600 ]; then pass "window client 800 x 600"; else fail "window size" "$size"; fi
     xdotool windowfocus --sync "$id" 2>/dev/null
-    # The keys of shot.keys, typed: characters, Backspace, an accented letter.
+    # The keys of shot.keys, typed.
     xdotool key n
-    xdotool type lookx
-    xdotool key BackSpace space eacute
+    xdotool type look
+    xdotool key Return Up Down Up x BackSpace space eacute Escape
     # Ctrl held across the press and release of Print Screen, as a player does it.
     xdotool keydown ctrl key Print keyup ctrl
     if ! wait_file "$d/scrshot.bmp" 481078; then
