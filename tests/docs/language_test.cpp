@@ -92,24 +92,34 @@ std::string compile(const std::string &source)
     return run_in(s.dir, "--compile castle", "");
 }
 
-// The keys of a command line "$ printf 'KEYS' | kqm-run castle [| grep '^3|']":
-// printf's \n and \\ escapes undone.  `dialogue_only` tells whether the grep is there.
-bool parse_play_command(const std::string &line, std::string *keys, bool *dialogue_only)
+// A command line "$ printf 'KEYS' | kqm-run [--debug ]castle[ | grep '^3|']": the
+// keys with printf's \n, \\ and %% undone, the program's arguments, and whether
+// only the dialogue pane's lines are kept.
+bool parse_play_command(const std::string &line, std::string *keys, std::string *args,
+                        bool *dialogue_only)
 {
     const std::string head = "$ printf '";
     if (line.rfind(head, 0) != 0) return false;
     size_t end = line.find('\'', head.size());
     if (end == std::string::npos) return false;
     std::string rest = line.substr(end + 1);
-    if (rest == " | kqm-run castle") *dialogue_only = false;
-    else if (rest == " | kqm-run castle | grep '^3|'") *dialogue_only = true;
+    const std::string run = " | kqm-run ";
+    if (rest.rfind(run, 0) != 0) return false;
+    rest = rest.substr(run.size());
+    *args = "castle";
+    if (rest.rfind("--debug ", 0) == 0) {
+        *args = "--debug castle";
+        rest = rest.substr(8);
+    }
+    if (rest == "castle") *dialogue_only = false;
+    else if (rest == "castle | grep '^3|'") *dialogue_only = true;
     else return false;
     keys->clear();
     for (size_t i = head.size(); i < end; i++) {
         char c = line[i];
-        if (c == '\\' && i + 1 < end) {
+        if ((c == '\\' || c == '%') && i + 1 < end) {
             char e = line[++i];
-            *keys += e == 'n' ? '\n' : e;
+            *keys += c == '\\' && e == 'n' ? '\n' : e;
         } else {
             *keys += c;
         }
@@ -165,13 +175,13 @@ TEST(LanguageGuide, TranscriptsAreWhatPlayingTheExamplePrints)
         SCOPED_TRACE("block at line " + std::to_string(b.line) + " of docs/language.md");
         ASSERT_NE(source, nullptr) << "a transcript needs a source example before it";
         size_t eol = b.body.find('\n');
-        std::string keys;
+        std::string keys, args;
         bool dialogue_only = false;
-        ASSERT_TRUE(parse_play_command(b.body.substr(0, eol), &keys, &dialogue_only))
+        ASSERT_TRUE(parse_play_command(b.body.substr(0, eol), &keys, &args, &dialogue_only))
             << "unreadable command line: " << b.body.substr(0, eol);
         Scratch s;
         write_file(s.dir / "castle.adv", source->body);
-        std::string out = run_in(s.dir, "castle", keys);
+        std::string out = run_in(s.dir, args, keys);
         EXPECT_EQ(dialogue_only ? dialogue_lines(out) : out, b.body.substr(eol + 1));
         checked++;
     }
