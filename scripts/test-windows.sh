@@ -181,6 +181,8 @@ printf 'n{PrtSc}' >"$scratch/picture.keys"
 run_pair screenshot-picture examples/demo "$scratch/picture.keys" demo
 # Both builds read the same compiled files: play the one the Linux build wrote.
 run_pair compiled-on-linux "$scratch/startup-compile/linux" "$scratch/shot.keys" -b shot
+# Writing over a compiled file that is already there.
+run_pair compile-again "$scratch/startup-compile/linux" /dev/null -c shot
 
 echo "== the accent byte"
 # The one byte of the accent conversion that the builds translate differently.
@@ -277,12 +279,20 @@ else
     else
         fail "the window shows" "$why"
     fi
-    mv "$d/scrshot.bmp" "$d/first.bmp" 2>/dev/null
+    # The second screenshot replaces the first (a new file of the same name).
+    first=$(stat -c %i "$d/scrshot.bmp" 2>/dev/null)
     xdotool key ctrl+shift+s
-    if wait_file "$d/scrshot.bmp" 481078 && cmp -s "$d/scrshot.bmp" "$reference"; then
-        pass "Ctrl+Shift+S takes the same screenshot"
+    for _ in $(seq 100); do
+        [ "$(stat -c %i "$d/scrshot.bmp" 2>/dev/null)" != "$first" ] && break
+        sleep 0.1
+    done
+    if [ "$(stat -c %i "$d/scrshot.bmp" 2>/dev/null)" = "$first" ]; then
+        fail "Ctrl+Shift+S" "no new screenshot"
+    elif ! wait_file "$d/scrshot.bmp" 481078 || ! cmp -s "$d/scrshot.bmp" "$reference" ||
+         [ "$(ls "$d")" != "$(printf 'out\nscrshot.bmp\nshot.adv')" ]; then
+        fail "Ctrl+Shift+S" "a different screenshot, or files left beside it: $(ls "$d" | tr '\n' ' ')"
     else
-        fail "Ctrl+Shift+S" "no screenshot or a different one"
+        pass "Ctrl+Shift+S takes the same screenshot over the first one"
     fi
     xdotool key alt+F4
     wait_kqm
