@@ -107,10 +107,13 @@ void gfx_filled_box(int x1, int y1, int x2, int y2, GfxColor c)
     if (y1 < 0) y1 = 0;
     if (x2 >= target->width) x2 = target->width - 1;
     if (y2 >= target->height) y2 = target->height - 1;
-    for (int y = y1; y <= y2; y++) {
-        uint32_t *row = target->pixels + static_cast<size_t>(y) * target->width;
-        for (int x = x1; x <= x2; x++) row[x] = c;
-    }
+    if (x2 < x1 || y2 < y1) return;
+    /* One row is filled pixel by pixel; the others are copies of it. */
+    uint32_t *first = target->pixels + static_cast<size_t>(y1) * target->width + x1;
+    for (int x = 0; x <= x2 - x1; x++) first[x] = c;
+    size_t bytes = static_cast<size_t>(x2 - x1 + 1) * 4;
+    for (int y = y1 + 1; y <= y2; y++)
+        memcpy(target->pixels + static_cast<size_t>(y) * target->width + x1, first, bytes);
 }
 
 void gfx_box(int x1, int y1, int x2, int y2, GfxColor c)
