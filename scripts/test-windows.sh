@@ -62,7 +62,7 @@ echo "== Linux build for comparison (up to date after scripts/test.sh's own buil
 if [ ! -f "$linux_build/CMakeCache.txt" ]; then
     cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DKQM_BENCH=OFF >/dev/null
 fi
-cmake --build "$linux_build" -j "$jobs" --target kqm kqm-run >"$work/linux-build.log" 2>&1 ||
+cmake --build "$linux_build" -j "$jobs" --target kqm-run >"$work/linux-build.log" 2>&1 ||
     { tail -30 "$work/linux-build.log"; fail "Linux build"; finish; }
 linux_run=$linux_build/kqm-run
 
