@@ -164,7 +164,9 @@ void gfx_draw_string(int x, int y, const char *s, int len, GfxColor fg, GfxColor
         for (int row = row0; row < rows; row++) {
             uint32_t *p = target->pixels + static_cast<size_t>(y + row) * target->width + x;
             unsigned bits = glyph[row];
-            for (int col = col0; col < cols; col++) p[col] = (bits & (0x80u >> col)) ? fg : bg;
+            /* A set bit selects the foreground through a mask: no branch per pixel. */
+            for (int col = col0; col < cols; col++)
+                p[col] = bg ^ ((fg ^ bg) & (0u - ((bits >> (7 - col)) & 1u)));
         }
     }
 }
