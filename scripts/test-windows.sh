@@ -303,6 +303,34 @@ else
     fi
 fi
 
+echo "== the window with a picture"
+# F12 switches the pictures off: the next place shows none, as on Linux.
+printf 'n{F12}n\n{PrtSc}' >"$scratch/f12.keys"
+run_pair screenshot-pictures-off examples/demo "$scratch/f12.keys" demo
+reference=$scratch/screenshot-pictures-off/linux/scrshot.bmp
+title=$(sed -n 's/^Title=//Ip' examples/demo/demo.adv | head -1 | tr -d '\r')
+d=$scratch/window-demo
+mkdir -p "$d"
+cp -r examples/demo/. "$d/"
+start_kqm "$d" demo
+if ! id=$(find_window "$title"); then
+    fail "demo window" "no window titled \"$title\""
+    kill "$kqm_pid" 2>/dev/null
+else
+    xdotool windowfocus --sync "$id" 2>/dev/null
+    xdotool key n F12
+    xdotool type n
+    xdotool key Return
+    xdotool keydown ctrl key Print keyup ctrl
+    if wait_file "$d/scrshot.bmp" 481078 && cmp -s "$d/scrshot.bmp" "$reference"; then
+        pass "F12 in the window: the screen as the Linux build shows it"
+    else
+        fail "F12 in the window" "no screenshot, or not $reference"
+    fi
+    xdotool key alt+F4
+    wait_kqm
+fi
+
 echo "== message boxes"
 # Each start-up message in its box: caption, text, dismissed with Enter; then
 # the program ends with status 0, having printed only what is given here.
