@@ -330,6 +330,22 @@ else
     xdotool key alt+F4
     wait_kqm
 fi
+# Closing the window during the opening scene's timed pause ends the program too.
+rm -rf "$d" && mkdir -p "$d" && cp -r examples/demo/. "$d/"
+start_kqm "$d" demo
+if id=$(find_window "$title"); then
+    xdotool windowfocus --sync "$id" 2>/dev/null
+    xdotool key alt+F4
+    wait_kqm
+    if [ "$kqm_status" = 0 ]; then
+        pass "closing the window in a pause ends with status 0"
+    else
+        fail "closing the window in a pause" "status $kqm_status"
+    fi
+else
+    fail "closing the window in a pause" "no window"
+    kill "$kqm_pid" 2>/dev/null
+fi
 
 echo "== message boxes"
 # Each start-up message in its box: caption, text, dismissed with Enter; then
