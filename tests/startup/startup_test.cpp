@@ -3,6 +3,7 @@
 // choice between source and compiled file per run mode, every message byte for
 // byte, the exit status, and which files a run leaves behind.
 #include "advfile/advfile.h"
+#include "support/support.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -21,64 +20,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    std::string out;
-    int status;
-};
-
 /* Runs `exe` in `dir` with the given argument vector (its first element is what
    the program sees as its own path) and `input` on standard input. */
-Outcome run_in(const std::string &dir, const char *exe, const std::vector<std::string> &args,
-           const std::string &input = "")
+RunResult run_in(const std::string &dir, const char *exe, const std::vector<std::string> &args,
+                 const std::string &input = "")
 {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return {"", -1};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        close(in[1]);
-        close(out[0]);
-        if (chdir(dir.c_str()) != 0) _exit(99);
-        std::vector<char *> argv;
-        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe, argv.data());
-        _exit(98);
-    }
-    close(in[0]);
-    close(out[1]);
-    if (!input.empty() && write(in[1], input.data(), input.size()) < 0) input.size();
-    close(in[1]);
-    Outcome r;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-    close(out[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
-std::string slurp(const fs::path &p)
-{
-    std::string s;
-    FILE *f = fopen(p.c_str(), "rb");
-    if (!f) return s;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-    return s;
-}
-
-void put(const fs::path &p, const std::string &text)
-{
-    FILE *f = fopen(p.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fputs(text.c_str(), f);
-    fclose(f);
+    RunSpec spec;
+    spec.exe = exe;
+    spec.argv0 = args.empty() ? exe : args[0];
+    if (!args.empty()) spec.args.assign(args.begin() + 1, args.end());
+    spec.dir = dir;
+    spec.input = input;
+    return run_program(spec);
 }
 
 const std::string help =
@@ -109,18 +62,17 @@ const std::string warning_out = "Warning 1 at line 1 in file castle.adv:\nstray\
 const std::string error_out = "Error 1 at line 1 in file castle.adv:\n[Bogus]\n";
 
 struct StartupTest : ::testing::Test {
+    TempDir tmp{"startup"};
     fs::path dir;
 
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kqm-startup-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_FALSE(tmp.path.empty());
+        dir = tmp.path;
         if (!pool) {
             ASSERT_EQ(pool_alloc(), 0);
         }
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     /* A compiled adventure made in this process: one location named after `tag`. */
     void compiled(const std::string &name, const std::string &tag)
@@ -131,7 +83,7 @@ struct StartupTest : ::testing::Test {
         ASSERT_EQ(write_compiled_file((dir / "made.kqm").c_str()), 0);
         fs::rename(dir / "made.kqm", dir / name);   /* names at the length limit too */
     }
-    Outcome run(const std::vector<std::string> &args, const std::string &input = "")
+    RunResult run(const std::vector<std::string> &args, const std::string &input = "")
     {
         std::vector<std::string> all = {KQM_RUN_PATH};
         all.insert(all.end(), args.begin(), args.end());
@@ -178,7 +130,7 @@ TEST_F(StartupTest, OptionsAndNamesWithoutFiles)
         std::string line;
         for (const std::string &a : c.args) line += a + " ";
         SCOPED_TRACE(line);
-        Outcome r = run(c.args);
+        RunResult r = run(c.args);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.status, 0);
     }
@@ -199,11 +151,11 @@ TEST_F(StartupTest, NameFromTheProgramsOwnPath)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.argv0);
-        Outcome r = run_in(dir, KQM_RUN_PATH, {c.argv0});
+        RunResult r = run_in(dir, KQM_RUN_PATH, {c.argv0});
         EXPECT_EQ(r.out, neither(c.name));
     }
     compiled("castle.kqm", "Keep");
-    Outcome r = run_in(dir, KQM_RUN_PATH, {"/usr/games/castle"});
+    RunResult r = run_in(dir, KQM_RUN_PATH, {"/usr/games/castle"});
     EXPECT_EQ(r.out.find("Cannot find"), std::string::npos);
     EXPECT_EQ(r.status, 0);
 }
@@ -217,10 +169,10 @@ TEST_F(StartupTest, CompiledFileIsUsedOnlyWhenUsable)
     EXPECT_EQ(run({"-t", "castle"}).out, missing("castle.adv"));
     EXPECT_EQ(run({"-c", "castle"}).out, missing("castle.adv"));
 
-    std::string good = slurp(dir / "castle.kqm");
+    std::string good = read_file(dir / "castle.kqm");
     for (std::string bad : {std::string("KQBv23"), std::string("not a compiled file"),
                             good.substr(0, good.size() / 2), std::string()}) {
-        put(dir / "castle.kqm", bad);
+        write_file(dir / "castle.kqm", bad);
         EXPECT_EQ(run({"castle"}).out, neither("castle"));
         EXPECT_EQ(run({"-b", "castle"}).out, missing("castle.kqm"));
     }
@@ -245,26 +197,26 @@ TEST_F(StartupTest, OverlongNamesAreNotFound)
 TEST_F(StartupTest, SourceComesFirstAndDecides)
 {
     compiled("castle.kqm", "Old");
-    std::string earlier = slurp(dir / "castle.kqm");
+    std::string earlier = read_file(dir / "castle.kqm");
 
-    put(dir / "castle.adv", error_source);
+    write_file(dir / "castle.adv", error_source);
     EXPECT_EQ(run({"castle"}).out, error_out);         /* the compiled file is not read */
     EXPECT_EQ(run({"-c", "castle"}).out, error_out);
-    EXPECT_EQ(slurp(dir / "castle.kqm"), earlier);
+    EXPECT_EQ(read_file(dir / "castle.kqm"), earlier);
     EXPECT_EQ(run({"-b", "castle"}).out.find("Error"), std::string::npos);
 
-    put(dir / "castle.adv", warning_source);
-    Outcome r = run({"-c", "castle"});                    /* no wait, nothing written */
+    write_file(dir / "castle.adv", warning_source);
+    RunResult r = run({"-c", "castle"});                    /* no wait, nothing written */
     EXPECT_EQ(r.out, warning_out);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(slurp(dir / "castle.kqm"), earlier);
+    EXPECT_EQ(read_file(dir / "castle.kqm"), earlier);
     EXPECT_EQ(run({"-t", "castle"}, "\n").out.substr(0, warning_out.size()), warning_out);
 
-    put(dir / "castle.adv", clean_source);
+    write_file(dir / "castle.adv", clean_source);
     r = run({"--compile", "castle"});
     EXPECT_EQ(r.out, "Conversion complete\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(slurp(dir / "castle.kqm"), earlier);
+    EXPECT_NE(read_file(dir / "castle.kqm"), earlier);
     EXPECT_FALSE(fs::exists(dir / "castle.kqm.tmp"));
     gzFile g = gzopen((dir / "castle.kqm").c_str(), "rb");
     ASSERT_NE(g, nullptr);
@@ -280,9 +232,9 @@ TEST_F(StartupTest, SourceComesFirstAndDecides)
 
 TEST_F(StartupTest, FailedCompileWritesNothingAndSaysNothing)
 {
-    put(dir / "castle.adv", clean_source);
+    write_file(dir / "castle.adv", clean_source);
     fs::create_directory(dir / "castle.kqm");         /* cannot be replaced by a file */
-    Outcome r = run({"-c", "castle"});
+    RunResult r = run({"-c", "castle"});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(fs::is_directory(dir / "castle.kqm"));
@@ -305,7 +257,7 @@ TEST_F(StartupTest, WindowProgramPrintsTheSameStartUpMessages)
 TEST_F(StartupTest, DebugModeOnlyForSourcesAndTheWaitTakesOneKey)
 {
     const std::string answer = "Location 1, Objects 0 / 5";
-    put(dir / "castle.adv", clean_source);
+    write_file(dir / "castle.adv", clean_source);
     EXPECT_NE(run({"-d", "castle"}, "n%0\n").out.find(answer), std::string::npos);
     EXPECT_EQ(run({"castle"}, "n%0\n").out.find(answer), std::string::npos);
     ASSERT_EQ(run({"-c", "castle"}).out, "Conversion complete\n");
@@ -313,8 +265,8 @@ TEST_F(StartupTest, DebugModeOnlyForSourcesAndTheWaitTakesOneKey)
     fs::remove(dir / "castle.adv");
     EXPECT_EQ(run({"--debug", "castle"}, "n%0\n").out.find(answer), std::string::npos);
 
-    put(dir / "castle.adv", warning_source);
-    Outcome r = run({"-d", "castle"}, "Qn%0\n");
+    write_file(dir / "castle.adv", warning_source);
+    RunResult r = run({"-d", "castle"}, "Qn%0\n");
     EXPECT_EQ(r.out.substr(0, warning_out.size()), warning_out);
     EXPECT_NE(r.out.find(answer), std::string::npos);
 }
