@@ -9,14 +9,13 @@
 // same run repeated, which must now replace the file: so the earlier file was kept
 // by the writer, not by a run that never meant to touch it.
 #include "platform/files.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/mount.h>
@@ -60,73 +59,20 @@ std::string adventure(bool large)
     return s;
 }
 
-std::string slurp(const fs::path &p)
-{
-    std::string s;
-    FILE *f = fopen(p.c_str(), "rb");
-    if (!f) return s;
-    char buf[8192];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-    return s;
-}
-
-void put(const fs::path &p, const std::string &text)
-{
-    FILE *f = fopen(p.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << p;
-    ASSERT_EQ(fwrite(text.data(), 1, text.size(), f), text.size());
-    ASSERT_EQ(fclose(f), 0);
-}
-
-struct Outcome {
-    std::string out;
-    int status;
-};
-
 /* Runs `exe` with `args` in `dir`, `keys` on standard input.  A non-zero
-   `size_limit` caps the size of every file the program writes; the signal that
-   limit raises is ignored, so the write that crosses it fails with an error. */
-Outcome run(const fs::path &dir, const char *exe, const std::vector<std::string> &args,
-            const std::string &keys, rlim_t size_limit)
+   `size_limit` caps the size of every file the program writes. */
+RunResult run(const fs::path &dir, const char *exe, const std::vector<std::string> &args,
+              const std::string &keys, rlim_t size_limit)
 {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return {"", -1};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        close(in[0]);
-        close(in[1]);
-        close(out[0]);
-        close(out[1]);
-        if (chdir(dir.c_str()) != 0) _exit(99);
-        if (size_limit) {
-            signal(SIGXFSZ, SIG_IGN);
-            struct rlimit lim = {size_limit, size_limit};
-            if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(97);
-        }
-        alarm(60);
-        std::vector<char *> argv{const_cast<char *>(exe)};
-        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe, argv.data());
-        _exit(98);
-    }
-    close(in[0]);
-    close(out[1]);
-    if (write(in[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-        ADD_FAILURE() << "keys not passed";
-    close(in[1]);
-    Outcome r;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-    close(out[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    RunSpec spec;
+    spec.exe = exe;
+    spec.args = args;
+    spec.dir = dir;
+    spec.input = keys;
+    spec.file_size_limit = size_limit;
+    spec.timeout = 60;
+    RunResult r = run_program(spec);
+    if (!r.input_taken) ADD_FAILURE() << "keys not passed";
     return r;
 }
 
@@ -163,7 +109,7 @@ bool is_compile(const Writer &w)
 }
 
 /* What the failed run must show, given what the same run shows once it works. */
-void expect_failure_told(const Writer &w, const Outcome &failed, const Outcome &working)
+void expect_failure_told(const Writer &w, const RunResult &failed, const RunResult &working)
 {
     if (is_compile(w)) {
         EXPECT_EQ(failed.out, "");
@@ -183,25 +129,23 @@ const char *const mode_names[] = {"SizeLimit", "LastByteOverLimit", "FullDisk", 
                                   "TempTaken"};
 
 struct WriterFault : ::testing::TestWithParam<std::tuple<int, Mode>> {
+    TempDir tmp{"faults"};
     fs::path dir;
     bool mounted = false;
 
     void SetUp() override
     {
-        auto [w, mode] = GetParam();
-        dir = fs::temp_directory_path() / ("kqm-faults-" + std::to_string(getpid()) + "-" +
-                                          writers[w].name + "-" + mode_names[mode]);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ASSERT_FALSE(tmp.path.empty());
+        dir = tmp.path;
     }
 
+    /* The folder itself goes with `tmp`, once it is writable and unmounted again. */
     void TearDown() override
     {
         chmod(dir.c_str(), 0755);
 #ifdef __linux__
         if (mounted) umount2(dir.c_str(), MNT_DETACH);
 #endif
-        fs::remove_all(dir);
     }
 
     /* A small filesystem of its own in the case's folder: as root only, and only
@@ -225,7 +169,7 @@ struct WriterFault : ::testing::TestWithParam<std::tuple<int, Mode>> {
         return chmod(dir.c_str(), on ? 0555 : 0755) == 0;
     }
 
-    Outcome play(const Writer &w, const std::string &keys, rlim_t limit = 0,
+    RunResult play(const Writer &w, const std::string &keys, rlim_t limit = 0,
                  const fs::path &where = {})
     {
         return run(where.empty() ? dir : where, w.windowed ? KQM_PATH : KQM_RUN_PATH, w.args,
@@ -237,7 +181,7 @@ struct WriterFault : ::testing::TestWithParam<std::tuple<int, Mode>> {
     {
         fs::path beside = dir.string() + "-measure";
         fs::create_directories(beside);
-        put(beside / "cave.adv", adventure(true));
+        write_file(beside / "cave.adv", adventure(true));
         play(w, w.keys, 0, beside);
         std::error_code ec;
         uintmax_t size = fs::file_size(beside / w.target, ec);
@@ -267,11 +211,11 @@ TEST_P(WriterFault, EarlierFileKeptAndFailureTold)
     if ((mode == FULL_DISK || (mode == READ_ONLY && geteuid() == 0)) && !mount_own())
         GTEST_SKIP() << "no filesystem of its own can be mounted here";
 
-    put(dir / "cave.adv", adventure(!is_compile(w)));
-    Outcome first = play(w, w.earlier_keys);
+    write_file(dir / "cave.adv", adventure(!is_compile(w)));
+    RunResult first = play(w, w.earlier_keys);
     ASSERT_EQ(first.status, 0) << first.out;
-    if (is_compile(w)) put(dir / "cave.adv", adventure(true));
-    const std::string earlier = slurp(dir / w.target);
+    if (is_compile(w)) write_file(dir / "cave.adv", adventure(true));
+    const std::string earlier = read_file(dir / w.target);
     ASSERT_FALSE(earlier.empty()) << "the earlier file was not made";
     const auto before = listing(dir);
 
@@ -293,9 +237,9 @@ TEST_P(WriterFault, EarlierFileKeptAndFailureTold)
         break;
     }
     const auto obstructed = listing(dir);
-    Outcome failed = play(w, w.keys, limit);
+    RunResult failed = play(w, w.keys, limit);
     EXPECT_EQ(failed.status, 0);
-    EXPECT_EQ(slurp(dir / w.target), earlier) << "the earlier file was damaged";
+    EXPECT_EQ(read_file(dir / w.target), earlier) << "the earlier file was damaged";
     EXPECT_EQ(listing(dir), obstructed) << "a file was left behind";
 
     switch (mode) {
@@ -305,9 +249,9 @@ TEST_P(WriterFault, EarlierFileKeptAndFailureTold)
     case READ_ONLY: ASSERT_TRUE(set_read_only(false)); break;
     case TEMP_TAKEN: fs::remove(dir / blocker); break;
     }
-    Outcome working = play(w, w.keys);
+    RunResult working = play(w, w.keys);
     EXPECT_EQ(working.status, 0);
-    const std::string fresh = slurp(dir / w.target);
+    const std::string fresh = read_file(dir / w.target);
     EXPECT_NE(fresh, earlier) << "the run never meant to replace the file";
     EXPECT_GT(fresh.size(), static_cast<size_t>(PAGE)) << "the failure did not come mid-file";
     if (w.target == std::string("scrshot.bmp")) {
