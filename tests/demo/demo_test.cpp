@@ -1,6 +1,8 @@
 // The demo adventure end to end: it compiles cleanly, its walkthrough replays to
 // the recorded transcript (from the source and from the compiled file), and the
 // real window shows exactly what the headless program draws for the same keys.
+#include "support/support.h"
+
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -12,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -26,40 +27,21 @@ namespace {
 
 const fs::path demo_dir = fs::path(KQM_SOURCE_DIR) / "examples" / "demo";
 
-std::string read_file(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void write_file(const fs::path &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 // A fresh folder holding the adventure's source, its included file and its
 // pictures, so that saved games and screenshots never land in the source tree;
 // removed again at the end of the test.
 struct DemoCopy {
+    TempDir tmp{"demo"};
     fs::path root, dir;
     explicit DemoCopy(const std::string &tag)
     {
-        char pattern[] = "/tmp/kqm-demo-XXXXXX";
-        if (!mkdtemp(pattern)) return;
-        root = pattern;
+        if (tmp.path.empty()) return;
+        root = tmp.path;
         dir = root / tag;
         fs::create_directories(dir);
         fs::copy_file(demo_dir / "demo.adv", dir / "demo.adv");
         fs::copy_file(demo_dir / "messages.inc", dir / "messages.inc");
         fs::copy(demo_dir / "pics", dir / "pics", fs::copy_options::recursive);
-    }
-    ~DemoCopy()
-    {
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
     }
 };
 
@@ -76,20 +58,27 @@ std::string output_of(const std::string &command)
     return out;
 }
 
-std::string quoted(const fs::path &path)
-{
-    std::string q(1, '\'');
-    q.append(path.string());
-    q.push_back('\'');
-    return q;
-}
-
 // kqm-run in dir with the given key stream on standard input; its transcript.
 std::string replay(const fs::path &dir, const std::string &keys)
 {
-    write_file(dir / "keys.txt", keys);
-    return output_of("cd " + quoted(dir) + " && timeout 60 " + quoted(KQM_RUN_PATH) +
-                     " demo < keys.txt");
+    RunSpec spec;
+    spec.exe = KQM_RUN_PATH;
+    spec.args = {"demo"};
+    spec.dir = dir;
+    spec.input = keys;
+    spec.timeout = 60;
+    return run_program(spec).out;
+}
+
+// kqm-run compiling the demo in dir; what it printed.
+std::string compile_demo(const fs::path &dir)
+{
+    RunSpec spec;
+    spec.exe = KQM_RUN_PATH;
+    spec.args = {"--compile", "demo"};
+    spec.dir = dir;
+    spec.timeout = 60;
+    return run_program(spec).out;
 }
 
 // The line number and both versions of the first line where two transcripts part.
@@ -122,8 +111,7 @@ TEST(DemoAdventure, CompilesWithoutMessages)
     DemoCopy copy("compile");
     const fs::path &dir = copy.dir;
     ASSERT_FALSE(dir.empty());
-    std::string out = output_of("cd " + quoted(dir) + " && timeout 60 " + quoted(KQM_RUN_PATH) +
-                                " --compile demo < /dev/null");
+    std::string out = compile_demo(dir);
     EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
     EXPECT_EQ(out.find("Error"), std::string::npos) << out;
     EXPECT_TRUE(fs::exists(dir / "demo.kqm")) << out;
@@ -139,8 +127,7 @@ TEST(DemoAdventure, WalkthroughFromSourceAndFromCompiledFile)
     expect_walkthrough(dir, "from the source");
 
     fs::remove(dir / "demo.sv1");
-    output_of("cd " + quoted(dir) + " && timeout 60 " + quoted(KQM_RUN_PATH) +
-              " --compile demo < /dev/null");
+    compile_demo(dir);
     ASSERT_TRUE(fs::exists(dir / "demo.kqm"));
     fs::remove(dir / "demo.adv");
     fs::remove(dir / "messages.inc");
@@ -148,11 +135,6 @@ TEST(DemoAdventure, WalkthroughFromSourceAndFromCompiledFile)
 }
 
 // ---------------------------------------------------------------- the window
-
-bool have_program(const char *name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Starts a shell command in the background; its process id (the shell execs the
 // program, so it is the program's), or -1.
@@ -201,7 +183,7 @@ struct Running {
 
 TEST(DemoWindow, ScreenshotMatchesTheHeadlessScreen)
 {
-    if (!have_program("Xvfb") || !have_program("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
 
     // The first moves of the walkthrough, the screenshot taken half-way through a command.
     const std::string moves[] = {"n", "e\n", "get shovel\n", "get coat\n", "get bo"};
@@ -221,7 +203,7 @@ TEST(DemoWindow, ScreenshotMatchesTheHeadlessScreen)
     // The server picks a free display itself and names it on its standard output.
     fs::path display_file = windowed_copy.root / "display";
     run.server = start("Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp > " +
-                       quoted(display_file) + " 2>/dev/null");
+                       shell_quote(display_file) + " 2>/dev/null");
     ASSERT_GT(run.server, 0);
     std::string display;
     ASSERT_TRUE(wait_for([&] {
@@ -233,7 +215,7 @@ TEST(DemoWindow, ScreenshotMatchesTheHeadlessScreen)
     }, 10)) << "Xvfb did not start";
 
     setenv("DISPLAY", display.c_str(), 1);
-    run.game = start("sh -c \"cd " + quoted(windowed) + " && exec " + quoted(KQM_PATH) +
+    run.game = start("sh -c \"cd " + shell_quote(windowed) + " && exec " + shell_quote(KQM_PATH) +
                      " demo\" >/dev/null 2>&1");
     ASSERT_GT(run.game, 0);
     std::string id = output_of("timeout 15 xdotool search --sync --name 'Keeper of Gull Rock'");
@@ -245,7 +227,7 @@ TEST(DemoWindow, ScreenshotMatchesTheHeadlessScreen)
         std::string text = m;
         bool enter = !text.empty() && text.back() == '\n';
         if (enter) text.pop_back();
-        output_of("xdotool type --delay 20 '" + text + "'");
+        output_of("xdotool type --delay 20 " + shell_quote(text));
         if (enter) output_of("xdotool key Return");
     }
     output_of("xdotool key ctrl+Print");
