@@ -5,36 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <zlib.h>
-
-TempDir::TempDir()
-{
-    char tmpl[] = "/tmp/kqm-advfile-XXXXXX";
-    char *d = mkdtemp(tmpl);
-    if (d) path = d;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-}
-
-std::string read_plain(const std::string &path)
-{
-    std::string out;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    fclose(f);
-    return out;
-}
 
 std::string read_gzip(const std::string &path)
 {
@@ -46,14 +18,6 @@ std::string read_gzip(const std::string &path)
     while ((n = gzread(g, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
     gzclose(g);
     return out;
-}
-
-void write_plain(const std::string &path, const std::string &bytes)
-{
-    FILE *f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
 }
 
 void write_gzip(const std::string &path, const std::string &bytes)

@@ -1,21 +1,14 @@
-// Shared pieces of the compiled-file tests: a fresh temporary folder, whole-file
-// reading and writing (plain and gzip), little-endian builders, and a world built
-// in code with a little of every table.
+// Shared pieces of the compiled-file tests: gzip file reading and writing,
+// little-endian builders, and a world built in code with a little of every table.
+// Plain files and temporary folders come from the common test support.
 #ifndef KQM_TEST_ADVFILE_HELPERS_H
 #define KQM_TEST_ADVFILE_HELPERS_H
 
+#include "support/support.h"
+
 #include <string>
 
-struct TempDir {
-    std::string path;
-    TempDir();
-    ~TempDir();
-    std::string file(const std::string &name) const { return path + "/" + name; }
-};
-
-std::string read_plain(const std::string &path);       // "" when missing
 std::string read_gzip(const std::string &path);        // uncompressed content
-void write_plain(const std::string &path, const std::string &bytes);
 void write_gzip(const std::string &path, const std::string &bytes);
 
 void add_i16(std::string &s, int v);

@@ -13,7 +13,7 @@
 namespace {
 
 struct HostileTest : ::testing::Test {
-    TempDir dir;
+    TempDir dir{"advfile"};
     std::string path = dir.file("h.kqm");
     std::string good;
 
@@ -27,7 +27,7 @@ struct HostileTest : ::testing::Test {
 
     int read_bytes(const std::string &bytes, bool gzipped = false)
     {
-        if (gzipped) write_gzip(path, bytes); else write_plain(path, bytes);
+        if (gzipped) write_gzip(path, bytes); else write_file(path, bytes);
         fresh_world();
         return read_compiled_file(path.c_str());
     }
@@ -40,9 +40,9 @@ TEST_F(HostileTest, EveryTruncationIsRefused)
         ASSERT_LT(r, 0) << "cut at " << n;
         ASSERT_TRUE(world_is_empty()) << "cut at " << n;
     }
-    std::string packed = read_plain(path);
+    std::string packed = read_file(path);
     for (size_t n = 0; n < packed.size(); n += 7) {
-        write_plain(path, packed.substr(0, n));
+        write_file(path, packed.substr(0, n));
         fresh_world();
         ASSERT_LT(read_compiled_file(path.c_str()), 0) << "compressed, cut at " << n;
         ASSERT_TRUE(world_is_empty());
@@ -135,11 +135,11 @@ TEST_F(HostileTest, FlippedBytesGiveSoundWorldOrRefusal)
             }
         }
     }
-    std::string packed = read_plain(path);
+    std::string packed = read_file(path);
     for (size_t at = 0; at < packed.size(); at++) {
         std::string f = packed;
         f[at] = static_cast<char>(f[at] ^ 0x10);
-        write_plain(path, f);
+        write_file(path, f);
         fresh_world();
         if (read_compiled_file(path.c_str()) == 0) {
             ASSERT_TRUE(refs_are_sound());

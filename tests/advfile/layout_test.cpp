@@ -13,12 +13,12 @@
 namespace {
 
 struct LayoutTest : ::testing::Test {
-    TempDir dir;
+    TempDir dir{"advfile"};
     std::string written()
     {
         std::string path = dir.file("w.kqm");
         EXPECT_EQ(write_compiled_file(path.c_str()), 0);
-        std::string raw = read_plain(path);
+        std::string raw = read_file(path);
         EXPECT_GE(raw.size(), 2u);
         EXPECT_EQ(raw.substr(0, 2), "\x1f\x8b");     /* a gzip stream */
         return read_gzip(path);

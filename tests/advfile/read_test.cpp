@@ -119,7 +119,7 @@ void expect_world_equals(const Snapshot &s)
 }
 
 struct ReadTest : ::testing::Test {
-    TempDir dir;
+    TempDir dir{"advfile"};
     std::string path = dir.file("a.kqm");
 
     void round_trip()
@@ -257,7 +257,7 @@ TEST_F(ReadTest, OlderVersionsConvertTheirScripts)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.magic) + (c.gzipped ? " gzipped" : " plain"));
         std::string f = old_file(c.magic, c.events, c.actions);
-        if (c.gzipped) write_gzip(path, f); else write_plain(path, f);
+        if (c.gzipped) write_gzip(path, f); else write_file(path, f);
         fresh_world();
         ASSERT_EQ(read_compiled_file(path.c_str()), 0);
         EXPECT_EQ(kinds(world.events, world.event_count), c.events_read);
@@ -293,7 +293,7 @@ TEST_F(ReadTest, MagicDecidesWhatIsRead)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes.substr(0, 6));
-        write_plain(path, c.bytes);
+        write_file(path, c.bytes);
         fresh_world();
         EXPECT_EQ(read_compiled_file(path.c_str()), c.result);
         if (c.result == 0) {
