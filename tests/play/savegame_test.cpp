@@ -6,14 +6,13 @@
 #include "console/console.h"
 #include "play/play.h"
 #include "platform/headless/headless.h"
+#include "support/support.h"
 
 #include <gmock/gmock.h>
 
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,8 @@ namespace {
 const size_t fixture_save_size = 4 + 2 + 9 * 2 + 2 + 3 * 2 + 2 + 6 * 22 + 4;
 
 struct SaveTest : EngineTest {
-    fs::path dir, old_dir;
+    TempDir tmp{"save"};
+    fs::path dir;
 
     void SetUp() override
     {
@@ -39,11 +39,8 @@ struct SaveTest : EngineTest {
         world.sysmsgs[25] = pool_append("Save first?", 0);
         world.sysmsgs[29] = pool_append("No good.", 0);
         strcpy(world.adventure_name, "castle");
-        old_dir = fs::current_path();
-        dir = fs::temp_directory_path() / ("kqm-save-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
+        ASSERT_TRUE(tmp.enter());
+        dir = tmp.path;
         headless_exit_at_end(0);
         transcript_on = 1;
     }
@@ -51,8 +48,6 @@ struct SaveTest : EngineTest {
     void TearDown() override
     {
         transcript_on = 0;
-        fs::current_path(old_dir);
-        fs::remove_all(dir);
     }
 
     /* Runs one operation with the given keys and returns what the dialogue showed. */
@@ -74,18 +69,6 @@ struct SaveTest : EngineTest {
         world.locations[2].current_light = 0;
         world.current_location = 4;
     }
-
-    std::vector<unsigned char> file(const char *name)
-    {
-        std::ifstream in(name, std::ios::binary);
-        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-    }
-
-    void write_file(const char *name, const std::vector<unsigned char> &bytes)
-    {
-        std::ofstream out(name, std::ios::binary);
-        out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
 };
 
 int i16(const std::vector<unsigned char> &b, size_t at)
@@ -99,7 +82,7 @@ TEST_F(SaveTest, FileLayout)
     world.vars[2].value = -2;
     world.locations[5].current_exits[0] = 3;
     ASSERT_EQ(with_keys("7", [] { EXPECT_EQ(save_game(), 0); }).find("No good."), std::string::npos);
-    std::vector<unsigned char> b = file("castle.sv7");
+    std::vector<unsigned char> b = read_bytes("castle.sv7");
     ASSERT_EQ(b.size(), fixture_save_size);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "KQS2");
     EXPECT_EQ(i16(b, 4), 8);                        /* last object */
@@ -138,7 +121,7 @@ TEST_F(SaveTest, RoundTripRestoresEverythingPlayChanges)
 TEST_F(SaveTest, LoadRecountsTheCarriedObjects)
 {
     with_keys("1", [] { save_game(); });
-    std::vector<unsigned char> b = file("castle.sv1");
+    std::vector<unsigned char> b = read_bytes("castle.sv1");
     b[b.size() - 2] = 99;                           /* a stored count that is wrong */
     write_file("castle.sv1", b);
     with_keys("1", [] { load_game(); });
@@ -187,7 +170,7 @@ TEST_F(SaveTest, TablesThatGrewOrShrank)
 TEST_F(SaveTest, BadSlotFilesLeaveTheGameUnchanged)
 {
     with_keys("1", [] { save_game(); });
-    std::vector<unsigned char> good = file("castle.sv1");
+    std::vector<unsigned char> good = read_bytes("castle.sv1");
     std::vector<std::vector<unsigned char>> bad;
     for (size_t n = 0; n < good.size(); n++)         /* every shortened file */
         bad.push_back(std::vector<unsigned char>(good.begin(), good.begin() + static_cast<long>(n)));
@@ -234,11 +217,11 @@ TEST_F(SaveTest, MissingFileAndEscape)
 TEST_F(SaveTest, FailedSaveKeepsTheEarlierOne)
 {
     with_keys("1", [] { save_game(); });
-    std::vector<unsigned char> earlier = file("castle.sv1");
+    std::vector<unsigned char> earlier = read_bytes("castle.sv1");
     change_everything();
     fs::create_directory("castle.sv1.tmp");         /* the temporary cannot be created */
     EXPECT_THAT(with_keys("1", [] { EXPECT_EQ(save_game(), -1); }), HasSubstr("No good."));
-    EXPECT_EQ(file("castle.sv1"), earlier);
+    EXPECT_EQ(read_bytes("castle.sv1"), earlier);
 
     fs::create_directory("castle.sv2");             /* the slot cannot be replaced */
     EXPECT_THAT(with_keys("2", [] { EXPECT_EQ(save_game(), -1); }), HasSubstr("No good."));

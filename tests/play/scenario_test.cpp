@@ -3,9 +3,10 @@
 // on standard input) and NAME.expected (the transcript on standard output).  A
 // case is played in a fresh folder, as the adventure NAME, so its saved games
 // stay there; a case whose name begins with "debug-" is played with --debug.
+#include "support/support.h"
+
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,33 +22,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_all(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-fs::path fresh_folder(const std::string &name)
-{
-    fs::path dir = fs::temp_directory_path() /
-                   ("kqm-play-" + name + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
 /* Plays `name` in `dir` with the keys of `keys`; the transcript and the exit
    status come back. */
 int play(const fs::path &dir, const std::string &name, const fs::path &keys, bool debug,
          std::string *transcript)
 {
-    std::string cmd = "cd '" + dir.string() + "' && timeout 120 '" KQM_RUN_PATH "' " +
-                      (debug ? "--debug " : "") + name + " < '" + keys.string() + "' > out.txt";
-    int status = system(cmd.c_str());
-    *transcript = read_all(dir / "out.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    RunSpec spec;
+    spec.exe = KQM_RUN_PATH;
+    if (debug) spec.args.push_back("--debug");
+    spec.args.push_back(name);
+    spec.dir = dir;
+    spec.input = read_file(keys);
+    spec.timeout = 120;
+    RunResult r = run_program(spec);
+    *transcript = r.out;
+    return r.status;
 }
 
 std::vector<std::string> case_names()
@@ -68,13 +56,14 @@ TEST_P(Scenario, TranscriptMatches)
 {
     const std::string name = GetParam();
     const fs::path data(KQM_TEST_DATA);
-    fs::path dir = fresh_folder(name);
+    TempDir tmp("play-" + name);
+    ASSERT_FALSE(tmp.path.empty());
+    const fs::path dir = tmp.path;
     fs::copy_file(data / (name + ".adv"), dir / (name + ".adv"));
     std::string transcript;
     int status = play(dir, name, data / (name + ".keys"), name.rfind("debug-", 0) == 0, &transcript);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(transcript, read_all(data / (name + ".expected")));
-    fs::remove_all(dir);
+    EXPECT_EQ(transcript, read_file(data / (name + ".expected")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Scenario, ::testing::ValuesIn(case_names()),
@@ -97,7 +86,9 @@ TEST(RandomKeys, LongStreamEndsCleanly)
     };
     std::mt19937 rng(20260101);
     std::uniform_int_distribution<size_t> pick(0, sizeof pieces / sizeof *pieces - 1);
-    fs::path dir = fresh_folder("random");
+    TempDir tmp("play-random");
+    ASSERT_FALSE(tmp.path.empty());
+    const fs::path dir = tmp.path;
     std::ofstream keys(dir / "keys.txt", std::ios::binary);
     for (int count = 0; count < 20000;) {
         if (rng() % 50 == 0) {
@@ -114,7 +105,6 @@ TEST(RandomKeys, LongStreamEndsCleanly)
     std::string transcript;
     EXPECT_EQ(play(dir, "tower", dir / "keys.txt", true, &transcript), 0);
     EXPECT_FALSE(transcript.empty());
-    fs::remove_all(dir);
 }
 
 }
