@@ -5,11 +5,6 @@
 #include "world/world.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
-#include <unistd.h>
 
 void CompileTest::SetUp()
 {
@@ -18,24 +13,14 @@ void CompileTest::SetUp()
     }
     init_world();
     reset_compiler_state();
-    char tmpl[] = "/tmp/kqm-compiler-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = std::string(tmpl) + "/";
-    old_cwd = std::filesystem::current_path().string();
-    std::filesystem::current_path(dir);
-}
-
-void CompileTest::TearDown()
-{
-    std::filesystem::current_path(old_cwd);
-    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(tmp.enter());
+    dir = tmp.path + "/";
 }
 
 std::string CompileTest::write(const std::string &name, const std::string &text)
 {
     std::string path = dir + name;
-    std::ofstream out(path, std::ios::binary);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    write_file(path, text);
     return path;
 }
 

@@ -3,16 +3,18 @@
 #ifndef KQM_TEST_COMPILER_FIXTURE_H
 #define KQM_TEST_COMPILER_FIXTURE_H
 
+#include "support/support.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 struct CompileTest : ::testing::Test {
+    TempDir tmp{"compiler"};            /* the working folder during the test */
     std::string dir;                    /* the temporary folder, with a trailing '/' */
     std::string output;                 /* what the last compile printed */
 
     void SetUp() override;
-    void TearDown() override;
 
     /* Writes `text` (any bytes) to `name` in the folder; returns the full path. */
     std::string write(const std::string &name, const std::string &text);
@@ -23,9 +25,6 @@ struct CompileTest : ::testing::Test {
     int compile(const std::string &text);
 
     std::string text(unsigned ref);     /* a pool text, "<null>" for none */
-
-private:
-    std::string old_cwd;
 };
 
 /* The two lines of one message, as `error` prints them. */
