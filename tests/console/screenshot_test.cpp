@@ -4,14 +4,12 @@
 #include "fixture.h"
 
 #include "gfx/gfx.h"
+#include "support/support.h"
 #include "world/bytes.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,39 +17,14 @@
 namespace {
 
 struct ShotTest : ConsoleTest {
-    std::string dir, old_dir;
+    TempDir tmp{"shot"};
 
     void SetUp() override
     {
         ConsoleTest::SetUp();
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        old_dir = cwd;
-        char tmpl[] = "/tmp/kqm-shot-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-    }
-
-    void TearDown() override
-    {
-        ASSERT_EQ(chdir(old_dir.c_str()), 0);
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-        ConsoleTest::TearDown();
+        ASSERT_TRUE(tmp.enter());
     }
 };
-
-std::vector<unsigned char> read_all(const char *path)
-{
-    std::vector<unsigned char> data;
-    FILE *f = fopen(path, "rb");
-    if (!f) return data;
-    int c;
-    while ((c = fgetc(f)) != EOF) data.push_back(static_cast<unsigned char>(c));
-    fclose(f);
-    return data;
-}
 
 // The colour the file shows at screen pixel (x, y).
 GfxColor file_pixel(const std::vector<unsigned char> &bmp, int x, int y)
@@ -64,7 +37,7 @@ GfxColor file_pixel(const std::vector<unsigned char> &bmp, int x, int y)
 TEST_F(ShotTest, HeaderFields)
 {
     ASSERT_EQ(take_screenshot(), 0);
-    std::vector<unsigned char> bmp = read_all("scrshot.bmp");
+    std::vector<unsigned char> bmp = read_bytes("scrshot.bmp");
     ASSERT_EQ(bmp.size(), 481078u);
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[1], 'M');
@@ -80,7 +53,7 @@ TEST_F(ShotTest, HeaderFields)
         EXPECT_EQ(v, f.value) << "offset " << f.offset;
     }
     for (int i = 0; i < 256; i++) EXPECT_EQ(bmp[54 + 4 * i + 3], 0) << i;
-    EXPECT_FALSE(read_all("scrshot.bmp.tmp").size());
+    EXPECT_FALSE(read_bytes("scrshot.bmp.tmp").size());
 }
 
 TEST_F(ShotTest, FewColoursAreExactAndRowsBottomUp)
@@ -91,7 +64,7 @@ TEST_F(ShotTest, FewColoursAreExactAndRowsBottomUp)
     pane_write("A few words");
     for (int i = 0; i < 254; i++) gfx_plot(10 + i, 100, gfx_alloc_color(i, 255 - i, 77));
     ASSERT_EQ(take_screenshot(), 0);
-    std::vector<unsigned char> bmp = read_all("scrshot.bmp");
+    std::vector<unsigned char> bmp = read_bytes("scrshot.bmp");
     ASSERT_EQ(bmp.size(), 481078u);
     int mismatches = 0;
     for (int y = 0; y < 600; y++)
@@ -107,7 +80,7 @@ TEST_F(ShotTest, ManyColoursGetTheNearestOfASpreadTable)
     for (int y = 0; y < 256; y++)
         for (int x = 0; x < 384; x++) gfx_plot(x, y, gfx_alloc_color(x * 255 / 383, y, (x + y) & 255));
     ASSERT_EQ(take_screenshot(), 0);
-    std::vector<unsigned char> bmp = read_all("scrshot.bmp");
+    std::vector<unsigned char> bmp = read_bytes("scrshot.bmp");
     ASSERT_EQ(bmp.size(), 481078u);
     int worst_r = 0, worst_g = 0, worst_b = 0;
     for (int y = 0; y < 600; y++)
@@ -133,7 +106,7 @@ TEST_F(ShotTest, TheLineBeingTypedIsCaptured)
     headless_set_keys("ab{PrtSc}c\n");
     read_command_line(line, 127);
     EXPECT_STREQ(line, "abc");
-    std::vector<unsigned char> bmp = read_all("scrshot.bmp");
+    std::vector<unsigned char> bmp = read_bytes("scrshot.bmp");
     ASSERT_EQ(bmp.size(), 481078u);
     // Draw the captured bottom line back onto the screen and read it as text.
     for (int y = 580; y < 596; y++)
@@ -144,17 +117,17 @@ TEST_F(ShotTest, TheLineBeingTypedIsCaptured)
 TEST_F(ShotTest, AFailedShotKeepsThePreviousFile)
 {
     ASSERT_EQ(take_screenshot(), 0);
-    std::vector<unsigned char> first = read_all("scrshot.bmp");
+    std::vector<unsigned char> first = read_bytes("scrshot.bmp");
     gfx_plot(50, 50, gfx_alloc_color(1, 2, 3));
     ASSERT_EQ(take_screenshot(), 0);
-    std::vector<unsigned char> second = read_all("scrshot.bmp");
+    std::vector<unsigned char> second = read_bytes("scrshot.bmp");
     ASSERT_EQ(second.size(), 481078u);
     EXPECT_NE(first, second);
     // The temporary file cannot be made: nothing changes.
     ASSERT_EQ(mkdir("scrshot.bmp.tmp", 0700), 0);
     gfx_plot(60, 60, gfx_alloc_color(4, 5, 6));
     EXPECT_EQ(take_screenshot(), -1);
-    EXPECT_EQ(read_all("scrshot.bmp"), second);
+    EXPECT_EQ(read_bytes("scrshot.bmp"), second);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include "fixture.h"
 
 #include "platform/platform.h"
+#include "support/support.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,13 +100,12 @@ TEST_F(TranscriptTest, SilentWhenOff)
 
 TEST_F(TranscriptTest, TheRunsEndPrintsThePendingLine)
 {
-    char path[] = "/tmp/kqm-transcript-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    TempDir tmp{"transcript"};
+    ASSERT_FALSE(tmp.path.empty());
+    const std::string path = tmp.file("out.txt");
     EXPECT_EXIT(
         {
-            if (!freopen(path, "w", stdout)) exit(3);
+            if (!freopen(path.c_str(), "w", stdout)) exit(3);
             transcript_on = 1;
             write_to(PANE_DIALOGUE, DIALOGUE, "last words");
             headless_set_keys("");
@@ -115,13 +114,7 @@ TEST_F(TranscriptTest, TheRunsEndPrintsThePendingLine)
             exit(4);
         },
         ::testing::ExitedWithCode(0), "");
-    FILE *f = fopen(path, "r");
-    ASSERT_NE(f, nullptr);
-    char text[64] = "";
-    size_t n = fread(text, 1, sizeof text - 1, f);
-    fclose(f);
-    remove(path);
-    EXPECT_EQ(std::string(text, n), "3|last words\n");
+    EXPECT_EQ(read_file(path), "3|last words\n");
 }
 
 }  // namespace

@@ -66,11 +66,18 @@ TempDir::TempDir(const std::string &tag)
     if (mkdtemp(pattern.data())) path = pattern;
 }
 
+/* A folder that cannot be left or removed is reported against the test that
+   made it, so that no test leaves files behind unnoticed. */
 TempDir::~TempDir()
 {
     std::error_code ec;
-    if (!left.empty()) fs::current_path(left, ec);
-    if (!path.empty()) fs::remove_all(path, ec);
+    if (!left.empty()) {
+        fs::current_path(left, ec);
+        if (ec) ADD_FAILURE() << "cannot return to " << left;
+    }
+    if (path.empty()) return;
+    fs::remove_all(path, ec);
+    if (ec) ADD_FAILURE() << "could not remove " << path;
 }
 
 bool TempDir::enter()

@@ -17,8 +17,8 @@ bool write_file(const std::string &path, const std::string &bytes);
 bool write_file(const std::string &path, const std::vector<unsigned char> &bytes);
 
 // A fresh folder under the system's temporary folder, named kqm-TAG-XXXXXX and
-// removed with all it holds when the value goes.  `path` is empty when the folder
-// could not be made.
+// removed with all it holds when the value goes (a failure to remove it fails the
+// running test).  `path` is empty when the folder could not be made.
 struct TempDir {
     std::string path;
 
