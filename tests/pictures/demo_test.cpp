@@ -7,7 +7,6 @@
 
 #include "pictures/pictures.h"
 
-#include <cstdlib>
 #include <dirent.h>
 
 static const unsigned long demo_key = 0x5A3CC3A5;
@@ -22,20 +21,18 @@ TEST_F(PictureTest, DemoPicturesMatchLibpng)
         if (std::string(e->d_name).ends_with(".png"))
             names.push_back(e->d_name);
     closedir(d);
-    std::string run = KQM_RUN_PATH;
-    std::string kqm_png = run.substr(0, run.rfind('/') + 1) + "kqm-png";
     for (const std::string &name : names) {
         SCOPED_TRACE(name);
         std::string file = pics + "/" + name;
-        Bytes png = read_whole_file(file);
+        Bytes png = read_bytes(file);
         bool grey8 = png.size() > 26 && png[24] == 8 && png[25] == 0;
         Pixels want = libpng_pixels(png, grey8);
         if (want.empty()) {
             /* Scrambled with the default key; another build key cannot read it. */
             if (static_cast<unsigned long>(KQM_SCRAMBLE_KEY) != demo_key) continue;
             std::string plain = path("plain.png");
-            ASSERT_EQ(system((kqm_png + " unscramble " + file + " " + plain).c_str()), 0);
-            want = libpng_pixels(read_whole_file(plain), grey8);
+            ASSERT_EQ(run_tool("kqm-png", {"unscramble", file, plain}), 0);
+            want = libpng_pixels(read_bytes(plain), grey8);
             ASSERT_FALSE(want.empty());
         }
         ASSERT_EQ(load_png(file.c_str(), 0, 0), 0);

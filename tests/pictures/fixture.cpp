@@ -6,25 +6,16 @@
 #include "gfx/gfx.h"
 #include "pictures/pictures.h"
 
-#include <cstdlib>
 #include <png.h>
-#include <unistd.h>
 
 void PictureTest::SetUp()
 {
-    char tmpl[] = "/tmp/kqm-pictures-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    ASSERT_FALSE(tmp.path.empty());
+    dir = tmp.path;
     ASSERT_EQ(gfx_open_screen(), 0);
     gfx_clear(0);
     pictures_enabled = 1;
     last_picture = 0;
-}
-
-void PictureTest::TearDown()
-{
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not remove " << dir;
 }
 
 int PictureTest::load(const Bytes &png, const std::string &name)
@@ -105,6 +96,17 @@ int rows_differing(const Pixels &a, const Pixels &b, int first, int last)
                 break;
             }
     return count;
+}
+
+int run_tool(const char *name, const std::vector<std::string> &args)
+{
+    std::string run = KQM_RUN_PATH;
+    RunSpec spec;
+    spec.exe = run.substr(0, run.rfind('/') + 1) + name;
+    spec.args = args;
+    spec.quiet = true;
+    spec.timeout = 60;
+    return run_program(spec).status;
 }
 
 int rows_all_zero(const Pixels &a, int first, int last)

@@ -7,6 +7,7 @@
 #define KQM_TEST_PICTURES_FIXTURE_H
 
 #include "png_writer.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,10 @@ typedef std::vector<uint32_t> Pixels;  /* 384 x 256, 0x00RRGGBB */
 class PictureTest : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
     std::string path(const std::string &name) const { return dir + "/" + name; }
     /* Writes the file and loads it; the result of load_png. */
     int load(const Bytes &png, const std::string &name = "p.png");
+    TempDir tmp{"pictures"};
     std::string dir;
 };
 
@@ -32,5 +33,9 @@ Pixels libpng_pixels(const Bytes &png, int grey8 = 0);
 /* Counts the rows of a and b that differ, in [first, last). */
 int rows_differing(const Pixels &a, const Pixels &b, int first = 0, int last = 256);
 int rows_all_zero(const Pixels &a, int first, int last);
+
+/* Runs one of the authors' tools built beside kqm-run, its messages thrown away;
+   its exit status. */
+int run_tool(const char *name, const std::vector<std::string> &args);
 
 #endif

@@ -164,23 +164,3 @@ Bytes write_png(const RawPicture &p, const WriteOptions &o)
     add_chunk(png, name("IEND", o), Bytes(), o.crc_ok);
     return png;
 }
-
-void write_file(const std::string &path, const Bytes &data)
-{
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f) return;
-    if (!data.empty()) fwrite(data.data(), 1, data.size(), f);
-    fclose(f);
-}
-
-Bytes read_whole_file(const std::string &path)
-{
-    Bytes out;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f) return out;
-    unsigned char buf[65536];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + got);
-    fclose(f);
-    return out;
-}

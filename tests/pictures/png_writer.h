@@ -48,7 +48,4 @@ Bytes write_png(const RawPicture &p, const WriteOptions &o = WriteOptions());
 /* The IDAT chunks of compressed data z, split at o.idat_size. */
 void add_image_chunks(Bytes &png, const Bytes &z, const WriteOptions &o);
 
-void write_file(const std::string &path, const Bytes &data);
-Bytes read_whole_file(const std::string &path);
-
 #endif

@@ -11,7 +11,6 @@
 
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 class ShowTest : public PictureTest {
 protected:
@@ -24,8 +23,7 @@ protected:
         world.settings.bg_colour = 1;
         world.settings.fg_colour = 14;
         set_text_colours(0);
-        ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        ASSERT_TRUE(tmp.enter());
         mkdir("pics", 0755);
         picture = sample_picture(8, 2);
         write_file("pics/hall.png", write_png(picture));
@@ -34,10 +32,8 @@ protected:
     void TearDown() override
     {
         transcript_on = 0;
-        if (chdir(old_dir) != 0) ADD_FAILURE() << "cannot return to " << old_dir;
         free_world();
         pool_free();
-        PictureTest::TearDown();
     }
     /* The pane as the loader left it: the picture, or the background in a frame. */
     bool shows(const RawPicture &p) { return rows_differing(screen_pixels(), expected_pixels(p)) == 0; }
@@ -47,7 +43,6 @@ protected:
                gfx_pixel(0, 0) == fg_value && gfx_pixel(384, 100) == fg_value &&
                gfx_pixel(200, 256) == fg_value;
     }
-    char old_dir[4096];
     RawPicture picture;
 };
 

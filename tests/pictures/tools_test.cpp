@@ -10,19 +10,7 @@
 #include "pictures/pictures.h"
 #include "world/world.h"
 
-#include <cstdlib>
 #include <string>
-
-static std::string tool(const char *name)
-{
-    std::string run = KQM_RUN_PATH;
-    return run.substr(0, run.rfind('/') + 1) + name;
-}
-
-static int run(const std::string &command)
-{
-    return system((command + " 2>/dev/null").c_str());
-}
 
 /* Whether every chunk of a PNG file has the CRC its type and data call for. */
 static bool crcs_correct(const Bytes &png)
@@ -51,15 +39,15 @@ TEST_F(PictureTest, ScrambledPictureLoadsAsTheOriginalAndReadersRefuseIt)
         o.lower_case = colour_type == 3;    /* chunk names as the loader takes them */
         Bytes original = write_png(p, o);
         write_file(path("in.png"), original);
-        ASSERT_EQ(run(tool("kqm-png") + " scramble " + path("in.png") + " " + path("s.png")), 0);
-        Bytes scrambled = read_whole_file(path("s.png"));
+        ASSERT_EQ(run_tool("kqm-png", {"scramble", path("in.png"), path("s.png")}), 0);
+        Bytes scrambled = read_bytes(path("s.png"));
         EXPECT_TRUE(crcs_correct(scrambled));
         EXPECT_TRUE(libpng_pixels(scrambled).empty());
         ASSERT_EQ(load_png(path("s.png").c_str(), 0, 0), 0);
         EXPECT_EQ(rows_differing(screen_pixels(), expected_pixels(p)), 0);
 
-        ASSERT_EQ(run(tool("kqm-png") + " unscramble " + path("s.png") + " " + path("u.png")), 0);
-        EXPECT_TRUE(read_whole_file(path("u.png")) == original);
+        ASSERT_EQ(run_tool("kqm-png", {"unscramble", path("s.png"), path("u.png")}), 0);
+        EXPECT_TRUE(read_bytes(path("u.png")) == original);
     }
 }
 
@@ -70,19 +58,19 @@ TEST_F(PictureTest, PictureToolRefusesWhatItCannotConvert)
     Bytes cut = write_png(sample_picture(8, 3));
     cut.resize(cut.size() - 20);
     write_file(path("cut.png"), cut);
-    ASSERT_EQ(run(tool("kqm-png") + " scramble " + path("plain.png") + " " + path("s.png")), 0);
-    const std::string cases[] = {
-        "unscramble " + path("plain.png") + " " + path("out.png"),
-        "scramble " + path("s.png") + " " + path("out.png"),
-        "scramble " + path("text.png") + " " + path("out.png"),
-        "scramble " + path("cut.png") + " " + path("out.png"),
-        "scramble " + path("absent.png") + " " + path("out.png"),
-        "mix " + path("plain.png") + " " + path("out.png"),
+    ASSERT_EQ(run_tool("kqm-png", {"scramble", path("plain.png"), path("s.png")}), 0);
+    const std::vector<std::string> cases[] = {
+        {"unscramble", path("plain.png"), path("out.png")},
+        {"scramble", path("s.png"), path("out.png")},
+        {"scramble", path("text.png"), path("out.png")},
+        {"scramble", path("cut.png"), path("out.png")},
+        {"scramble", path("absent.png"), path("out.png")},
+        {"mix", path("plain.png"), path("out.png")},
     };
-    for (const std::string &c : cases) {
-        SCOPED_TRACE(c);
-        EXPECT_NE(run(tool("kqm-png") + " " + c), 0);
-        EXPECT_TRUE(read_whole_file(path("out.png")).empty());
+    for (const std::vector<std::string> &c : cases) {
+        SCOPED_TRACE(c[0] + " " + c[1]);
+        EXPECT_NE(run_tool("kqm-png", c), 0);
+        EXPECT_TRUE(read_bytes(path("out.png")).empty());
     }
 }
 
@@ -90,20 +78,20 @@ TEST_F(PictureTest, SourceToolRotatesBehindTheMarkerLineAndBack)
 {
     const std::string source = "[System]\r\nTitle=Zebra Hall | a note\r\n\xE8t\xE9 42 {~}\r\nlast";
     write_file(path("a.adv"), Bytes(source.begin(), source.end()));
-    ASSERT_EQ(run(tool("kqm-rot") + " scramble " + path("a.adv") + " " + path("s.adv")), 0);
-    Bytes s = read_whole_file(path("s.adv"));
+    ASSERT_EQ(run_tool("kqm-rot", {"scramble", path("a.adv"), path("s.adv")}), 0);
+    Bytes s = read_bytes(path("s.adv"));
     const std::string want = "\x15" "crypt" "\x15\r\n[Flfgrz]\r\nGvgyr=Mroen Unyy | n abgr\r\n\xE8g\xE9 42 {~}\r\nynfg";
     EXPECT_EQ(std::string(s.begin(), s.end()), want);
 
-    ASSERT_EQ(run(tool("kqm-rot") + " unscramble " + path("s.adv") + " " + path("s.adv")), 0);
-    Bytes back = read_whole_file(path("s.adv"));
+    ASSERT_EQ(run_tool("kqm-rot", {"unscramble", path("s.adv"), path("s.adv")}), 0);
+    Bytes back = read_bytes(path("s.adv"));
     EXPECT_EQ(std::string(back.begin(), back.end()), source);
 
     /* Scrambling twice or unscrambling a plain source would change its meaning. */
     write_file(path("m.adv"), Bytes(want.begin(), want.end()));
-    EXPECT_NE(run(tool("kqm-rot") + " scramble " + path("m.adv") + " " + path("x.adv")), 0);
-    EXPECT_NE(run(tool("kqm-rot") + " unscramble " + path("a.adv") + " " + path("x.adv")), 0);
-    EXPECT_TRUE(read_whole_file(path("x.adv")).empty());
+    EXPECT_NE(run_tool("kqm-rot", {"scramble", path("m.adv"), path("x.adv")}), 0);
+    EXPECT_NE(run_tool("kqm-rot", {"unscramble", path("a.adv"), path("x.adv")}), 0);
+    EXPECT_TRUE(read_bytes(path("x.adv")).empty());
 }
 
 /* Compiles a source in a fresh world and writes it as a compiled file. */
@@ -126,12 +114,12 @@ static int compile_to(const std::string &source, const std::string &compiled)
 TEST_F(PictureTest, ScrambledSourceCompilesToTheSameAdventure)
 {
     const std::string source = std::string(KQM_SOURCE_DIR) + "/examples/first/first.adv";
-    ASSERT_EQ(run(tool("kqm-rot") + " scramble " + source + " " + path("s.adv")), 0);
+    ASSERT_EQ(run_tool("kqm-rot", {"scramble", source, path("s.adv")}), 0);
     ASSERT_EQ(compile_to(source, path("plain.kqm")), 0);
     ASSERT_EQ(compile_to(path("s.adv"), path("s.kqm")), 0);
-    Bytes plain = read_whole_file(path("plain.kqm"));
+    Bytes plain = read_bytes(path("plain.kqm"));
     EXPECT_FALSE(plain.empty());
-    EXPECT_TRUE(plain == read_whole_file(path("s.kqm")));
+    EXPECT_TRUE(plain == read_bytes(path("s.kqm")));
     free_world();
     pool_free();
 }
