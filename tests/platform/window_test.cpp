@@ -9,6 +9,7 @@
 
 #include "gfx/gfx.h"
 #include "sdl_probe/scene.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -29,21 +30,6 @@
 
 namespace {
 
-bool on_path(const char *name)
-{
-    const char *path = getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string full = dirs.substr(start, end - start) + "/" + name;
-        if (access(full.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 long long now_ms()
 {
     timespec t;
@@ -53,7 +39,9 @@ long long now_ms()
 
 /* Starts argv on the X display named, or with no display at all when the name is
    empty; its standard output (and error, with errors_too) comes back through *out
-   when out is given.  keep_fd stays open in the child (Xvfb names its display there). */
+   when out is given.  keep_fd stays open in the child (Xvfb names its display there).
+   The server and the probe run alongside the test rather than to their end, so
+   they are started here and not with run_program. */
 pid_t spawn(std::vector<std::string> argv, const std::string &display, int *out, int keep_fd,
             bool errors_too = false)
 {
