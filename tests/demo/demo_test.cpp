@@ -137,7 +137,8 @@ TEST(DemoAdventure, WalkthroughFromSourceAndFromCompiledFile)
 // ---------------------------------------------------------------- the window
 
 // Starts a shell command in the background; its process id (the shell execs the
-// program, so it is the program's), or -1.
+// program, so it is the program's), or -1.  The server and the window program run
+// alongside the test, which run_program (a run to the end) does not do.
 pid_t start(const std::string &command)
 {
     pid_t pid = -1;
