@@ -4,11 +4,10 @@
 // after it, and a play block (a kqm-run command line and its transcript) is what
 // playing the source block before it prints.  So the guide cannot drift from
 // what the compiler and the game really do.
+#include "support/support.h"
+
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,54 +48,30 @@ std::vector<Block> guide_blocks()
     return blocks;
 }
 
-// A fresh folder for one example, removed again afterwards.
-struct Scratch {
-    fs::path dir;
-    Scratch()
-    {
-        char pattern[] = "/tmp/kqm-docs-XXXXXX";
-        if (mkdtemp(pattern)) dir = pattern;
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
-};
-
-void write_file(const fs::path &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 // Runs kqm-run in `dir` with the arguments and the keys, returns its output.
-std::string run_in(const fs::path &dir, const std::string &args, const std::string &keys)
+std::string run_in(const std::string &dir, const std::vector<std::string> &args,
+                   const std::string &keys)
 {
-    write_file(dir / "keys", keys);
-    std::string command = "cd '" + dir.string() + "' && '" KQM_RUN_PATH "' " + args + " < keys";
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    pclose(pipe);
-    return out;
+    RunSpec spec;
+    spec.exe = KQM_RUN_PATH;
+    spec.args = args;
+    spec.dir = dir;
+    spec.input = keys;
+    return run_program(spec).out;
 }
 
 std::string compile(const std::string &source)
 {
-    Scratch s;
-    write_file(s.dir / "castle.adv", source);
-    return run_in(s.dir, "--compile castle", "");
+    TempDir s{"docs"};
+    write_file(s.file("castle.adv"), source);
+    return run_in(s.path, {"--compile", "castle"}, "");
 }
 
 // A command line "$ printf 'KEYS' | kqm-run [--debug ]castle[ | grep '^3|']": the
 // keys with printf's \n, \\ and %% undone, the program's arguments, and whether
 // only the dialogue pane's lines are kept.
-bool parse_play_command(const std::string &line, std::string *keys, std::string *args,
-                        bool *dialogue_only)
+bool parse_play_command(const std::string &line, std::string *keys,
+                        std::vector<std::string> *args, bool *dialogue_only)
 {
     const std::string head = "$ printf '";
     if (line.rfind(head, 0) != 0) return false;
@@ -106,9 +81,9 @@ bool parse_play_command(const std::string &line, std::string *keys, std::string 
     const std::string run = " | kqm-run ";
     if (rest.rfind(run, 0) != 0) return false;
     rest = rest.substr(run.size());
-    *args = "castle";
+    *args = {"castle"};
     if (rest.rfind("--debug ", 0) == 0) {
-        *args = "--debug castle";
+        *args = {"--debug", "castle"};
         rest = rest.substr(8);
     }
     if (rest == "castle") *dialogue_only = false;
@@ -175,13 +150,14 @@ TEST(LanguageGuide, TranscriptsAreWhatPlayingTheExamplePrints)
         SCOPED_TRACE("block at line " + std::to_string(b.line) + " of docs/language.md");
         ASSERT_NE(source, nullptr) << "a transcript needs a source example before it";
         size_t eol = b.body.find('\n');
-        std::string keys, args;
+        std::string keys;
+        std::vector<std::string> args;
         bool dialogue_only = false;
         ASSERT_TRUE(parse_play_command(b.body.substr(0, eol), &keys, &args, &dialogue_only))
             << "unreadable command line: " << b.body.substr(0, eol);
-        Scratch s;
-        write_file(s.dir / "castle.adv", source->body);
-        std::string out = run_in(s.dir, args, keys);
+        TempDir s{"docs"};
+        write_file(s.file("castle.adv"), source->body);
+        std::string out = run_in(s.path, args, keys);
         EXPECT_EQ(dialogue_only ? dialogue_lines(out) : out, b.body.substr(eol + 1));
         checked++;
     }
