@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -44,19 +43,6 @@ struct DemoCopy {
         fs::copy(demo_dir / "pics", dir / "pics", fs::copy_options::recursive);
     }
 };
-
-// Runs a shell command and returns what it printed on standard output.
-std::string output_of(const std::string &command)
-{
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    pclose(pipe);
-    return out;
-}
 
 // kqm-run in dir with the given key stream on standard input; its transcript.
 std::string replay(const fs::path &dir, const std::string &keys)
@@ -219,19 +205,19 @@ TEST(DemoWindow, ScreenshotMatchesTheHeadlessScreen)
     run.game = start("sh -c \"cd " + shell_quote(windowed) + " && exec " + shell_quote(KQM_PATH) +
                      " demo\" >/dev/null 2>&1");
     ASSERT_GT(run.game, 0);
-    std::string id = output_of("timeout 15 xdotool search --sync --name 'Keeper of Gull Rock'");
+    std::string id = shell_output("timeout 15 xdotool search --sync --name 'Keeper of Gull Rock'");
     ASSERT_FALSE(id.empty()) << "no window appeared";
     id = id.substr(0, id.find('\n'));
-    output_of("xdotool windowfocus --sync " + id);
+    shell_output("xdotool windowfocus --sync " + id);
 
     for (const std::string &m : moves) {
         std::string text = m;
         bool enter = !text.empty() && text.back() == '\n';
         if (enter) text.pop_back();
-        output_of("xdotool type --delay 20 " + shell_quote(text));
-        if (enter) output_of("xdotool key Return");
+        shell_output("xdotool type --delay 20 " + shell_quote(text));
+        if (enter) shell_output("xdotool key Return");
     }
-    output_of("xdotool key ctrl+Print");
+    shell_output("xdotool key ctrl+Print");
     bool shot = wait_for([&] {
         std::error_code ec;
         return fs::file_size(windowed / "scrshot.bmp", ec) == screenshot_size;

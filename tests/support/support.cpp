@@ -190,6 +190,18 @@ RunResult run_program(const RunSpec &spec)
     return r;
 }
 
+std::string shell_output(const std::string &command)
+{
+    std::string out;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    pclose(pipe);
+    return out;
+}
+
 bool on_path(const std::string &name)
 {
     const char *path = getenv("PATH");

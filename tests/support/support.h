@@ -1,6 +1,7 @@
 // Helpers every test program may use: whole files read and written, a temporary
 // folder that removes itself, a program run as a separate process with its
-// standard input, working folder and limits, and quoting for a shell command.
+// standard input, working folder and limits, a shell command's output, and
+// quoting for a shell command.
 #ifndef KQM_TEST_SUPPORT_H
 #define KQM_TEST_SUPPORT_H
 
@@ -58,6 +59,10 @@ struct RunResult {
 // can fill its pipe and stall the other.  Crossing the file-size limit makes the
 // write fail with an error instead of killing the program.
 RunResult run_program(const RunSpec &spec);
+
+// Runs a command line with the shell, standard input and error left as they
+// are; what it printed on standard output.
+std::string shell_output(const std::string &command);
 
 // Whether an executable of that name is found along PATH.
 bool on_path(const std::string &name);
