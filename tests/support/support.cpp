@@ -115,7 +115,7 @@ RunResult run_program(const RunSpec &spec)
 
     pid_t pid = fork();
     if (pid == 0) {
-        signal(SIGPIPE, SIG_DFL);
+        sigaction(SIGPIPE, &before, nullptr);
         dup2(in[0], 0);
         dup2(out[1], 1);
         close(in[0]);
