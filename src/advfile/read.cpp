@@ -200,9 +200,8 @@ static int read_settings(In *in)
         if (!p) return -1;
         decode_titles(p, s);
     }
-    /* The console indexes its 16 colours and prints the texts as C strings. */
-    if (s->bg_colour < 0 || s->bg_colour > 15 || s->fg_colour < 0 || s->fg_colour > 15)
-        return -1;
+    /* The texts are used as C strings.  Colour numbers need no check: the console
+       falls back to its default pair for a number outside its table. */
     if (!terminated(s->prompt, sizeof s->prompt) || !terminated(s->image_path, sizeof s->image_path)
         || !terminated(s->title, sizeof s->title)
         || !terminated(s->status_line, sizeof s->status_line))

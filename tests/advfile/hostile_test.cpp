@@ -100,8 +100,6 @@ TEST_F(HostileTest, ImpossibleSizesAndOffsetsAreRefused)
         {"direction outside", [size](std::string &f) { set_u32(f, AT_DIRECTIONS + 4, size + 9); }},
         {"sysmsg outside", [](std::string &f) { set_u32(f, AT_SYSMSGS, POOL_SIZE); }},
         {"examine outside", [size](std::string &f) { set_u32(f, AT_COIN_EXAMINE, size); }},
-        {"background colour 16", [](std::string &f) { set_i16(f, AT_SETTINGS + 6, 16); }},
-        {"foreground colour -1", [](std::string &f) { set_i16(f, AT_SETTINGS + 8, -1); }},
         {"prompt without end", [](std::string &f) { f.replace(AT_SETTINGS + 12, 16, 16, 'p'); }},
         {"title without end", [](std::string &f) { f.replace(AT_SETTINGS + 60, 64, 64, 't'); }},
     };
@@ -113,6 +111,12 @@ TEST_F(HostileTest, ImpossibleSizesAndOffsetsAreRefused)
         EXPECT_TRUE(world_is_empty());
         EXPECT_EQ(read_bytes(f, true), -3);
     }
+    std::string colours = good;                     /* colours outside the table are the console's to handle */
+    set_i16(colours, AT_SETTINGS + 6, 16);
+    set_i16(colours, AT_SETTINGS + 8, -1);
+    EXPECT_EQ(read_bytes(colours), 0);
+    EXPECT_EQ(world.settings.bg_colour, 16);
+    EXPECT_EQ(world.settings.fg_colour, -1);
     std::string last_text = good;                   /* a text ending on the last byte is fine */
     set_u32(last_text, AT_HALL_NAME, size - 1);
     EXPECT_EQ(read_bytes(last_text), 0);
