@@ -19,7 +19,7 @@ void reset_compiler_state(void)
 long parse_number(const char *text)
 {
     const char *p = text;
-    while (*p == ' ' || *p == '\t') p++;
+    while (*p == ' ') p++;
     int negative = 0;
     if (*p == '-' || *p == '+') negative = *p++ == '-';
     long value = 0;

@@ -18,9 +18,10 @@ struct CompilerState {
 
 extern CompilerState compiler_state;
 
-/* Leading blanks, an optional sign, then digits up to the first other byte; 0
-   without digits.  Saturates far above 16 bits instead of overflowing, so range
-   checks refuse huge numbers; callers narrow to 16 bits where the field is. */
+/* Leading blanks (a tab is no blank), an optional sign, then digits up to the
+   first other byte; 0 without digits.  Saturates far above 16 bits instead of
+   overflowing, so range checks refuse huge numbers; callers narrow to 16 bits
+   where the field is. */
 long parse_number(const char *text);
 
 #endif

@@ -85,6 +85,7 @@ const Case cases[] = {
     {"if not 5 at 2", "c: a(2,0)"},
     {"lives score", "o: >(2,0) >(1,0)"},
     {"if at\t3 here 2", "c: h(2,0)"},
+    {"if at \t3 here 2", "c: a(0,0) h(2,0)"},
     {"if unknown words here 2", "c: h(2,0)"},
     {"if noun lamp at 5", "c: n(6,0) a(5,0)"},
     {"put 3 -1 exit 2 7", "o: p(3,-1) e(2,7)"},

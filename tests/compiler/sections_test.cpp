@@ -199,6 +199,16 @@ TEST_F(CompileTest, Locations)
     EXPECT_EQ(text(world.locations[0].description), "It is dark.");
 }
 
+/* Numeric fields as the exits of one location header: leading blanks (not tabs)
+   are skipped, a sign is taken, digits run to the first other byte. */
+TEST_F(CompileTest, NumberFields)
+{
+    ASSERT_EQ(compile("[Locations]\n#1,Hall,,0, 7,+7,-7,7x,x7,\t7,,  -12 3\n"), 0) << output;
+    const int expected[EXIT_COUNT] = {7, 7, -7, 7, 0, 0, 0, -12, 0, 0};
+    for (int d = 0; d < EXIT_COUNT; d++)
+        EXPECT_EQ(world.locations[1].initial_exits[d], expected[d]) << "direction " << d + 1;
+}
+
 TEST_F(CompileTest, Objects)
 {
     int r = compile("[Nouns]\n"
