@@ -38,6 +38,20 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, DecodeTest,
                              return std::string(kind) + std::to_string(i.param.depth);
                          });
 
+/* Any depth from 1 to 8 is accepted, also those PNG does not define: their rows
+   unpack the same way and cover only as much of the width as their bytes hold. */
+TEST_F(PictureTest, DepthsOutsidePngsOwnAreDrawnAsFarAsTheirRowsGo)
+{
+    const Format formats[] = {{0, 3}, {0, 5}, {0, 7}, {3, 3}, {3, 5}, {3, 6}, {2, 1}, {2, 4}};
+    for (const Format &f : formats) {
+        SCOPED_TRACE(std::to_string(f.colour_type) + "/" + std::to_string(f.depth));
+        RawPicture p = sample_picture(f.depth, f.colour_type);
+        gfx_clear(0x123456);
+        ASSERT_EQ(load(write_png(p)), 0);
+        EXPECT_EQ(rows_differing(screen_pixels(), expected_pixels(p)), 0);
+    }
+}
+
 TEST_F(PictureTest, EightBitGreyShowsHundredTwentyEightLevels)
 {
     RawPicture p = sample_picture(8, 0);

@@ -49,7 +49,15 @@ Pixels expected_pixels(const RawPicture &p)
     Pixels out;
     for (int y = 0; y < 256; y++) {
         const Bytes &row = p.rows[y];
-        for (int x = 0; x < 384; x++) {
+        /* At the depths PNG leaves undefined a byte still holds 8 / depth pixels, and
+           an RGB pixel below 8 bits still takes three bytes, so such a row covers less
+           than the width; the rest of the surface stays 0. */
+        size_t pixels = p.colour_type == 2 ? row.size() / 3 : row.size() * (8 / p.depth);
+        for (size_t x = 0; x < 384; x++) {
+            if (x >= pixels) {
+                out.push_back(0);
+                continue;
+            }
             if (p.colour_type == 2) {
                 out.push_back(rgb(row[3 * x], row[3 * x + 1], row[3 * x + 2]));
                 continue;
