@@ -6,6 +6,7 @@
 */
 #include "compiler/compiler.h"
 #include "compiler/state.h"
+#include "platform/charset.h"
 #include "world/world.h"
 
 #include <cstring>
@@ -55,11 +56,7 @@ static unsigned char accent_of(unsigned char c)
     case 0xE9: return 0x82;
     case 0xE7: return 0x87;
     case 0xB0: return 0xF8;
-#ifdef _WIN32
-    case 0xA7: return 0xF5;
-#else
-    case 0xA7: return 0x15;
-#endif
+    case 0xA7: return SECTION_SIGN_BYTE;
     case 0xA3: return 0x9C;
     default: return c;
     }
