@@ -12,17 +12,19 @@
 ** forgets a level's while line once its loop is over: when the condition turns
 ** out false where it governs (the action line or block after it does not run),
 ** when a break leaves the block it repeats, and whenever that level is opened or
-** closed.  A loop whose condition never fails is cut off by a budget of work per
-** walk (a line taken counts one, an action line performed its sixteen slots
-** more); the walk then simply ends and no built-in command runs.  A walk
-** without loops stays far below the budget even on the longest list, and so do
-** loops over all 16-bit values.
+** closed.  A loop whose condition never fails is cut off after MAX_LOOP_RETURNS
+** returns to a while line in one walk, or sooner by a budget of work per walk (a
+** line taken counts one, an action line performed its sixteen slots more) when
+** its body is long; the walk then simply ends and no built-in command runs.
+** Both limits leave room for a loop through all 16-bit values over a block of
+** sixteen entries, and a walk without loops stays far below the budget even on
+** the longest list.
 */
 #include "engine/engine.h"
 
 #include "play/display.h"
 
-enum { NO_LOOP = -1, MAX_WALK_STEPS = 2000000 };
+enum { NO_LOOP = -1, MAX_LOOP_RETURNS = 100000, MAX_WALK_STEPS = 20000000 };
 
 struct Walk {
     const ScriptLine *lines;
@@ -39,6 +41,7 @@ struct Walk {
     bool words_matched;
     int mode;
     long steps;
+    int returns;
 };
 
 static void start_walk(Walk *w, const ScriptLine *lines, int count, int actions, int mode)
@@ -59,6 +62,7 @@ static void start_walk(Walk *w, const ScriptLine *lines, int count, int actions,
     w->words_matched = false;
     w->mode = mode;
     w->steps = 0;
+    w->returns = 0;
 }
 
 /* The line the walk takes next: the recorded while line of the level, if any. */
@@ -66,6 +70,10 @@ static int back_to_loop(Walk *w, int next, bool set_running)
 {
     int start = w->loop_start[w->depth];
     if (start == NO_LOOP) return next;
+    if (++w->returns > MAX_LOOP_RETURNS) {
+        w->running = false;
+        return next;
+    }
     if (set_running) w->running = true;
     return start;
 }

@@ -186,6 +186,18 @@ TEST_F(EngineTest, LongLoopsFinishAndEndlessOnesAreCutOff)
     run_actions(CMD, 0, 0, 0);
     EXPECT_EQ(world.vars[TURNS].value, 32767);
 
+    /* The same over a block of sixteen entries: every round and the line after
+       the loop still run. */
+    SetUp();
+    world.vars[TURNS].value = -32768;
+    script('a', { make_line(KIND_WHILE, { { COND_LT, TURNS, 32767 } }), block(KIND_BEGIN),
+                  make_line(KIND_DO, { { ACT_ADD, TURNS, 1 } }) });
+    for (int i = 1; i < 16; i++) script('a', { if_verb(CMD), add(0) });
+    script('a', { block(KIND_END), add(1) });
+    run_actions(CMD, 0, 0, 0);
+    EXPECT_EQ(world.vars[TURNS].value, 32767);
+    EXPECT_EQ(score(), 1);
+
     SetUp();
     script('e', { make_line(KIND_WHILE, { { COND_EQ, TURNS, 0 } }), add(0) });
     EXPECT_EQ(run_events(0), 1);
