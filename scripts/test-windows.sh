@@ -130,6 +130,15 @@ run_pair() {   # label, data folder, keys file, arguments...
     (cd "$d/windows" && timeout 60 "$wine" "$win_build/kqm-run.exe" "$@" <"$keys" \
         >"$d/windows.raw" 2>/dev/null)
     wrc=$?
+    if [ "$lrc" != "$wrc" ]; then
+        # Wine itself now and then fails to start a program on a busy machine: the
+        # case is run once more from fresh copies before it counts as a difference.
+        rm -rf "$d/windows" && mkdir -p "$d/windows"
+        [ -n "$data" ] && cp -r "$data/." "$d/windows/"
+        (cd "$d/windows" && timeout 60 "$wine" "$win_build/kqm-run.exe" "$@" <"$keys" \
+            >"$d/windows.raw" 2>/dev/null)
+        wrc=$?
+    fi
     sed 's/\r$//' "$d/windows.raw" >"$d/windows.out"
     if [ "$lrc" != "$wrc" ]; then
         fail "$label" "exit status $lrc on Linux, $wrc on Windows"

@@ -175,7 +175,9 @@ int include_source(const char *path)
     /* A file that includes itself, directly or through others, would otherwise
        hold one more open file per level until the process runs out. */
     if (compiler_state.include_depth >= INCLUDE_DEPTH_MAX) return -3;
-    FILE *file = fopen(path, "r");
+    /* Read as bytes, as on every platform: a Windows text stream would end the file
+       at a Ctrl+Z byte and change what a 510-byte read holds. */
+    FILE *file = fopen(path, "rb");
     if (!file) return -3;
     compiler_state.include_depth++;
     int result = read_source(file, path);

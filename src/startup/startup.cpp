@@ -149,7 +149,8 @@ int kqm_main(int argc, char **argv)
 
     int load_status = 1;
     int found = 0;
-    FILE *f = (fits && mode != RUN_COMPILED_ONLY) ? fopen(source, "r") : nullptr;
+    /* Bytes, like include files, so that a source reads the same on every platform. */
+    FILE *f = (fits && mode != RUN_COMPILED_ONLY) ? fopen(source, "rb") : nullptr;
     if (f) {
         load_status = read_source(f, source);
         fclose(f);

@@ -15,6 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 static const char *text_keys = nullptr;     /* a test's key bytes, or null for stdin */
 static const char *text_end = nullptr;
 static jmp_buf *end_jump = nullptr;
@@ -43,6 +48,14 @@ static int next_byte(void)
 {
     if (pushed_count > 0) return pushed[--pushed_count];
     if (text_keys) return text_keys < text_end ? static_cast<unsigned char>(*text_keys++) : -1;
+#ifdef _WIN32
+    /* A text stream would end the keys at a Ctrl+Z byte and fold CR LF early. */
+    static int binary = 0;
+    if (!binary) {
+        _setmode(_fileno(stdin), _O_BINARY);
+        binary = 1;
+    }
+#endif
     return getchar();
 }
 
