@@ -47,24 +47,24 @@ struct DemoCopy {
 // kqm-run in dir with the given key stream on standard input; its transcript.
 std::string replay(const fs::path &dir, const std::string &keys)
 {
-    RunSpec spec;
-    spec.exe = KQM_RUN_PATH;
-    spec.args = {"demo"};
-    spec.dir = dir;
-    spec.input = keys;
-    spec.timeout = 60;
-    return run_program(spec).out;
+    RunRequest request;
+    request.exe = KQM_RUN_PATH;
+    request.args = {"demo"};
+    request.dir = dir;
+    request.input = keys;
+    request.timeout = 60;
+    return run_program(request).out;
 }
 
 // kqm-run compiling the demo in dir; what it printed.
 std::string compile_demo(const fs::path &dir)
 {
-    RunSpec spec;
-    spec.exe = KQM_RUN_PATH;
-    spec.args = {"--compile", "demo"};
-    spec.dir = dir;
-    spec.timeout = 60;
-    return run_program(spec).out;
+    RunRequest request;
+    request.exe = KQM_RUN_PATH;
+    request.args = {"--compile", "demo"};
+    request.dir = dir;
+    request.timeout = 60;
+    return run_program(request).out;
 }
 
 // The line number and both versions of the first line where two transcripts part.

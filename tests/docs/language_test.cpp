@@ -52,12 +52,12 @@ std::vector<Block> guide_blocks()
 std::string run_in(const std::string &dir, const std::vector<std::string> &args,
                    const std::string &keys)
 {
-    RunSpec spec;
-    spec.exe = KQM_RUN_PATH;
-    spec.args = args;
-    spec.dir = dir;
-    spec.input = keys;
-    return run_program(spec).out;
+    RunRequest request;
+    request.exe = KQM_RUN_PATH;
+    request.args = args;
+    request.dir = dir;
+    request.input = keys;
+    return run_program(request).out;
 }
 
 std::string compile(const std::string &source)

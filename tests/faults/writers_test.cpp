@@ -64,14 +64,14 @@ std::string adventure(bool large)
 RunResult run(const fs::path &dir, const char *exe, const std::vector<std::string> &args,
               const std::string &keys, rlim_t size_limit)
 {
-    RunSpec spec;
-    spec.exe = exe;
-    spec.args = args;
-    spec.dir = dir;
-    spec.input = keys;
-    spec.file_size_limit = size_limit;
-    spec.timeout = 60;
-    RunResult r = run_program(spec);
+    RunRequest request;
+    request.exe = exe;
+    request.args = args;
+    request.dir = dir;
+    request.input = keys;
+    request.file_size_limit = size_limit;
+    request.timeout = 60;
+    RunResult r = run_program(request);
     if (!r.input_taken) ADD_FAILURE() << "keys not passed";
     return r;
 }

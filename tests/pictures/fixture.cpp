@@ -109,12 +109,12 @@ int rows_differing(const Pixels &a, const Pixels &b, int first, int last)
 int run_tool(const char *name, const std::vector<std::string> &args)
 {
     std::string run = KQM_RUN_PATH;
-    RunSpec spec;
-    spec.exe = run.substr(0, run.rfind('/') + 1) + name;
-    spec.args = args;
-    spec.quiet = true;
-    spec.timeout = 60;
-    return run_program(spec).status;
+    RunRequest request;
+    request.exe = run.substr(0, run.rfind('/') + 1) + name;
+    request.args = args;
+    request.quiet = true;
+    request.timeout = 60;
+    return run_program(request).status;
 }
 
 int rows_all_zero(const Pixels &a, int first, int last)

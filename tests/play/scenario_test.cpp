@@ -27,14 +27,14 @@ namespace {
 int play(const fs::path &dir, const std::string &name, const fs::path &keys, bool debug,
          std::string *transcript)
 {
-    RunSpec spec;
-    spec.exe = KQM_RUN_PATH;
-    if (debug) spec.args.push_back("--debug");
-    spec.args.push_back(name);
-    spec.dir = dir;
-    spec.input = read_file(keys);
-    spec.timeout = 120;
-    RunResult r = run_program(spec);
+    RunRequest request;
+    request.exe = KQM_RUN_PATH;
+    if (debug) request.args.push_back("--debug");
+    request.args.push_back(name);
+    request.dir = dir;
+    request.input = read_file(keys);
+    request.timeout = 120;
+    RunResult r = run_program(request);
     *transcript = r.out;
     return r.status;
 }

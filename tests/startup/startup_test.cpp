@@ -25,13 +25,13 @@ namespace {
 RunResult run_in(const std::string &dir, const char *exe, const std::vector<std::string> &args,
                  const std::string &input = "")
 {
-    RunSpec spec;
-    spec.exe = exe;
-    spec.argv0 = args.empty() ? exe : args[0];
-    if (!args.empty()) spec.args.assign(args.begin() + 1, args.end());
-    spec.dir = dir;
-    spec.input = input;
-    return run_program(spec);
+    RunRequest request;
+    request.exe = exe;
+    request.argv0 = args.empty() ? exe : args[0];
+    if (!args.empty()) request.args.assign(args.begin() + 1, args.end());
+    request.dir = dir;
+    request.input = input;
+    return run_program(request);
 }
 
 const std::string help =

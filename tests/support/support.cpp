@@ -91,12 +91,12 @@ bool TempDir::enter()
 
 /* Everything the child needs is prepared before the fork, so that between fork
    and exec it only calls what is safe there. */
-RunResult run_program(const RunSpec &spec)
+RunResult run_program(const RunRequest &request)
 {
     RunResult r;
     std::vector<std::string> words;
-    words.push_back(spec.argv0.empty() ? spec.exe : spec.argv0);
-    words.insert(words.end(), spec.args.begin(), spec.args.end());
+    words.push_back(request.argv0.empty() ? request.exe : request.argv0);
+    words.insert(words.end(), request.args.begin(), request.args.end());
     std::vector<char *> argv;
     for (std::string &w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -122,18 +122,18 @@ RunResult run_program(const RunSpec &spec)
         close(in[1]);
         close(out[0]);
         close(out[1]);
-        if (spec.quiet) {
+        if (request.quiet) {
             int null = open("/dev/null", O_WRONLY);
             if (null >= 0) dup2(null, 2);
         }
-        if (!spec.dir.empty() && chdir(spec.dir.c_str()) != 0) _exit(126);
-        if (spec.file_size_limit) {
+        if (!request.dir.empty() && chdir(request.dir.c_str()) != 0) _exit(126);
+        if (request.file_size_limit) {
             signal(SIGXFSZ, SIG_IGN);
-            struct rlimit lim = {spec.file_size_limit, spec.file_size_limit};
+            struct rlimit lim = {request.file_size_limit, request.file_size_limit};
             if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(125);
         }
-        if (spec.timeout) alarm(spec.timeout);
-        execv(spec.exe.c_str(), argv.data());
+        if (request.timeout) alarm(request.timeout);
+        execv(request.exe.c_str(), argv.data());
         _exit(127);
     }
     close(in[0]);
@@ -148,7 +148,7 @@ RunResult run_program(const RunSpec &spec)
     int to_child = in[1];
     fcntl(to_child, F_SETFL, fcntl(to_child, F_GETFL) | O_NONBLOCK);
     size_t sent = 0;
-    if (spec.input.empty()) {
+    if (request.input.empty()) {
         close(to_child);
         to_child = -1;
     }
@@ -170,9 +170,9 @@ RunResult run_program(const RunSpec &spec)
             }
         }
         if (to_child >= 0 && p[1].revents) {
-            ssize_t n = write(to_child, spec.input.data() + sent, spec.input.size() - sent);
+            ssize_t n = write(to_child, request.input.data() + sent, request.input.size() - sent);
             if (n > 0) sent += static_cast<size_t>(n);
-            if ((n < 0 && errno != EAGAIN && errno != EINTR) || sent == spec.input.size()) {
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || sent == request.input.size()) {
                 close(to_child);
                 to_child = -1;
             }
@@ -180,7 +180,7 @@ RunResult run_program(const RunSpec &spec)
     }
     if (from_child >= 0) close(from_child);
     if (to_child >= 0) close(to_child);
-    r.input_taken = sent == spec.input.size();
+    r.input_taken = sent == request.input.size();
 
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

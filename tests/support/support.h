@@ -37,7 +37,7 @@ struct TempDir {
 };
 
 // One run of a program.  Only `exe` is required.
-struct RunSpec {
+struct RunRequest {
     std::string exe;                        // the program file, run without a search
     std::vector<std::string> args;          // the arguments after the program's name
     std::string argv0;                      // the name the program sees; empty: exe
@@ -58,7 +58,7 @@ struct RunResult {
 // Runs the program to its end.  Input is fed while output is read, so neither
 // can fill its pipe and stall the other.  Crossing the file-size limit makes the
 // write fail with an error instead of killing the program.
-RunResult run_program(const RunSpec &spec);
+RunResult run_program(const RunRequest &request);
 
 // Runs a command line with the shell, standard input and error left as they
 // are; what it printed on standard output.
