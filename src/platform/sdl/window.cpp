@@ -8,6 +8,7 @@
 ** window.  A copy of what was last shown keeps an unchanged screen from being
 ** sent again, so a waiting program sleeps in the event wait and uses no CPU.
 */
+#include "platform/keyqueue.h"
 #include "platform/platform.h"
 #include "sdl_keys.h"
 
@@ -18,7 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
-enum { QUEUE_SIZE = 64, POLL_PRESENT_MS = 10 };
+enum { POLL_PRESENT_MS = 10 };
 enum { SHOWN_NOTHING, SHOWN_SCREEN, SHOWN_BLACK };     /* what the window holds */
 
 static SDL_Window *window = nullptr;
@@ -28,25 +29,6 @@ static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
 static int shown_state = SHOWN_NOTHING;   /* SHOWN_SCREEN: the copy in shown[] */
 static int must_present = 0;            /* the desktop needs the picture again */
 static long long last_poll_present = 0;
-
-static int queue[QUEUE_SIZE];           /* keys received, not yet read */
-static int queue_head = 0;
-static int queue_count = 0;
-
-static void push_key(int key)
-{
-    if (queue_count == QUEUE_SIZE) return;      /* a flood of keys: the newest are lost */
-    queue[(queue_head + queue_count) % QUEUE_SIZE] = key;
-    queue_count++;
-}
-
-static int pop_key(void)
-{
-    int key = queue[queue_head];
-    queue_head = (queue_head + 1) % QUEUE_SIZE;
-    queue_count--;
-    return key;
-}
 
 static void end_program(void)
 {
@@ -83,14 +65,13 @@ static void handle_event(const SDL_Event &e)
             if (!e.key.repeat) toggle_fullscreen();
             break;
         }
-        int key = sdl_key_of_press(sym, mod);
-        if (key >= 0) push_key(key);
+        key_queue_push(sdl_key_of_press(sym, mod));
         break;
     }
     case SDL_TEXTINPUT: {
         int keys[SDL_TEXTINPUTEVENT_TEXT_SIZE];
         int n = sdl_keys_of_text(e.text.text, keys, SDL_TEXTINPUTEVENT_TEXT_SIZE);
-        for (int i = 0; i < n; i++) push_key(keys[i]);
+        for (int i = 0; i < n; i++) key_queue_push(keys[i]);
         break;
     }
     default:
@@ -200,7 +181,7 @@ void plat_close(void)
     renderer = nullptr;
     window = nullptr;
     shown_state = SHOWN_NOTHING;
-    queue_count = 0;
+    key_queue_clear();
     SDL_Quit();
 }
 
@@ -212,7 +193,7 @@ int plat_read_key(void)
     for (;;) {
         pump_events();
         present(0);
-        if (queue_count > 0) return pop_key();
+        if (key_queue_count() > 0) return key_queue_pop();
         SDL_Event e;
         if (SDL_WaitEvent(&e))
             handle_event(e);
@@ -230,7 +211,7 @@ int plat_key_waiting(void)
         last_poll_present = now;
         present(0);
     }
-    return queue_count > 0;
+    return key_queue_count() > 0;
 }
 
 long long plat_clock_ms(void) { return static_cast<long long>(SDL_GetTicks64()); }

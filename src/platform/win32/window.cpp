@@ -9,6 +9,8 @@
 ** sent again, and every wait sleeps in the message wait, so a waiting program
 ** uses no CPU.  Closing the window ends the program at once with status 0.
 */
+#include "platform/cp437.h"
+#include "platform/keyqueue.h"
 #include "platform/platform.h"
 #include "win32_keys.h"
 
@@ -19,7 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
-enum { QUEUE_SIZE = 64, POLL_PRESENT_MS = 10, TITLE_SIZE = 256 };
+enum { POLL_PRESENT_MS = 10, TITLE_SIZE = 256 };
 
 static const wchar_t CLASS_NAME[] = L"KqmScreen";
 static const wchar_t DEFAULT_TITLE[] = L"K.Q.M.";
@@ -31,25 +33,6 @@ static int snapshot_pressed = 0;        /* a press of Print Screen came before i
 static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
 static int shown_valid = 0;             /* shown[] is what the window holds */
 static long long last_poll_present = 0;
-
-static int queue[QUEUE_SIZE];           /* keys received, not yet read */
-static int queue_head = 0;
-static int queue_count = 0;
-
-static void push_key(int key)
-{
-    if (key < 0 || queue_count == QUEUE_SIZE) return;   /* a flood of keys: the newest are lost */
-    queue[(queue_head + queue_count) % QUEUE_SIZE] = key;
-    queue_count++;
-}
-
-static int pop_key(void)
-{
-    int key = queue[queue_head];
-    queue_head = (queue_head + 1) % QUEUE_SIZE;
-    queue_count--;
-    return key;
-}
 
 static void end_program(void)
 {
@@ -116,7 +99,7 @@ static LRESULT CALLBACK window_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         return 1;               /* the whole client area is painted; erasing would flicker */
     case WM_KEYDOWN:
         if (wp == VK_SNAPSHOT) snapshot_pressed = 1;
-        push_key(win_key_of_press(static_cast<unsigned>(wp), key_held(VK_CONTROL),
+        key_queue_push(win_key_of_press(static_cast<unsigned>(wp), key_held(VK_CONTROL),
                                   key_held(VK_SHIFT)));
         return 0;
     case WM_KEYUP:
@@ -124,7 +107,7 @@ static LRESULT CALLBACK window_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         /* Windows keeps the press of Print Screen for itself and reports only the
            release; where the press did arrive, it has already given the key. */
         if (wp == VK_SNAPSHOT) {
-            if (!snapshot_pressed) push_key(win_key_of_press(VK_SNAPSHOT, key_held(VK_CONTROL), 0));
+            if (!snapshot_pressed) key_queue_push(win_key_of_press(VK_SNAPSHOT, key_held(VK_CONTROL), 0));
             snapshot_pressed = 0;
         }
         if (msg == WM_SYSKEYUP) break;
@@ -132,13 +115,13 @@ static LRESULT CALLBACK window_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_SYSKEYDOWN:
         /* F10 is a system key on Windows; the program wants it as a plain key. */
         if (wp == VK_F10) {
-            push_key(win_key_of_press(VK_F10, 0, 0));
+            key_queue_push(win_key_of_press(VK_F10, 0, 0));
             return 0;
         }
         break;
     case WM_CHAR:
         /* Surrogate halves stand for characters outside code page 437: dropped. */
-        push_key(win_key_of_char(static_cast<unsigned>(wp)));
+        key_queue_push(cp437_byte_of(static_cast<unsigned long>(wp)));
         return 0;
     default:
         break;
@@ -175,7 +158,7 @@ static void set_title(const char *title)
     int n = 0;
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(title);
          *p && n < TITLE_SIZE - 1; p++)
-        text[n++] = static_cast<wchar_t>(win_char_of_byte(*p));
+        text[n++] = static_cast<wchar_t>(cp437_char_of(*p));
     text[n] = L'\0';
     SetWindowTextW(window, text);
 }
@@ -223,7 +206,7 @@ void plat_close(void)
     DestroyWindow(window);
     window = nullptr;
     shown_valid = 0;
-    queue_count = 0;
+    key_queue_clear();
 }
 
 void plat_present(void) { present(1); }
@@ -234,7 +217,7 @@ int plat_read_key(void)
     for (;;) {
         pump_messages();
         present(0);
-        if (queue_count > 0) return pop_key();
+        if (key_queue_count() > 0) return key_queue_pop();
         wait_message(INFINITE);
     }
 }
@@ -248,7 +231,7 @@ int plat_key_waiting(void)
         last_poll_present = now;
         present(0);
     }
-    return queue_count > 0;
+    return key_queue_count() > 0;
 }
 
 long long plat_clock_ms(void) { return static_cast<long long>(GetTickCount64()); }

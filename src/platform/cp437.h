@@ -1,0 +1,15 @@
+/*
+** Code page 437, the character set of the screen font and of every text the
+** program draws: which character each byte shows, and which byte shows a typed
+** character.  Both window backends need it for keys and titles.
+*/
+#ifndef KQM_CP437_H
+#define KQM_CP437_H
+
+/* The byte for a Unicode character: 32..126 as themselves, others as the byte of
+   code page 437 that shows them, -1 when there is none (control characters too). */
+int cp437_byte_of(unsigned long character);
+/* The Unicode character that byte b shows (bytes below 128 as themselves). */
+unsigned cp437_char_of(unsigned char b);
+
+#endif
