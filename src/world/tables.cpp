@@ -52,14 +52,15 @@ void free_world(void)
     free(world.verb_index.slots);
     free(world.noun_index.slots);
     free(world.var_index.slots);
-    char name[sizeof world.adventure_name];
-    memcpy(name, world.adventure_name, sizeof name);
-    int debug = world.debug_mode, mode = world.run_mode;
-    memset(&world, 0, sizeof world);
-    memcpy(world.adventure_name, name, sizeof name);
-    world.debug_mode = debug;
-    world.run_mode = mode;
-    world.last_location = world.last_object = world.last_show = world.last_message = -1;
+    /* What start-up chose before loading (the name and the modes) is not part of
+       the adventure and survives; everything else starts empty. */
+    World kept;
+    memset(&kept, 0, sizeof kept);
+    memcpy(kept.adventure_name, world.adventure_name, sizeof kept.adventure_name);
+    kept.debug_mode = world.debug_mode;
+    kept.run_mode = world.run_mode;
+    kept.last_location = kept.last_object = kept.last_show = kept.last_message = -1;
+    world = kept;
 }
 
 void init_world(void)
