@@ -17,14 +17,21 @@
 
 namespace fs = std::filesystem;
 
-std::string read_file(const std::string &path)
+/* Everything a stream still holds. */
+static std::string drain(FILE *f)
 {
     std::string out;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f) return out;
     char buf[8192];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    return out;
+}
+
+std::string read_file(const std::string &path)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return std::string();
+    std::string out = drain(f);
     fclose(f);
     return out;
 }
@@ -192,12 +199,9 @@ RunResult run_program(const RunRequest &request)
 
 std::string shell_output(const std::string &command)
 {
-    std::string out;
     FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    if (!pipe) return std::string();
+    std::string out = drain(pipe);
     pclose(pipe);
     return out;
 }
