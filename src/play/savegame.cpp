@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "play/display.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 #include "world/bytes.h"
 #include "world/world.h"
 
@@ -88,7 +89,7 @@ int save_game(void)
     slot_path(slot, path, sizeof path);
     std::vector<unsigned char> data;
     build_save(&data);
-    if (write_slot(path, data) < 0) {
+    if (write_slot(path, data) < 0 || plat_file_written(path) < 0) {
         show_sysmsg(SAVE_ERROR);
         return -1;
     }

@@ -132,3 +132,5 @@ int plat_message_box(const char *, const char *) { return 0; }
 int plat_wait_char(void) { return stream_key(); }
 
 int plat_wants_transcript(void) { return 1; }
+
+int plat_file_written(const char *) { return 0; }

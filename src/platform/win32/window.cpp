@@ -260,3 +260,5 @@ int plat_message_box(const char *text, const char *caption)
 int plat_wait_char(void) { return getchar(); }
 
 int plat_wants_transcript(void) { return 0; }
+
+int plat_file_written(const char *) { return 0; }
