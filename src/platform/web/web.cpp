@@ -158,11 +158,13 @@ void plat_text_line(int pane, const char *text, int len)
 
 void plat_text_cleared(int pane) { web_text(TEXT_CLEARED, pane, nullptr); }
 
-void plat_text_pending(const char *text, int len)
+/* The pane number tells the page whether the line is being typed (4) or is a
+   question or message still open on the bottom line (3). */
+void plat_text_pending(const char *text, int len, int editing)
 {
     char line[UTF8_LINE];
     to_utf8(text, len, line, sizeof line);
-    web_text(TEXT_PENDING, 3, line);
+    web_text(TEXT_PENDING, editing ? 4 : 3, line);
 }
 
 void plat_text_picture(const char *path) { web_text(TEXT_PICTURE, 0, path); }
