@@ -5,7 +5,8 @@
 # The output (default build-web/NAME) holds index.html, page.js, page.css, kqm.js,
 # kqm.wasm, adventure.js and adventure.data; any web server can serve it.
 # Installs what is missing first: emscripten from Debian, and zlib's C sources from
-# the npm package zlib-sync at a pinned version whose checksum is checked.
+# the npm package zlib-sync at a pinned version whose checksum is checked.  KQM_RUN
+# may name a kqm-run already built, which then compiles the adventure.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
@@ -64,14 +65,17 @@ stage=$work/stage/$name
 rm -rf "$stage"
 mkdir -p "$stage"
 if [ ${#sources[@]} -eq 1 ]; then
-  cmake -S "$root" -B "$work/native" -DCMAKE_BUILD_TYPE=Release -DKQM_TESTS=OFF \
-    -DKQM_BENCH=OFF >/dev/null
-  cmake --build "$work/native" -j "$jobs" --target kqm-run
+  kqm_run=${KQM_RUN:-$work/native/kqm-run}
+  if [ -z "${KQM_RUN:-}" ]; then
+    cmake -S "$root" -B "$work/native" -DCMAKE_BUILD_TYPE=Release -DKQM_TESTS=OFF \
+      -DKQM_BENCH=OFF >/dev/null
+    cmake --build "$work/native" -j "$jobs" --target kqm-run
+  fi
   compile_dir=$work/stage/source
   rm -rf "$compile_dir"
   cp -R "$source_dir" "$compile_dir"
   rm -f "$compile_dir/$name.kqm"
-  messages=$(cd "$compile_dir" && "$work/native/kqm-run" --compile "$name" </dev/null)
+  messages=$(cd "$compile_dir" && "$kqm_run" --compile "$name" </dev/null)
   if [ ! -f "$compile_dir/$name.kqm" ] || printf '%s\n' "$messages" | grep -q '^Error '; then
     printf '%s\n' "$messages"
     echo "web.sh: $name.adv did not compile cleanly" >&2

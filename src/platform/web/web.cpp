@@ -50,7 +50,7 @@ EM_JS(void, web_text, (int what, int pane, const char *text), {
 });
 EM_JS(void, web_key_read, (int key), { kqmPage.keyRead(key); });
 
-enum { TEXT_LINE, TEXT_CLEARED, TEXT_PENDING, TEXT_PICTURE };
+enum { TEXT_LINE, TEXT_CLEARED, TEXT_PENDING, TEXT_PICTURE, TEXT_EDITING };
 enum { UTF8_LINE = 1024 };
 
 static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
@@ -158,13 +158,11 @@ void plat_text_line(int pane, const char *text, int len)
 
 void plat_text_cleared(int pane) { web_text(TEXT_CLEARED, pane, nullptr); }
 
-/* The pane number tells the page whether the line is being typed (4) or is a
-   question or message still open on the bottom line (3). */
 void plat_text_pending(const char *text, int len, int editing)
 {
     char line[UTF8_LINE];
     to_utf8(text, len, line, sizeof line);
-    web_text(TEXT_PENDING, editing ? 4 : 3, line);
+    web_text(editing ? TEXT_EDITING : TEXT_PENDING, 3, line);
 }
 
 void plat_text_picture(const char *path) { web_text(TEXT_PICTURE, 0, path); }

@@ -26,6 +26,7 @@ var kqmPage = (function () {
   var queue = [];          /* keys received and not yet read */
   var waiter = null;       /* the program's wait, while it waits */
   var running = false;
+  var finished = false;    /* the program has ended */
   var stats = { start: performance.now(), firstFrame: 0, frames: 0, lastDraw: 0 };
   var keysRead = [];       /* every key the program read, oldest first */
 
@@ -86,6 +87,7 @@ var kqmPage = (function () {
     offerScreenshot();
     if (queue.length) { wake(take ? queue.shift() : 0); return; }
     waiter = { wake: wake, take: take, timer: 0 };
+    if (take) settle();
     if (ms >= 0) {
       waiter.timer = setTimeout(function () {
         var w = waiter;
@@ -93,6 +95,21 @@ var kqmPage = (function () {
         w.wake(take ? -1 : 0);
       }, ms);
     }
+  }
+
+  /* idle() is a promise kept once the program waits for a key with none queued
+     (or has ended): the moment a test or a benchmark may send the next key. */
+  var idleWaiters = [];
+  function settle() {
+    var list = idleWaiters;
+    idleWaiters = [];
+    list.forEach(function (resolve) { resolve(); });
+  }
+  function idle() {
+    return new Promise(function (resolve) {
+      idleWaiters.push(resolve);
+      if (finished || (waiter && waiter.take)) settle();
+    });
   }
 
   var NAMED = {
@@ -250,7 +267,7 @@ var kqmPage = (function () {
 
   /* --------------------------------------------------------------- text */
 
-  var TEXT_LINE = 0, TEXT_CLEARED = 1, TEXT_PENDING = 2, TEXT_PICTURE = 3;
+  var TEXT_LINE = 0, TEXT_PENDING = 2, TEXT_PICTURE = 3, TEXT_EDITING = 4;
 
   function addLog(text, className) {
     var p = document.createElement('p');
@@ -265,7 +282,7 @@ var kqmPage = (function () {
     if (what === TEXT_LINE) {
       addLog(value, 'pane-' + pane);
       if (pane === 3) line.textContent = '';
-    } else if (what === TEXT_PENDING) {
+    } else if (what === TEXT_PENDING || what === TEXT_EDITING) {
       line.textContent = value;
     } else if (what === TEXT_PICTURE && value) {
       addLog('[picture: ' + value.replace(/^.*\//, '').replace(/\.[^.]*$/, '') + ']', 'picture');
@@ -285,11 +302,13 @@ var kqmPage = (function () {
 
   function ended(message) {
     running = false;
+    finished = true;
     if (waiter) { clearTimeout(waiter.timer); waiter = null; }
     document.getElementById('notice-text').textContent = message;
     document.getElementById('notice-output').textContent = output.join('\n');
     document.getElementById('notice').hidden = false;
     document.getElementById('again').focus();
+    settle();
   }
 
   window.Module = {
@@ -328,6 +347,7 @@ var kqmPage = (function () {
     adventure: function (name) { adventure = name; Module.arguments = [name]; },
     show: show, title: title, text: text, waitKey: waitKey, takeKey: takeKey,
     keysWaiting: keysWaiting, keyRead: keyRead, keepFile: keepFile, fit: fit,
-    stats: stats, keysRead: keysRead
+    stats: stats, keysRead: keysRead, idle: idle,
+    ended: function () { return finished; }
   };
 })();
