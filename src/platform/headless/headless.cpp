@@ -5,7 +5,7 @@
 **
 ** The stream: every byte is the key of that code, a line feed (alone or after a
 ** carriage return) is Enter, and braces name other keys: {Enter} {Esc} {BS} {Up}
-** {Down} {F12} {PrtSc}, {N} for decimal code N up to 65535, {{} for a brace.  A
+** {Down} {F12} {PrtSc} {PgUp} {PgDn} {Undo}, {N} for decimal code N up to 65535, {{} for a brace.  A
 ** brace that starts none of these is the brace key itself.
 */
 #include "headless.h"
@@ -66,7 +66,8 @@ static int brace_key(void)
 {
     static const struct { const char *name; int key; } names[] = {
         {"Enter", KEY_ENTER}, {"Esc", KEY_ESCAPE}, {"BS", KEY_BACKSPACE}, {"Up", KEY_UP},
-        {"Down", KEY_DOWN}, {"F12", KEY_F12}, {"PrtSc", KEY_SCREENSHOT}, {"{", '{'},
+        {"Down", KEY_DOWN}, {"F12", KEY_F12}, {"PrtSc", KEY_SCREENSHOT}, {"PgUp", KEY_PAGE_UP},
+        {"PgDn", KEY_PAGE_DOWN}, {"Undo", KEY_UNDO}, {"{", '{'},
     };
     char word[16];
     int n = 0, c;
@@ -126,6 +127,15 @@ void plat_sleep_ms(int ms)
 {
     if (ms > 0) virtual_ms += ms;
 }
+
+/* No key is ever waiting, so the whole time passes. */
+int plat_wait_key_ms(int ms)
+{
+    plat_sleep_ms(ms);
+    return 0;
+}
+
+void plat_title_note(const char *, int) {}
 
 int plat_message_box(const char *, const char *) { return 0; }
 
