@@ -1,5 +1,5 @@
 /*
-** What the console's own files share and nobody else needs: the transcript's and
+** What the console's own files share and nobody else needs: the text stream's and
 ** the scrollback's hooks for drawn lines and cleared panes, called where the
 ** drawing happens, and the key reading that lets the player scroll back.
 */
@@ -18,5 +18,10 @@ void scrollback_cleared(void);
 void scrollback_reset(void);
 /* A key for a prompt, after any Page Up and Page Down have been shown. */
 int read_key_live(void);
+
+/* What the dialogue pane's bottom line holds, told by the line editor: the command
+   line being edited, with the cursor drawn as its last character or not. */
+enum { EDIT_NONE = 0, EDIT_LINE = 1, EDIT_CURSOR = 2 };
+void transcript_editing(int state);
 
 #endif

@@ -136,6 +136,7 @@ int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
     memcpy(prompt, world.settings.prompt, sizeof world.settings.prompt);
     prompt[sizeof world.settings.prompt] = '\0';
 
+    transcript_editing(EDIT_LINE);
     show_question(prompt);
     char line[COMMAND_LINE + 1] = "";
     int length = 0;
@@ -143,7 +144,9 @@ int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
     char shown[16 + COMMAND_LINE + 2];
     for (;;) {
         compose(shown, prompt, line, 1);
+        transcript_editing(EDIT_CURSOR);
         int w = pane_write(shown);
+        transcript_editing(EDIT_LINE);
         int key = read_key_live();
         if (key < 0 || key == KEY_ENTER) break;
         if (key == KEY_SCREENSHOT) {
@@ -173,6 +176,7 @@ int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
     }
     compose(shown, prompt, line, 0);
     pane_write(shown);
+    transcript_editing(EDIT_NONE);
     if (result == 0) history_store(line);
     memcpy(buffer, line, static_cast<size_t>(length) + 1);
     return result;

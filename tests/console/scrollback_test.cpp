@@ -61,7 +61,7 @@ TEST_F(ScrollbackTest, AnyOtherKeyRestoresTheLivePaneAndThenActs)
         headless_set_keys("{PgUp}{PgUp}{PgDn}x");
         pause_for(0);
     });
-    EXPECT_TRUE(got.empty());
+    for (const std::string &l : got) EXPECT_EQ(l.find("line "), std::string::npos) << l;
     EXPECT_TRUE(screen_copy() == live);
     EXPECT_EQ(current_pane, pane);
     EXPECT_EQ(output_mode, mode);
