@@ -49,6 +49,7 @@ size_t undo_bytes(void)
 /* Where two equal-sized records first differ at or after `at`; size when nowhere. */
 static size_t next_difference(const unsigned char *a, const unsigned char *b, size_t at, size_t size)
 {
+    while (at + 256 <= size && memcmp(a + at, b + at, 256) == 0) at += 256;
     while (at + 8 <= size && memcmp(a + at, b + at, 8) == 0) at += 8;
     while (at < size && a[at] == b[at]) at++;
     return at;
