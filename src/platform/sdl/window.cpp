@@ -186,6 +186,13 @@ int plat_open(const char *title)
         return 0;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    /* A frame is one 800 x 600 copy, drawn only when the screen changed: SDL's own
+       renderer into the window's plain framebuffer does it in about a millisecond,
+       where OpenGL without a graphics card (a virtual machine, a remote display)
+       costs several times that for each key.  The environment's SDL_RENDER_DRIVER
+       and SDL_FRAMEBUFFER_ACCELERATION still choose otherwise. */
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     const char *x_display = getenv("DISPLAY");
     if (!getenv("SDL_VIDEODRIVER") && !getenv("WAYLAND_DISPLAY")) {
         if (!x_display || !*x_display) cannot_open("no display found (is DISPLAY set?)");
