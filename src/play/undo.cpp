@@ -7,7 +7,8 @@
 ** a command that moves the player or takes an object, however large the adventure.
 ** A level whose difference would be larger than the record itself keeps the whole
 ** record instead, so no level ever holds more than one record and a byte.  The
-** store keeps the last UNDO_LEVELS records and forgets the oldest beyond that.
+** store keeps the last UNDO_LEVELS records and forgets the oldest beyond that, so
+** with the record being taken it never holds more than UNDO_LEVELS + 1 records.
 */
 #include "play/play.h"
 
@@ -95,6 +96,8 @@ static void encode_level(std::vector<unsigned char> *level, const std::vector<un
         memcpy(level->data() + head + RUN_HEAD, a + at, length);
         at = next_difference(a, b, end, size);
     }
+    /* Growing run by run may have reserved more than a whole record would take. */
+    if (level->capacity() > size + 1) level->shrink_to_fit();
 }
 
 /* Turns the newest record into the one before it. */
