@@ -53,8 +53,8 @@ static void build_save(std::vector<unsigned char> *out)
     out->insert(out->end(), save_magic, save_magic + 4);
     put_field(out, world.last_object);
     for (int o = 0; o <= world.last_object; o++) put_field(out, world.objects[o].current_place);
-    put_field(out, world.var_count);
-    for (int v = 0; v < world.var_count; v++) put_field(out, world.vars[v].value);
+    put_field(out, world.vars.count);
+    for (int v = 0; v < world.vars.count; v++) put_field(out, world.vars.rows[v].value);
     put_field(out, world.last_location);
     for (int l = 0; l <= world.last_location; l++) {
         const LocationRec *r = &world.locations[l];
@@ -151,8 +151,8 @@ static void apply_save(const std::vector<unsigned char> &data, const SaveLayout 
     for (int o = 0; o <= world.last_object; o++)
         world.objects[o].current_place =
             static_cast<int16_t>(o <= s->last_object ? field_at(data, s->objects_at, o) : UNCHANGED);
-    for (int v = 0; v < s->var_count && v < world.var_count; v++)
-        world.vars[v].value = static_cast<int16_t>(field_at(data, s->vars_at, v));
+    for (int v = 0; v < s->var_count && v < world.vars.count; v++)
+        world.vars.rows[v].value = static_cast<int16_t>(field_at(data, s->vars_at, v));
     for (int l = 0; l <= world.last_location; l++) {
         LocationRec *r = &world.locations[l];
         size_t base = static_cast<size_t>(l) * EXIT_FIELDS;
