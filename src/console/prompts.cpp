@@ -127,6 +127,8 @@ int read_command_line(char *buffer, int max_length)
             take_screenshot();
         } else if (key == KEY_F12) {
             pictures_enabled = 1 - pictures_enabled;
+        } else if (key == KEY_TRANSCRIPT) {
+            record_toggle();
         } else if (key == KEY_BACKSPACE) {
             if (length > 0) line[--length] = '\0';
         } else if (key >= 32 && key <= 127) {

@@ -34,6 +34,7 @@ int sdl_key_of_press(SDL_Keycode sym, Uint16 mod)
     case SDLK_F12: return KEY_F12;
     case SDLK_PRINTSCREEN: return ctrl ? KEY_SCREENSHOT : -1;
     case SDLK_s: return ctrl && (mod & KMOD_SHIFT) ? KEY_SCREENSHOT : -1;
+    case SDLK_t: return ctrl ? KEY_TRANSCRIPT : -1;
     default: break;
     }
     if (sym >= SDLK_F1 && sym <= SDLK_F10) return 315 + (sym - SDLK_F1);

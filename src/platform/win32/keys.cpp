@@ -34,6 +34,7 @@ int win_key_of_press(unsigned vk, int ctrl, int shift)
     case VK_F12: return KEY_F12;
     case VK_SNAPSHOT: return ctrl ? KEY_SCREENSHOT : -1;
     case 'S': return ctrl && shift ? KEY_SCREENSHOT : -1;
+    case 'T': return ctrl ? KEY_TRANSCRIPT : -1;
     default: break;
     }
     if (vk >= VK_F1 && vk <= VK_F10) return 315 + static_cast<int>(vk - VK_F1);
