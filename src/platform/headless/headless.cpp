@@ -69,5 +69,3 @@ void plat_text_cleared(int) {}
 void plat_text_pending(const char *, int, int) {}
 
 void plat_text_picture(const char *) {}
-
-void plat_title_note(const char *, int) {}
