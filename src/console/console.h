@@ -42,6 +42,12 @@ int clear_dialogue(void);
 int ask_yes_no(const char *question);
 int ask_choice(const char *question, int count);
 int read_command_line(char *buffer, int max_length);
+/* The same, where the undo key may answer: undo_allowed 1 when a command can be
+   taken back (the result is then ANSWER_UNDO), 0 when none can, -1 when the key
+   means nothing here. */
+enum { ANSWER_UNDO = 2 };
+int ask_yes_no_or_undo(const char *question, int undo_allowed);
+int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed);
 void pause_for(int thousandths);
 void history_reset(void);
 void history_store(const char *line);

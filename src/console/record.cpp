@@ -5,20 +5,23 @@
 ** names and descriptions when they change, pictures, dialogue lines with the
 ** commands as typed) in UTF-8.  Each start adds to the end of the file after a
 ** line naming the adventure and the time, and every line is flushed as it is
-** written, so the file is whole whenever the program ends.  Nothing is drawn in
-** the panes.
+** written, so the file is whole whenever the program ends.  The window title
+** tells while it is being written; nothing is drawn in the panes.
 */
 #include "console.h"
 #include "internal.h"
 
 #include "base/append.h"
 #include "platform/cp437.h"
+#include "platform/platform.h"
 #include "platform/readout.h"
 #include "world/world.h"
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+
+enum { NOTE_FAILED_MS = 3000 };
 
 static FILE *record_file = nullptr;
 static Readout reader;
@@ -95,14 +98,22 @@ int record_toggle(void)
         record_flush();
         fclose(record_file);
         record_file = nullptr;
+        plat_title_note(nullptr, 0);
         return 0;
     }
     char path[sizeof world.adventure_name + 32];
     FILE *f = record_path(path, sizeof path) == 0 ? open_append(path) : nullptr;
-    if (!f) return -1;
+    if (!f) {
+        plat_title_note("The transcript cannot be written", NOTE_FAILED_MS);
+        return -1;
+    }
     record_file = f;
     readout_reset(&reader);
     write_heading();
+    char note[sizeof path + 16];
+    const char *base = strrchr(path, '/');
+    snprintf(note, sizeof note, "Transcript to %s", base ? base + 1 : path);
+    plat_title_note(note, 0);
     return 1;
 }
 

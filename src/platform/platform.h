@@ -22,6 +22,12 @@ int plat_read_key(void);
 int plat_key_waiting(void);             /* 1 when a key can be read without waiting */
 long long plat_clock_ms(void);          /* milliseconds from an arbitrary start */
 void plat_sleep_ms(int ms);
+/* Sleeps until a key can be read or ms have passed, whichever comes first; 1 when a
+   key is waiting (it is not read), 0 when the time ran out. */
+int plat_wait_key_ms(int ms);
+/* Shows a short note after the title where the window has one: for ms milliseconds,
+   or until the next note when ms is 0.  A null note puts the plain title back. */
+void plat_title_note(const char *note, int ms);
 /* Shows a start-up message in a box where the platform has one; 1 when shown. */
 int plat_message_box(const char *text, const char *caption);
 /* The single character read after compiler warnings, before play begins. */

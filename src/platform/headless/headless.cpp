@@ -56,6 +56,15 @@ void plat_sleep_ms(int ms)
     if (ms > 0) virtual_ms += ms;
 }
 
+/* No key is ever waiting, so the whole time passes. */
+int plat_wait_key_ms(int ms)
+{
+    plat_sleep_ms(ms);
+    return 0;
+}
+
+void plat_title_note(const char *, int) {}
+
 int plat_message_box(const char *, const char *) { return 0; }
 
 int plat_wait_char(void) { return key_stream_next(); }
