@@ -24,4 +24,11 @@ int read_key_live(void);
 enum { EDIT_NONE = 0, EDIT_LINE = 1, EDIT_CURSOR = 2 };
 void transcript_editing(int state);
 
+/* The transcript file's share of the text stream; nothing while it is not written. */
+void record_line(int pane, const char *text, int len);
+void record_cleared(int pane);
+void record_pending(int editing);
+void record_picture(const char *path);
+void record_flush(void);
+
 #endif

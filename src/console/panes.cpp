@@ -46,7 +46,7 @@ int expand_vars(const char *source, char *dest)
         memcpy(name, p + 1, static_cast<size_t>(n));
         name[n] = '\0';
         int v = find_var(name);
-        int value = v > 0 && v < world.var_count ? world.vars[v].value : 0;
+        int value = v > 0 && v < world.vars.count ? world.vars.rows[v].value : 0;
         char number[8];
         int len = snprintf(number, sizeof number, "%d", value);
         at = append(dest, at, number, len);

@@ -156,6 +156,8 @@ int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
         } else if (key == KEY_F12) {
             pictures_enabled = 1 - pictures_enabled;
             plat_title_note(pictures_enabled ? "Pictures on" : "Pictures off", NOTE_MS);
+        } else if (key == KEY_TRANSCRIPT) {
+            record_toggle();
         } else if (key == KEY_UNDO && undo_allowed >= 0) {
             /* The command being typed is dropped with the one taken back. */
             if ((result = undo_key(undo_allowed)) != 0) {

@@ -9,8 +9,8 @@
 /* Key codes delivered besides ordinary characters. */
 enum {
     KEY_BACKSPACE = 8, KEY_ENTER = 13, KEY_ESCAPE = 27,
-    KEY_UP = 328, KEY_DOWN = 336, KEY_SCREENSHOT = 370, KEY_F12 = 390,
-    KEY_PAGE_UP = 329, KEY_PAGE_DOWN = 337, KEY_UNDO = 400
+    KEY_UP = 328, KEY_PAGE_UP = 329, KEY_DOWN = 336, KEY_PAGE_DOWN = 337,
+    KEY_SCREENSHOT = 370, KEY_F12 = 390, KEY_UNDO = 400, KEY_TRANSCRIPT = 401
 };
 
 int plat_open(const char *title);       /* shows the screen; a null or empty title keeps the default */
@@ -41,7 +41,7 @@ int plat_wants_transcript(void);        /* 1 for the backend that prints what wa
    finished when it scrolls away or anything else is reported after it.  Backends
    that have no use for it define these as empty. */
 void plat_text_line(int pane, const char *text, int len);
-void plat_text_cleared(int pane);       /* the pane's text was wiped */
+void plat_text_cleared(int pane);       /* the pane's text was wiped; 0: the whole screen */
 /* The dialogue pane's bottom line as it stands after each change, blanks kept.
    `editing` is 1 while it is the command line being typed: the prompt and the
    characters so far, without the cursor drawn after them.  The line is finished by

@@ -35,6 +35,7 @@ int sdl_key_of_press(SDL_Keycode sym, Uint16 mod)
     case SDLK_F12: return KEY_F12;
     case SDLK_PRINTSCREEN: return ctrl ? KEY_SCREENSHOT : -1;
     case SDLK_s: return ctrl && (mod & KMOD_SHIFT) ? KEY_SCREENSHOT : -1;
+    case SDLK_t: return ctrl ? KEY_TRANSCRIPT : -1;
     case SDLK_z: return ctrl ? KEY_UNDO : -1;
     default: break;
     }

@@ -35,6 +35,7 @@ int win_key_of_press(unsigned vk, int ctrl, int shift)
     case VK_F12: return KEY_F12;
     case VK_SNAPSHOT: return ctrl ? KEY_SCREENSHOT : -1;
     case 'S': return ctrl && shift ? KEY_SCREENSHOT : -1;
+    case 'T': return ctrl ? KEY_TRANSCRIPT : -1;
     case 'Z': return ctrl ? KEY_UNDO : -1;
     default: break;
     }
