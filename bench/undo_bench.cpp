@@ -36,11 +36,11 @@ void build_largest(void)
     init_world();
     grow_locations(MAX_ENTRIES - 1);
     grow_objects(MAX_ENTRIES - 1);
-    append_word('f', "^foobar^", 0);
+    append_word(&world.vars, "^foobar^", 0);
     char name[16];
     for (int v = 1; v < MAX_ENTRIES; v++) {
         snprintf(name, sizeof name, "x%d", v);
-        append_word('f', name, 0);
+        append_word(&world.vars, name, 0);
     }
 }
 
@@ -93,7 +93,7 @@ void BM_UndoRecordLargestEveryVariableChanged(benchmark::State &state)
 {
     build_largest();
     measure(state, [](int turn) {
-        for (int v = 0; v < world.var_count; v++) world.vars[v].value = static_cast<int16_t>(turn + v);
+        for (int v = 0; v < world.vars.count; v++) world.vars.rows[v].value = static_cast<int16_t>(turn + v);
     });
 }
 BENCHMARK(BM_UndoRecordLargestEveryVariableChanged)->Unit(benchmark::kMicrosecond);
