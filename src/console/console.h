@@ -50,6 +50,10 @@ int history_newer(char *buffer);
 
 int take_screenshot(void);
 
+/* The player's pictures switch, turned by F12 in the line editor: while it is 0,
+   the picture pane shows no pictures. */
+extern int pictures_enabled;
+
 /* The transcript: one line per event on standard output when switched on. */
 extern int transcript_on;
 void transcript_picture(const char *path);      /* 0|path */

@@ -10,7 +10,6 @@
 */
 #include "console.h"
 
-#include "pictures/pictures.h"
 #include "platform/platform.h"
 #include "world/world.h"
 
@@ -19,6 +18,8 @@
 #include <cstring>
 
 enum { COMMAND_LINE = 127 };
+
+int pictures_enabled = 1;
 
 static int lower(int key)
 {

@@ -67,7 +67,7 @@ int game_loop(void)
     open_screen();
     do {
         draw_frames();
-        last_picture = 0;
+        forget_picture();
         reset_game();
         history_reset();
         play_game();
