@@ -1,5 +1,6 @@
 /*
-** The upper half of code page 437 as Unicode characters.
+** Code page 437 as Unicode characters: the upper half, and the pictures that the
+** font draws for the control bytes.
 */
 #include "cp437.h"
 
@@ -22,6 +23,15 @@ static const unsigned short upper_half[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+/* Bytes 0..31; byte 0 draws a blank and stands for no character. */
+static const unsigned short control_pictures[32] = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+enum { HOUSE = 0x2302 };                /* the picture of byte 127 */
+
 int cp437_byte_of(unsigned long character)
 {
     if (character >= 32 && character <= 126) return static_cast<int>(character);
@@ -33,4 +43,14 @@ int cp437_byte_of(unsigned long character)
 unsigned cp437_char_of(unsigned char b)
 {
     return b >= 128 ? upper_half[b - 128] : b;
+}
+
+int cp437_glyph_byte(unsigned long character)
+{
+    int b = cp437_byte_of(character);
+    if (b >= 0) return b;
+    if (character == 0) return -1;
+    for (int i = 1; i < 32; i++)
+        if (control_pictures[i] == character) return i;
+    return character == HOUSE ? 127 : -1;
 }

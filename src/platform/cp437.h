@@ -9,6 +9,10 @@
 /* The byte for a Unicode character: 32..126 as themselves, others as the byte of
    code page 437 that shows them, -1 when there is none (control characters too). */
 int cp437_byte_of(unsigned long character);
+/* The byte whose glyph is the Unicode character: like cp437_byte_of, and also the
+   pictures of the control bytes 1..31 and 127 (a smiley, a note, an arrow ...).
+   -1 when the font has no such character. */
+int cp437_glyph_byte(unsigned long character);
 /* The Unicode character that byte b shows (bytes below 128 as themselves). */
 unsigned cp437_char_of(unsigned char b);
 
