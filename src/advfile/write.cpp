@@ -8,7 +8,7 @@
 #include "advfile.h"
 #include "records.h"
 
-#include "platform/files.h"
+#include "base/files.h"
 #include "world/bytes.h"
 
 #include <cstdio>
@@ -164,17 +164,23 @@ static void write_world(Out *out)
 
 int write_compiled_file(const char *path)
 {
-    char tmp[512];
-    if (temp_path_for(path, tmp, sizeof tmp) < 0) return -1;
-    Out out = {gzopen(tmp, "wb"), nullptr, 0, 0, 0};
-    if (!out.g) return -1;
+    Replacement r;
+    if (replace_open(&r, path) != 0) return -1;
+    /* The gzip stream has its own descriptor of the temporary, closed with it. */
+    int fd = replace_descriptor(&r);
+    Out out = {fd >= 0 ? gzdopen(fd, "wb") : nullptr, nullptr, 0, 0, 0};
+    if (!out.g) {
+        if (fd >= 0) close_descriptor(fd);
+        replace_abandon(&r);
+        return -1;
+    }
     write_world(&out);
     free(out.buf);
     int closed = gzclose(out.g) == Z_OK;
     if (injected_failure()) closed = 0;
     if (out.failed || !closed) {
-        remove(tmp);
+        replace_abandon(&r);
         return -1;
     }
-    return replace_file(tmp, path) == 0 ? 0 : -1;
+    return replace_commit(&r) == REPLACE_DONE ? 0 : -1;
 }

@@ -129,10 +129,17 @@ static int is_opener(char kind)
     return kind == KIND_BEGIN || kind == KIND_FBEGIN || kind == KIND_SBEGIN;
 }
 
+/* The location a condition line tests for: an `at` test, else the starting place
+   of an object tested to be here (objects that never move tell where the line
+   runs). */
 static int at_test(const ScriptLine *l)
 {
     for (int s = 0; s < SCRIPT_SLOTS; s++)
         if (l->op[s] == COND_AT && l->arg1[s] > 0) return l->arg1[s];
+    for (int s = 0; s < SCRIPT_SLOTS; s++)
+        if (l->op[s] == COND_HERE && object_defined(l->arg1[s])
+            && location_defined(world.objects[l->arg1[s]].initial_place))
+            return world.objects[l->arg1[s]].initial_place;
     return 0;
 }
 

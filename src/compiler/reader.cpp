@@ -7,7 +7,6 @@
 #include "compiler/compiler.h"
 #include "compiler/state.h"
 #include "compiler/trace.h"
-#include "platform/charset.h"
 #include "world/world.h"
 
 #include <cstring>
@@ -45,7 +44,9 @@ void rot13_line(char *line)
     }
 }
 
-/* Latin-1 accented letters to their code page 437 places. */
+/* Latin-1 accented letters to their code page 437 places.  The section sign is
+   the one byte the builds differ in: each takes the byte its platform's own
+   console shows as one, chosen by the build (KQM_SECTION_SIGN_BYTE). */
 static unsigned char accent_of(unsigned char c)
 {
     switch (c) {
@@ -57,7 +58,7 @@ static unsigned char accent_of(unsigned char c)
     case 0xE9: return 0x82;
     case 0xE7: return 0x87;
     case 0xB0: return 0xF8;
-    case 0xA7: return SECTION_SIGN_BYTE;
+    case 0xA7: return KQM_SECTION_SIGN_BYTE;
     case 0xA3: return 0x9C;
     default: return c;
     }

@@ -9,7 +9,7 @@
 */
 #include "compiler/compiler.h"
 #include "compiler/trace.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 enum { PIECE_MARK = 0xFF, NOT_UTF8 = 0x80000000UL };
 

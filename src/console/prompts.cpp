@@ -9,6 +9,7 @@
 ** typed so far.
 */
 #include "console.h"
+#include "internal.h"
 
 #include "pictures/pictures.h"
 #include "platform/platform.h"
@@ -110,13 +111,16 @@ int read_command_line(char *buffer, int max_length)
     memcpy(prompt, world.settings.prompt, sizeof world.settings.prompt);
     prompt[sizeof world.settings.prompt] = '\0';
 
+    transcript_editing(EDIT_LINE);
     show_question(prompt);
     char line[COMMAND_LINE + 1] = "";
     int length = 0;
     char shown[16 + COMMAND_LINE + 2];
     for (;;) {
         compose(shown, prompt, line, 1);
+        transcript_editing(EDIT_CURSOR);
         int w = pane_write(shown);
+        transcript_editing(EDIT_LINE);
         int key = plat_read_key();
         if (key < 0 || key == KEY_ENTER) break;
         if (key == KEY_SCREENSHOT) {
@@ -136,6 +140,7 @@ int read_command_line(char *buffer, int max_length)
     }
     compose(shown, prompt, line, 0);
     pane_write(shown);
+    transcript_editing(EDIT_NONE);
     history_store(line);
     memcpy(buffer, line, static_cast<size_t>(length) + 1);
     return 0;

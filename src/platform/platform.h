@@ -27,4 +27,19 @@ int plat_message_box(const char *text, const char *caption);
 int plat_wait_char(void);
 int plat_wants_transcript(void);        /* 1 for the backend that prints what was drawn */
 
+/* The text stream: the text drawn in the name box (pane 1), the description (2) and
+   the dialogue pane (3), in the order of the headless transcript, for a backend that
+   shows or speaks it as text.  Texts are code page 437 bytes, not terminated.
+   Finished lines have their trailing blanks removed; a line of the dialogue pane is
+   finished when it scrolls away or anything else is reported after it.  Backends
+   that have no use for it define these as empty. */
+void plat_text_line(int pane, const char *text, int len);
+void plat_text_cleared(int pane);       /* the pane's text was wiped */
+/* The dialogue pane's bottom line as it stands after each change, blanks kept.
+   `editing` is 1 while it is the command line being typed: the prompt and the
+   characters so far, without the cursor drawn after them.  The line is finished by
+   the next plat_text_line for pane 3. */
+void plat_text_pending(const char *text, int len, int editing);
+void plat_text_picture(const char *path);       /* the picture shown; null: pane cleared */
+
 #endif

@@ -1,7 +1,8 @@
 /*
 ** The game loop: one game after another, each started from the adventure's start
 ** state, and in each the turns of event pass, location display, command line,
-** parsing and action run until a quit ends the game.
+** parsing and action run until a quit ends the game.  The saved games and the
+** quit question that a built-in command asks for are carried out here.
 */
 #include "play/play.h"
 
@@ -38,27 +39,45 @@ int reset_game(void)
     return 0;
 }
 
+/* The result of a command once what it asked of the game loop is done. */
+static int carry_out(int result)
+{
+    switch (result) {
+    case CMD_SAVE:
+        save_game();
+        return CMD_SKIP_EVENTS;
+    case CMD_LOAD:
+        load_game();
+        describe_location(world.current_location, 1);
+        return CMD_SKIP_EVENTS;
+    case CMD_CONFIRM_QUIT:
+        return confirm_quit() ? CMD_QUIT : CMD_SKIP_EVENTS;
+    default:
+        return result;
+    }
+}
+
 /* The turns of one game, until a quit ends it. */
 static void play_game(void)
 {
-    int command_result = 2;
+    int command_result = CMD_SKIP_EVENTS;
     for (;;) {
-        if (command_result != 2 && run_events(0) == -1) return;
+        if (command_result != CMD_SKIP_EVENTS && run_events(0) == CMD_QUIT) return;
         describe_location(world.current_location, 1);
         char line[COMMAND_BUFFER];
         read_command_line(line, COMMAND_MAX);
         if (world.debug_mode && debug_inspect(line)) {
-            command_result = 2;
+            command_result = CMD_SKIP_EVENTS;
             continue;
         }
         if (!line[0]) {
-            command_result = 2;
+            command_result = CMD_SKIP_EVENTS;
             continue;
         }
         int verb, noun, noun2, noun3;
         parse_command(line, &verb, &noun, &noun2, &noun3);
-        command_result = run_actions(verb, noun, noun2, noun3);
-        if (command_result == -1) return;
+        command_result = carry_out(run_actions(verb, noun, noun2, noun3));
+        if (command_result == CMD_QUIT) return;
     }
 }
 

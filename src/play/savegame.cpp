@@ -12,7 +12,7 @@
 
 #include "console/console.h"
 #include "play/display.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "world/bytes.h"
 #include "world/world.h"
 
@@ -67,17 +67,13 @@ static void build_save(std::vector<unsigned char> *out)
 
 static int write_slot(const char *path, const std::vector<unsigned char> &data)
 {
-    char tmp[SLOT_PATH_SIZE + 8];
-    if (temp_path_for(path, tmp, sizeof tmp) < 0) return -1;
-    FILE *f = fopen(tmp, "wb");
-    if (!f) return -1;
-    int ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-    if (fclose(f) != 0) ok = 0;
-    if (!ok) {
-        remove(tmp);
+    Replacement r;
+    if (replace_open(&r, path) != 0) return -1;
+    if (fwrite(data.data(), 1, data.size(), r.file) != data.size()) {
+        replace_abandon(&r);
         return -1;
     }
-    return replace_file(tmp, path);
+    return replace_commit(&r) == REPLACE_DONE ? 0 : -1;
 }
 
 int save_game(void)

@@ -165,7 +165,7 @@ int find_var(const char *name);
 int find_verb(const char *word);
 int find_noun(const char *word);
 
-/* Places, exits and the carried counter. */
+/* Places, exits, the carried counter and darkness. */
 int is_object(int o);                   /* 1 when o names a slot of the object table */
 int is_location(int l);
 int effective_place(int o);
@@ -173,5 +173,6 @@ int effective_exit(int location, int direction);
 int count_carried(int o);
 int uncount_carried(int o);
 int recount_carried(void);
+int is_dark(int location);              /* 1 when the location has no light */
 
 #endif

@@ -237,3 +237,11 @@ int plat_message_box(const char *, const char *) { return 0; }
 int plat_wait_char(void) { return getchar(); }
 
 int plat_wants_transcript(void) { return 0; }
+
+void plat_text_line(int, const char *, int) {}
+
+void plat_text_cleared(int) {}
+
+void plat_text_pending(const char *, int, int) {}
+
+void plat_text_picture(const char *) {}

@@ -9,7 +9,7 @@
 ** sent again, and every wait sleeps in the message wait, so a waiting program
 ** uses no CPU.  Closing the window ends the program at once with status 0.
 */
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/keyqueue.h"
 #include "platform/platform.h"
 #include "win32_keys.h"
@@ -260,3 +260,11 @@ int plat_message_box(const char *text, const char *caption)
 int plat_wait_char(void) { return getchar(); }
 
 int plat_wants_transcript(void) { return 0; }
+
+void plat_text_line(int, const char *, int) {}
+
+void plat_text_cleared(int) {}
+
+void plat_text_pending(const char *, int, int) {}
+
+void plat_text_picture(const char *) {}

@@ -1,7 +1,8 @@
 /*
 ** Code page 437, the character set of the screen font and of every text the
 ** program draws: which character each byte shows, and which byte shows a typed
-** character.  Both window backends need it for keys and titles.
+** character.  The window backends need it for keys and titles, the source reader
+** for UTF-8 sources.
 */
 #ifndef KQM_CP437_H
 #define KQM_CP437_H

@@ -2,7 +2,7 @@
 ** Code page 437 as Unicode characters: the upper half, and the pictures that the
 ** font draws for the control bytes.
 */
-#include "cp437.h"
+#include "base/cp437.h"
 
 static const unsigned short upper_half[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
