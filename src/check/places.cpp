@@ -110,9 +110,24 @@ static void check_reachable(void)
     free(queue);
 }
 
+/* The location display shows no description at all without a location 0, which
+   also gives the text of dark places. */
+static void check_darkness(void)
+{
+    if (location_defined(0)) return;
+    for (int l = 1; l <= world.last_location; l++) {
+        if (!location_defined(l) || !world.locations[l].description) continue;
+        check_report(record_line('l', l), 1, SEV_WARNING,
+                     "there is no location 0 (what a dark place shows), and without it no "
+                     "description is ever shown");
+        return;
+    }
+}
+
 void check_places(void)
 {
     check_settings();
+    check_darkness();
     check_exits();
     check_reachable();
 }

@@ -11,18 +11,18 @@
 
 #include <cstring>
 
-enum { SIGNIFICANT = 8 };
+enum { SIGNIFICANT = 8, LONGEST = 16 };
 
 static int lower(int c)
 {
     return c >= 'A' && c <= 'Z' ? c + 32 : c;
 }
 
-static int distance(const char *a, const char *b)
+static int distance(const char *a, const char *b, int significant)
 {
-    int n = static_cast<int>(strnlen(a, SIGNIFICANT));
-    int m = static_cast<int>(strnlen(b, SIGNIFICANT));
-    int d[SIGNIFICANT + 1][SIGNIFICANT + 1];
+    int n = static_cast<int>(strnlen(a, static_cast<size_t>(significant)));
+    int m = static_cast<int>(strnlen(b, static_cast<size_t>(significant)));
+    int d[LONGEST + 1][LONGEST + 1];
     for (int i = 0; i <= n; i++) d[i][0] = i;
     for (int j = 0; j <= m; j++) d[0][j] = j;
     for (int i = 1; i <= n; i++) {
@@ -54,7 +54,7 @@ void suggest_consider(Suggestion *s, const char *candidate, size_t length)
     memcpy(c, candidate, n);
     c[n] = '\0';
     if (!c[0] || compare_nocase(c, "^foobar^") == 0) return;
-    int d = distance(s->word, c);
+    int d = distance(s->word, c, SIGNIFICANT);
     if (d > 0 && d < s->distance) {
         s->distance = d;
         memcpy(s->best, c, n + 1);
@@ -70,6 +70,26 @@ void suggest_keywords(Suggestion *s, int condition)
 void suggest_table(Suggestion *s, const WordRec *words, int count)
 {
     for (int i = 0; i < count; i++) suggest_consider(s, words[i].name, strnlen(words[i].name, 8));
+}
+
+const char *suggest_header(const char *line)
+{
+    const char *best = nullptr;
+    int most = 3;
+    char head[LONGEST + 1];
+    size_t n = strcspn(line, "]");
+    if (n >= LONGEST) return nullptr;
+    memcpy(head, line, n);
+    head[n] = ']';
+    head[n + 1] = '\0';
+    for (int i = 0; section_header(i); i++) {
+        int d = distance(head, section_header(i), LONGEST);
+        if (d < most) {
+            most = d;
+            best = section_header(i);
+        }
+    }
+    return best;
 }
 
 const char *suggest_result(const Suggestion *s)

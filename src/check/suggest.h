@@ -19,5 +19,7 @@ void suggest_consider(Suggestion *s, const char *candidate, size_t length);
 void suggest_keywords(Suggestion *s, int condition);       /* the script keywords */
 void suggest_table(Suggestion *s, const WordRec *words, int count);
 const char *suggest_result(const Suggestion *s);            /* nullptr: nothing close */
+/* The section header closest to a line starting with '[', nullptr for none. */
+const char *suggest_header(const char *line);
 
 #endif

@@ -72,10 +72,10 @@ struct Utf8Sign {
     int sequences, stray_bytes;
 };
 
-static void look_for_utf8(int line, const TraceLine *l, Utf8Sign *sign)
+static void look_for_utf8(int line, const TraceLine *l, Utf8Sign *sign, int from)
 {
     const unsigned char *text = reinterpret_cast<const unsigned char *>(trace_text(l->raw));
-    for (int i = 0; text[i]; i++) {
+    for (int i = from; text[i]; i++) {
         if (text[i] < 0x80) continue;
         if (i == PIECE_MARK_AT && text[i] == 0xFF) continue;
         unsigned long ch;
@@ -103,13 +103,14 @@ void check_lines(void)
             const TraceLine *l = &t->lines[i];
             if (l->file != f) continue;
             const char *raw = trace_text(l->raw);
-            if (first && memcmp(raw, "\xEF\xBB\xBF", 3) == 0)
+            int mark = first && memcmp(raw, "\xEF\xBB\xBF", 3) == 0;
+            if (mark)
                 check_report(i, 1, SEV_WARNING,
                              "the file starts with a UTF-8 byte order mark: the compiler reads it as "
                              "part of the first line; save the file without it");
             first = 0;
             if (l->handed >= 0) control_bytes(i, l);
-            if (l->charset != 'u') look_for_utf8(i, l, &sign);
+            if (l->charset != 'u') look_for_utf8(i, l, &sign, mark ? 3 : 0);
         }
         if (sign.sequences > 0 && sign.stray_bytes == 0) {
             char shown[5];
@@ -161,13 +162,13 @@ static int fit(const char *text, int pane, int most, int *lines)
     return 0;
 }
 
-static void report_fit(int verdict, int line, const char *what, int lines, int most)
+static void report_fit(int verdict, int line, const char *what, int lines, const char *room, int most)
 {
     if (verdict == 2)
-        check_report(line, 1, SEV_WARNING, "%s takes %d lines; its pane shows %d", what, lines, most);
+        check_report(line, 1, SEV_WARNING, "%s takes %d lines; %s %d", what, lines, room, most);
     else if (verdict == 1)
         check_report(line, 1, SEV_NOTE, "%s takes %d lines when its variables are at their widest "
-                     "(%d); its pane shows %d", what, lines, WIDEST_VALUE, most);
+                     "(%d); %s %d", what, lines, WIDEST_VALUE, room, most);
 }
 
 void check_texts(void)
@@ -192,11 +193,14 @@ void check_texts(void)
         if (!location_defined(l)) continue;
         int line = record_line('l', l);
         const char *description = text_of(world.locations[l].description);
-        if (description)
-            report_fit(fit(description, PANE_DESCRIPTION, DESCRIPTION_LINES, &lines), line,
-                       "the description", lines, DESCRIPTION_LINES);
-        if (status[0])
-            report_fit(fit(text_of(world.locations[l].name), PANE_NAME, NAME_LINES_WITH_STATUS, &lines),
-                       line, "the name, above the status line,", lines, NAME_LINES_WITH_STATUS);
+        if (description) {
+            int verdict = fit(description, PANE_DESCRIPTION, DESCRIPTION_LINES, &lines);
+            report_fit(verdict, line, "the description", lines, "its pane shows", DESCRIPTION_LINES);
+        }
+        if (status[0]) {
+            int verdict = fit(text_of(world.locations[l].name), PANE_NAME, NAME_LINES_WITH_STATUS, &lines);
+            report_fit(verdict, line, "the name", lines, "above the status line its box shows",
+                       NAME_LINES_WITH_STATUS);
+        }
     }
 }

@@ -35,6 +35,8 @@ int read_vars_line(char *line);
 int compile_script_line(char *line, char list);
 int add_block_marker(char kind, char list);
 int compile_line_body(char *text, char kind, char list);
+/* Section header i ("[System]" ...) in the order they are tried, nullptr past the end. */
+const char *section_header(int i);
 /* Keyword i of the condition (1) or action (0) table in table order, nullptr past
    the end: for tools that explain what a script line meant. */
 const char *script_keyword(int condition, int i);

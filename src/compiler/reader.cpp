@@ -26,6 +26,11 @@ static const Header headers[] = {
     {"[Actions]", 'a'},
 };
 
+const char *section_header(int i)
+{
+    return i >= 0 && i < static_cast<int>(sizeof headers / sizeof headers[0]) ? headers[i].text : nullptr;
+}
+
 extern "C" int error(const char *line, int code, int line_number, const char *path)
 {
     if (trace_message(code) || code == 0) return 0;
