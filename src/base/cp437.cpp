@@ -1,6 +1,7 @@
 /*
-** Code page 437 as Unicode characters: the upper half, and the pictures that the
-** font draws for the control bytes.
+** Code page 437 as Unicode characters: the upper half, the pictures the font shows
+** for the control bytes, whole texts turned into UTF-8, and back from a character
+** to the byte whose glyph it is.
 */
 #include "base/cp437.h"
 
@@ -23,14 +24,13 @@ static const unsigned short upper_half[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-/* Bytes 0..31; byte 0 draws a blank and stands for no character. */
-static const unsigned short control_pictures[32] = {
-    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+/* Bytes 1..31 and 127 as the font draws them; byte 0 draws nothing. */
+static const unsigned short control_glyphs[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
-enum { HOUSE = 0x2302 };                /* the picture of byte 127 */
 
 int cp437_byte_of(unsigned long character)
 {
@@ -45,12 +45,44 @@ unsigned cp437_char_of(unsigned char b)
     return b >= 128 ? upper_half[b - 128] : b;
 }
 
+unsigned cp437_glyph_of(unsigned char b)
+{
+    if (b < 32) return control_glyphs[b];
+    if (b == 127) return 0x2302;
+    return cp437_char_of(b);
+}
+
+int cp437_to_utf8(const char *text, int len, char *out, int size)
+{
+    int n = 0;
+    for (int i = 0; i < len; i++) {
+        unsigned c = cp437_glyph_of(static_cast<unsigned char>(text[i]));
+        char bytes[3];
+        int k;
+        if (c < 0x80) {
+            bytes[0] = static_cast<char>(c);
+            k = 1;
+        } else if (c < 0x800) {
+            bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+            bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+            k = 2;
+        } else {
+            bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+            bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+            k = 3;
+        }
+        if (n + k > size) break;
+        for (int j = 0; j < k; j++) out[n++] = bytes[j];
+    }
+    return n;
+}
+
 int cp437_glyph_byte(unsigned long character)
 {
     int b = cp437_byte_of(character);
     if (b >= 0) return b;
-    if (character == 0) return -1;
     for (int i = 1; i < 32; i++)
-        if (control_pictures[i] == character) return i;
-    return character == HOUSE ? 127 : -1;
+        if (control_glyphs[i] == character) return i;
+    return character == cp437_glyph_of(127) ? 127 : -1;
 }

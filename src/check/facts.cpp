@@ -35,20 +35,20 @@ int show_defined(int n)
 
 int variable_defined(int n)
 {
-    return n >= 1 && n < world.var_count;
+    return n >= 1 && n < world.vars.count;
 }
 
 int verb_number_declared(int n)
 {
-    for (int i = 0; i < world.verb_count; i++)
-        if (world.verbs[i].value == n) return 1;
+    for (int i = 0; i < world.verbs.count; i++)
+        if (world.verbs.rows[i].value == n) return 1;
     return 0;
 }
 
 int noun_number_declared(int n)
 {
-    for (int i = 0; i < world.noun_count; i++)
-        if (world.nouns[i].value == n) return 1;
+    for (int i = 0; i < world.nouns.count; i++)
+        if (world.nouns.rows[i].value == n) return 1;
     return 0;
 }
 
@@ -73,7 +73,7 @@ int script_trace_line(char list, int index)
     static int *table[2];
     static int sizes[2];
     int which = list == 'e' ? 0 : 1;
-    int count = which == 0 ? world.event_count : world.action_count;
+    int count = which == 0 ? world.events.count : world.actions.count;
     if (sizes[which] != count || !table[which]) {
         free(table[which]);
         table[which] = static_cast<int *>(malloc(sizeof(int) * (count ? count : 1)));
@@ -116,7 +116,7 @@ int words_of_line(int line, const TraceWord **first)
 
 static const ScriptLine *list_line(char list, int index)
 {
-    return list == 'e' ? &world.events[index] : &world.actions[index];
+    return list == 'e' ? &world.events.rows[index] : &world.actions.rows[index];
 }
 
 static int is_condition(char kind)
@@ -183,7 +183,7 @@ static void add_exit(int from, int direction, int target)
 
 static void collect_exits(char list)
 {
-    int count = list == 'e' ? world.event_count : world.action_count;
+    int count = list == 'e' ? world.events.count : world.actions.count;
     for (int i = 0; i < count; i++) {
         const ScriptLine *l = list_line(list, i);
         if (l->kind != KIND_DO) continue;

@@ -55,8 +55,8 @@ static void check_exits(void)
 static void mark_script_targets(char *reached, int *queue, int *tail)
 {
     for (int list = 0; list < 2; list++) {
-        const ScriptLine *lines = list == 0 ? world.events : world.actions;
-        int count = list == 0 ? world.event_count : world.action_count;
+        const ScriptLine *lines = list == 0 ? world.events.rows : world.actions.rows;
+        int count = list == 0 ? world.events.count : world.actions.count;
         for (int i = 0; i < count; i++) {
             if (lines[i].kind != KIND_DO) continue;
             for (int s = 0; s < SCRIPT_SLOTS; s++) {

@@ -138,18 +138,18 @@ static void unknown_operand(const TraceWord *w, const char *word, int condition)
     if (strchr("=<>+-92", w->letter)) {
         kind = "variable";
         section = 'f';
-        entry = entry_of(world.vars, world.var_count, word);
-        suggest_table(&s, world.vars, world.var_count);
+        entry = entry_of(world.vars.rows, world.vars.count, word);
+        suggest_table(&s, world.vars.rows, world.vars.count);
     } else if (condition && w->letter == COND_VERB) {
         kind = "verb";
         section = 'v';
-        entry = entry_of(world.verbs, world.verb_count, word);
-        suggest_table(&s, world.verbs, world.verb_count);
+        entry = entry_of(world.verbs.rows, world.verbs.count, word);
+        suggest_table(&s, world.verbs.rows, world.verbs.count);
     } else if (condition && strchr("n23y", w->letter)) {
         kind = "noun";
         section = 'n';
-        entry = entry_of(world.nouns, world.noun_count, word);
-        suggest_table(&s, world.nouns, world.noun_count);
+        entry = entry_of(world.nouns.rows, world.nouns.count, word);
+        suggest_table(&s, world.nouns.rows, world.nouns.count);
     }
     if (!kind) {
         check_report(w->line, w->column, SEV_WARNING,
@@ -187,9 +187,9 @@ static void unknown_word(const TraceWord *w, const char *word, int condition)
                      word, condition ? "an action" : "a condition", where);
         return;
     }
-    if (entry_of(world.verbs, world.verb_count, word) >= 0
-        || entry_of(world.nouns, world.noun_count, word) >= 0) {
-        int verb = entry_of(world.verbs, world.verb_count, word) >= 0;
+    if (entry_of(world.verbs.rows, world.verbs.count, word) >= 0
+        || entry_of(world.nouns.rows, world.nouns.count, word) >= 0) {
+        int verb = entry_of(world.verbs.rows, world.verbs.count, word) >= 0;
         if (condition)
             check_report(w->line, w->column, SEV_WARNING,
                          "%s '%s' stands where nothing takes it; write '%s %s'",
@@ -199,7 +199,7 @@ static void unknown_word(const TraceWord *w, const char *word, int condition)
                          "%s '%s' means nothing in an action line", verb ? "verb" : "noun", word);
         return;
     }
-    int var = entry_of(world.vars, world.var_count, word);
+    int var = entry_of(world.vars.rows, world.vars.count, word);
     if (var > 0) {
         char at[300];
         declared_at('f', var, at, sizeof at);
@@ -211,7 +211,7 @@ static void unknown_word(const TraceWord *w, const char *word, int condition)
     Suggestion s;
     suggest_start(&s, word);
     suggest_keywords(&s, condition);
-    suggest_table(&s, world.vars, world.var_count);
+    suggest_table(&s, world.vars.rows, world.vars.count);
     const char *hint = suggest_result(&s);
     if (hint)
         check_report(w->line, w->column, SEV_WARNING, "unknown word '%s' in %s; did you mean '%s'?",
@@ -276,7 +276,7 @@ static int operand_column(int line, int slot, int operand)
 
 static void check_operands(char list, int index, int line)
 {
-    const ScriptLine *l = list == 'e' ? &world.events[index] : &world.actions[index];
+    const ScriptLine *l = list == 'e' ? &world.events.rows[index] : &world.actions.rows[index];
     int condition = l->kind != KIND_DO;
     for (int s = 0; s < SCRIPT_SLOTS; s++) {
         int op = l->op[s];
@@ -296,8 +296,8 @@ static void check_operands(char list, int index, int line)
 
 static void check_blocks(char list)
 {
-    int count = list == 'e' ? world.event_count : world.action_count;
-    const ScriptLine *lines = list == 'e' ? world.events : world.actions;
+    int count = list == 'e' ? world.events.count : world.actions.count;
+    const ScriptLine *lines = list == 'e' ? world.events.rows : world.actions.rows;
     int depth = 0;
     int open[64];
     for (int i = 0; i < count; i++) {
@@ -322,11 +322,11 @@ void check_scripts(void)
 {
     for (int list = 0; list < 2; list++) {
         char which = list == 0 ? 'e' : 'a';
-        int count = list == 0 ? world.event_count : world.action_count;
+        int count = list == 0 ? world.events.count : world.actions.count;
         for (int i = 0; i < count; i++) {
             int line = script_trace_line(which, i);
             if (line < 0) continue;
-            const ScriptLine *l = which == 'e' ? &world.events[i] : &world.actions[i];
+            const ScriptLine *l = which == 'e' ? &world.events.rows[i] : &world.actions.rows[i];
             check_words(line, l->kind != KIND_DO);
             check_operands(which, i, line);
         }

@@ -152,9 +152,9 @@ static int fit(const char *text, int pane, int most, int *lines)
     *lines = pane_text_lines(text, pane, 0);
     if (*lines > most) return 2;
     if (!strchr(text, '%')) return 0;
-    for (int v = 1; v < world.var_count; v++) world.vars[v].value = WIDEST_VALUE;
+    for (int v = 1; v < world.vars.count; v++) world.vars.rows[v].value = WIDEST_VALUE;
     int wide = pane_text_lines(text, pane, 0);
-    for (int v = 1; v < world.var_count; v++) world.vars[v].value = 0;
+    for (int v = 1; v < world.vars.count; v++) world.vars.rows[v].value = 0;
     if (wide > most) {
         *lines = wide;
         return 1;

@@ -78,8 +78,8 @@ static void check_twice(char section, const WordRec *words, int count, const cha
 static int used_by_scripts(int condition, const char *letters, int n)
 {
     for (int list = 0; list < 2; list++) {
-        const ScriptLine *lines = list == 0 ? world.events : world.actions;
-        int count = list == 0 ? world.event_count : world.action_count;
+        const ScriptLine *lines = list == 0 ? world.events.rows : world.actions.rows;
+        int count = list == 0 ? world.events.count : world.actions.count;
         for (int i = 0; i < count; i++) {
             if ((lines[i].kind != KIND_DO) != condition) continue;
             for (int s = 0; s < SCRIPT_SLOTS; s++) {
@@ -156,8 +156,8 @@ static void object_nouns(void)
         word[n] = '\0';
         if (!word[0] || (word[0] >= '0' && word[0] <= '9')) continue;
         int later = -1;
-        for (int e = 0; e < world.noun_count && later < 0; e++)
-            if (compare_nocase_n(world.nouns[e].name, word, 8) == 0) later = e;
+        for (int e = 0; e < world.nouns.count && later < 0; e++)
+            if (compare_nocase_n(world.nouns.rows[e].name, word, 8) == 0) later = e;
         if (later >= 0) {
             const TraceField *decl = word_field('n', later);
             check_report(f->line, f->column, SEV_WARNING,
@@ -168,7 +168,7 @@ static void object_nouns(void)
         }
         Suggestion s;
         suggest_start(&s, word);
-        suggest_table(&s, world.nouns, world.noun_count);
+        suggest_table(&s, world.nouns.rows, world.nouns.count);
         if (suggest_result(&s))
             check_report(f->line, f->column, SEV_WARNING,
                          "unknown noun '%s', so object %d has no noun; did you mean '%s'?", word,
@@ -182,11 +182,11 @@ static void object_nouns(void)
 void check_vocabulary(void)
 {
     object_nouns();
-    check_twice('v', world.verbs, world.verb_count, "verb");
-    check_twice('n', world.nouns, world.noun_count, "noun");
-    check_twice('f', world.vars, world.var_count, "variable");
-    unused_words('v', world.verbs, world.verb_count, "verb");
-    unused_words('n', world.nouns, world.noun_count, "noun");
+    check_twice('v', world.verbs.rows, world.verbs.count, "verb");
+    check_twice('n', world.nouns.rows, world.nouns.count, "noun");
+    check_twice('f', world.vars.rows, world.vars.count, "variable");
+    unused_words('v', world.verbs.rows, world.verbs.count, "verb");
+    unused_words('n', world.nouns.rows, world.nouns.count, "noun");
     unused_messages();
     unused_objects();
 }

@@ -63,7 +63,7 @@ int read_message_line(char *line)
     return 0;
 }
 
-int read_word_line(char *line, char table)
+int read_word_line(char *line, WordTable *table)
 {
     if (line[0] != '#') return because(CAUSE_NO_HASH, 1);
     char *cursor = line + 1;
@@ -76,7 +76,7 @@ int read_word_line(char *line, char table)
         char *word = next_field(&cursor, ",");
         if (append_word(table, word, static_cast<int16_t>(n)) < 0) return because(CAUSE_TABLE_FULL, -1);
         trace_field(word, FIELD_WORD, static_cast<int>(n),
-                    (table == 'v' ? world.verb_count : world.noun_count) - 1);
+                    table->count - 1);
     }
     return 0;
 }
@@ -86,8 +86,8 @@ int read_vars_line(char *line)
     char *cursor = line;
     while (cursor) {
         char *name = next_field(&cursor, ",");
-        if (world.var_count == 0) append_word('f', "^foobar^", 0);
-        if (append_word('f', name, 0) == 0) trace_field(name, FIELD_VAR, 0, world.var_count - 1);
+        if (world.vars.count == 0) append_word(&world.vars, "^foobar^", 0);
+        if (append_word(&world.vars, name, 0) == 0) trace_field(name, FIELD_VAR, 0, world.vars.count - 1);
     }
     return 0;
 }

@@ -83,7 +83,7 @@ static int is_blank(char c)
     return c == ' ' || c == '\t';
 }
 
-int compile_script_line(char *line, char list)
+int compile_script_line(char *line, ScriptList *list)
 {
     char *text = line;
     while (is_blank(*text)) text++;
@@ -100,12 +100,12 @@ int compile_script_line(char *line, char list)
     return compile_line_body(text, KIND_DO, list);
 }
 
-static void trace_appended(char list)
+static void trace_appended(const ScriptList *list)
 {
-    trace_script(list, (list == 'e' ? world.event_count : world.action_count) - 1);
+    trace_script(list == &world.events ? 'e' : 'a', list->count - 1);
 }
 
-int add_block_marker(char kind, char list)
+int add_block_marker(char kind, ScriptList *list)
 {
     if (!append_script_line(list, kind)) return because(CAUSE_LIST_FULL, -1);
     trace_appended(list);
@@ -140,7 +140,7 @@ static int operand_of(const char *word, char letter, int count, int condition)
     return value;
 }
 
-int compile_line_body(char *text, char kind, char list)
+int compile_line_body(char *text, char kind, ScriptList *list)
 {
     int condition = kind != KIND_DO;
     const Keyword *table = condition ? conditions : actions;
