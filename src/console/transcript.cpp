@@ -4,6 +4,8 @@
 ** show or speak it, or ignore it) and, when the headless program prints the
 ** transcript, to standard output, one line per event.
 **
+** It also feeds the transcript file while that is being written (record.cpp).
+**
 ** Lines of the name box and the description pane are passed on as they are
 ** drawn.  The dialogue pane's bottom line is held back while it can still change
 ** in place (a prompt, the line being typed, an echoed answer): the backend sees
@@ -54,6 +56,9 @@ static void emit_pending(void)
     pending_length = 0;
     pending_cursor = 0;
     plat_text_line(PANE_DIALOGUE, pending, shown);
+    /* Only the end of the run finds the line editor still open: a command never
+       entered is no part of the session. */
+    if (editing == EDIT_NONE) record_line(PANE_DIALOGUE, pending, shown);
 }
 
 /* Places text at a column of the held bottom line, which ends where the text ends. */
@@ -70,6 +75,7 @@ static void pending_put(int column, const char *text, int len)
     pending_active = 1;
     pending_cursor = editing == EDIT_CURSOR && pending_length > 0;
     plat_text_pending(pending, pending_length - pending_cursor, editing != EDIT_NONE);
+    record_pending(editing != EDIT_NONE);
 }
 
 void transcript_editing(int state)
@@ -89,6 +95,7 @@ void transcript_line(int pane, const char *text, int len, int start, int bottom,
     len = trimmed(text, len);
     print_line(pane == PANE_NAME ? "1|" : pane == PANE_DESCRIPTION ? "2|" : "3|", text, len);
     plat_text_line(pane, text, len);
+    record_line(pane, text, len);
 }
 
 void transcript_cleared(int pane)
@@ -97,11 +104,14 @@ void transcript_cleared(int pane)
     emit_pending();
     print_line(pane == PANE_NAME ? "1#" : pane == PANE_DESCRIPTION ? "2#" : "3#", "", 0);
     plat_text_cleared(pane);
+    record_cleared(pane);
 }
 
 void transcript_screen_cleared(void)
 {
     emit_pending();
+    plat_text_cleared(PANE_PICTURE);
+    record_cleared(PANE_PICTURE);
 }
 
 void transcript_picture(const char *path)
@@ -109,6 +119,7 @@ void transcript_picture(const char *path)
     emit_pending();
     print_line("0|", path ? path : "", path ? trimmed(path, static_cast<int>(strlen(path))) : 0);
     plat_text_picture(path ? path : "");
+    record_picture(path ? path : "");
 }
 
 void transcript_picture_cleared(void)
@@ -116,10 +127,12 @@ void transcript_picture_cleared(void)
     emit_pending();
     print_line("0#", "", 0);
     plat_text_picture(nullptr);
+    record_picture(nullptr);
 }
 
 void transcript_flush(void)
 {
     emit_pending();
+    record_flush();
     fflush(stdout);
 }

@@ -9,7 +9,8 @@
 /* Key codes delivered besides ordinary characters. */
 enum {
     KEY_BACKSPACE = 8, KEY_ENTER = 13, KEY_ESCAPE = 27,
-    KEY_UP = 328, KEY_DOWN = 336, KEY_SCREENSHOT = 370, KEY_F12 = 390
+    KEY_UP = 328, KEY_PAGE_UP = 329, KEY_DOWN = 336, KEY_PAGE_DOWN = 337,
+    KEY_SCREENSHOT = 370, KEY_F12 = 390, KEY_UNDO = 400, KEY_TRANSCRIPT = 401
 };
 
 int plat_open(const char *title);       /* shows the screen; a null or empty title keeps the default */
@@ -21,6 +22,13 @@ int plat_read_key(void);
 int plat_key_waiting(void);             /* 1 when a key can be read without waiting */
 long long plat_clock_ms(void);          /* milliseconds from an arbitrary start */
 void plat_sleep_ms(int ms);
+/* Sleeps until a key can be read or ms have passed, whichever comes first; 1 when a
+   key is waiting (it is not read), 0 when the time ran out. */
+int plat_wait_key_ms(int ms);
+/* A note after the window's title where there is one.  ms > 0: a brief note for ms
+   milliseconds, after which the standing note shows again; ms 0: the standing note,
+   until replaced.  A null note ends the brief note (ms > 0) or the standing one. */
+void plat_title_note(const char *note, int ms);
 /* Shows a start-up message in a box where the platform has one; 1 when shown. */
 int plat_message_box(const char *text, const char *caption);
 /* The single character read after compiler warnings, before play begins. */
@@ -38,7 +46,7 @@ int plat_file_written(const char *path);
    finished when it scrolls away or anything else is reported after it.  Backends
    that have no use for it define these as empty. */
 void plat_text_line(int pane, const char *text, int len);
-void plat_text_cleared(int pane);       /* the pane's text was wiped */
+void plat_text_cleared(int pane);       /* the pane's text was wiped; 0: the whole screen */
 /* The dialogue pane's bottom line as it stands after each change, blanks kept.
    `editing` is 1 while it is the command line being typed: the prompt and the
    characters so far, without the cursor drawn after them.  The line is finished by

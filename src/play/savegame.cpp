@@ -7,12 +7,15 @@
 ** once every write and the close succeeded, so a failed save leaves the earlier
 ** one whole.  A load reads and checks the whole file before it changes anything,
 ** so a short or inconsistent file leaves the game as it was.
+**
+** The same record, kept in memory, is what undo returns to; a loaded game starts
+** with nothing to undo.
 */
 #include "play/play.h"
 
 #include "console/console.h"
 #include "play/display.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "platform/platform.h"
 #include "world/bytes.h"
 #include "world/world.h"
@@ -41,44 +44,50 @@ static const char *sysmsg_text(int n)
     return text_of(world.sysmsgs[n]);
 }
 
-static void put_field(std::vector<unsigned char> *out, int value)
+/* The record is the same for a slot file and for the undo store in memory. */
+static size_t save_size(void)
 {
-    unsigned char b[2];
-    put_u16(b, static_cast<uint16_t>(value));
-    out->push_back(b[0]);
-    out->push_back(b[1]);
+    size_t objects = static_cast<size_t>(world.last_object + 1);
+    size_t vars = world.vars.count > 0 ? static_cast<size_t>(world.vars.count) : 0;
+    size_t locations = static_cast<size_t>(world.last_location + 1);
+    return 4 + 2 * (1 + objects + 1 + vars + 1 + EXIT_FIELDS * locations + 2);
 }
 
+/* Sized once and filled in place: the undo store takes this record before every
+   command, so it must cost little even for the largest tables. */
 static void build_save(std::vector<unsigned char> *out)
 {
-    out->insert(out->end(), save_magic, save_magic + 4);
-    put_field(out, world.last_object);
-    for (int o = 0; o <= world.last_object; o++) put_field(out, world.objects[o].current_place);
-    put_field(out, world.var_count);
-    for (int v = 0; v < world.var_count; v++) put_field(out, world.vars[v].value);
-    put_field(out, world.last_location);
+    out->resize(save_size());
+    unsigned char *p = out->data();
+    memcpy(p, save_magic, 4);
+    p += 4;
+    auto put = [&p](int value) {
+        put_u16(p, static_cast<uint16_t>(value));
+        p += 2;
+    };
+    put(world.last_object);
+    for (int o = 0; o <= world.last_object; o++) put(world.objects[o].current_place);
+    put(world.vars.count);
+    for (int v = 0; v < world.vars.count; v++) put(world.vars.rows[v].value);
+    put(world.last_location);
     for (int l = 0; l <= world.last_location; l++) {
         const LocationRec *r = &world.locations[l];
-        for (int d = 0; d < EXIT_COUNT; d++) put_field(out, r->current_exits[d]);
-        put_field(out, r->current_light);
+        for (int d = 0; d < EXIT_COUNT; d++) put(r->current_exits[d]);
+        put(r->current_light);
     }
-    put_field(out, world.current_location);
-    put_field(out, world.carried_count);
+    put(world.current_location);
+    put(world.carried_count);
 }
 
 static int write_slot(const char *path, const std::vector<unsigned char> &data)
 {
-    char tmp[SLOT_PATH_SIZE + 8];
-    if (temp_path_for(path, tmp, sizeof tmp) < 0) return -1;
-    FILE *f = fopen(tmp, "wb");
-    if (!f) return -1;
-    int ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-    if (fclose(f) != 0) ok = 0;
-    if (!ok) {
-        remove(tmp);
+    Replacement r;
+    if (replace_open(&r, path) != 0) return -1;
+    if (fwrite(data.data(), 1, data.size(), r.file) != data.size()) {
+        replace_abandon(&r);
         return -1;
     }
-    return replace_file(tmp, path);
+    return replace_commit(&r) == REPLACE_DONE ? 0 : -1;
 }
 
 int save_game(void)
@@ -156,8 +165,8 @@ static void apply_save(const std::vector<unsigned char> &data, const SaveLayout 
     for (int o = 0; o <= world.last_object; o++)
         world.objects[o].current_place =
             static_cast<int16_t>(o <= s->last_object ? field_at(data, s->objects_at, o) : UNCHANGED);
-    for (int v = 0; v < s->var_count && v < world.var_count; v++)
-        world.vars[v].value = static_cast<int16_t>(field_at(data, s->vars_at, v));
+    for (int v = 0; v < s->var_count && v < world.vars.count; v++)
+        world.vars.rows[v].value = static_cast<int16_t>(field_at(data, s->vars_at, v));
     for (int l = 0; l <= world.last_location; l++) {
         LocationRec *r = &world.locations[l];
         size_t base = static_cast<size_t>(l) * EXIT_FIELDS;
@@ -197,6 +206,20 @@ int load_game(void)
         show_sysmsg(SAVE_ERROR);
         return -1;
     }
+    apply_save(data, &layout);
+    undo_clear();
+    return 0;
+}
+
+void save_state(std::vector<unsigned char> *out)
+{
+    build_save(out);
+}
+
+int load_state(const std::vector<unsigned char> &data)
+{
+    SaveLayout layout;
+    if (check_save(data, &layout) < 0) return -1;
     apply_save(data, &layout);
     return 0;
 }

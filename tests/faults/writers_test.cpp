@@ -8,7 +8,7 @@
 // failure message, silence for a screenshot).  The obstacle is then lifted and the
 // same run repeated, which must now replace the file: so the earlier file was kept
 // by the writer, not by a run that never meant to touch it.
-#include "platform/files.h"
+#include "base/files.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>

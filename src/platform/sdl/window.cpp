@@ -5,11 +5,17 @@
 **
 ** The console only draws; the screen is shown whenever the program waits for a
 ** key or for time to pass, and again when the desktop uncovers or resizes the
-** window.  A copy of what was last shown keeps an unchanged screen from being
-** sent again, so a waiting program sleeps in the event wait and uses no CPU.
+** window.  Keys that have already arrived are handed over without showing the
+** screen in between, so a burst of keys costs one frame.  A copy of what was last
+** shown keeps an unchanged screen from being sent again, so a waiting program
+** sleeps in the event wait and uses no CPU.  A note in the title (a screenshot
+** written, undo) wakes that wait once more when its time is up.
+**
+** The mouse wheel turns the dialogue pane's pages, as Page Up and Page Down do.
 */
 #include "platform/keyqueue.h"
 #include "platform/platform.h"
+#include "platform/titlenote.h"
 #include "sdl_keys.h"
 
 #include "gfx/gfx.h"
@@ -68,6 +74,11 @@ static void handle_event(const SDL_Event &e)
         key_queue_push(sdl_key_of_press(sym, mod));
         break;
     }
+    case SDL_MOUSEWHEEL: {
+        int up = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y < 0 : e.wheel.y > 0;
+        if (e.wheel.y != 0) key_queue_push(up ? KEY_PAGE_UP : KEY_PAGE_DOWN);
+        break;
+    }
     case SDL_TEXTINPUT: {
         int keys[SDL_TEXTINPUTEVENT_TEXT_SIZE];
         int n = sdl_keys_of_text(e.text.text, keys, SDL_TEXTINPUTEVENT_TEXT_SIZE);
@@ -83,6 +94,30 @@ static void pump_events(void)
 {
     SDL_Event e;
     while (window && SDL_PollEvent(&e)) handle_event(e);
+}
+
+void plat_title_note(const char *note, int ms)
+{
+    title_set_note(note, ms, plat_clock_ms());
+    if (window) SDL_SetWindowTitle(window, title_text());
+}
+
+/* Waits for one event, at most limit ms (forever when negative) and no longer than
+   a brief note in the title is to stay. */
+static void wait_event(long long limit)
+{
+    long long now = plat_clock_ms();
+    if (title_expire(now)) {
+        SDL_SetWindowTitle(window, title_text());
+        return;
+    }
+    long long left = title_note_left(now);
+    if (left >= 0 && (limit < 0 || left < limit)) limit = left;
+    SDL_Event e;
+    if (limit < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, static_cast<int>(limit)))
+        handle_event(e);
+    else if (limit < 0)
+        SDL_Delay(10);                  /* a failing wait must not turn into a busy loop */
 }
 
 /* Shows the screen surface (black while there is none) unless the window already
@@ -130,11 +165,19 @@ static int shows_nothing(const char *driver)
 int plat_open(const char *title)
 {
     const char *name = title && *title ? title : nullptr;
+    if (name) title_set_name(name);
     if (window) {
-        if (name) SDL_SetWindowTitle(window, name);
+        if (name) SDL_SetWindowTitle(window, title_text());
         return 0;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    /* A frame is one 800 x 600 copy, drawn only when the screen changed: SDL's own
+       renderer into the window's plain framebuffer does it in about a millisecond,
+       where OpenGL without a graphics card (a virtual machine, a remote display)
+       costs several times that for each key.  The environment's SDL_RENDER_DRIVER
+       and SDL_FRAMEBUFFER_ACCELERATION still choose otherwise. */
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     const char *x_display = getenv("DISPLAY");
     if (!getenv("SDL_VIDEODRIVER") && !getenv("WAYLAND_DISPLAY")) {
         if (!x_display || !*x_display) cannot_open("no display found (is DISPLAY set?)");
@@ -192,13 +235,9 @@ int plat_read_key(void)
     if (!window) end_program();         /* no window, so no key can ever come */
     for (;;) {
         pump_events();
-        present(0);
         if (key_queue_count() > 0) return key_queue_pop();
-        SDL_Event e;
-        if (SDL_WaitEvent(&e))
-            handle_event(e);
-        else
-            SDL_Delay(10);              /* a failing wait must not turn into a busy loop */
+        present(0);
+        wait_event(-1);
     }
 }
 
@@ -216,20 +255,30 @@ int plat_key_waiting(void)
 
 long long plat_clock_ms(void) { return static_cast<long long>(SDL_GetTicks64()); }
 
-void plat_sleep_ms(int ms)
+/* Sleeps in the event wait until the time is up, or a key has come when keys count. */
+static int wait_until(long long end, int keys_count)
 {
-    long long end = plat_clock_ms() + (ms > 0 ? ms : 0);
     for (;;) {
         pump_events();
+        if (keys_count && key_queue_count() > 0) return 1;
         present(0);
         long long left = end - plat_clock_ms();
-        if (left <= 0) break;
-        SDL_Event e;
-        if (!window)
+        if (left <= 0) return 0;
+        if (window)
+            wait_event(left);
+        else
             SDL_Delay(static_cast<Uint32>(left));
-        else if (SDL_WaitEventTimeout(&e, static_cast<int>(left)))
-            handle_event(e);
     }
+}
+
+void plat_sleep_ms(int ms)
+{
+    wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 0);
+}
+
+int plat_wait_key_ms(int ms)
+{
+    return wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 1);
 }
 
 int plat_message_box(const char *, const char *) { return 0; }

@@ -12,7 +12,7 @@
 ** region and its plain-text log; saved games are handed to the page to keep in
 ** the browser's storage.
 */
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/platform.h"
 
 #include "gfx/gfx.h"
@@ -49,6 +49,7 @@ EM_JS(void, web_text, (int what, int pane, const char *text), {
     kqmPage.text(what, pane, text ? UTF8ToString(text) : null);
 });
 EM_JS(void, web_key_read, (int key), { kqmPage.keyRead(key); });
+EM_JS(void, web_note, (const char *text, int ms), { kqmPage.note(text ? UTF8ToString(text) : null, ms); });
 
 enum { TEXT_LINE, TEXT_CLEARED, TEXT_PENDING, TEXT_PICTURE, TEXT_EDITING };
 enum { UTF8_LINE = 1024 };
@@ -135,11 +136,24 @@ int plat_key_waiting(void)
 
 long long plat_clock_ms(void) { return static_cast<long long>(emscripten_get_now()); }
 
+/* A key ends the wait early, so sleeping the whole time in a loop. */
 void plat_sleep_ms(int ms)
 {
+    long long end = plat_clock_ms() + (ms > 0 ? ms : 0);
     present(0);
-    if (ms > 0) web_wait_time(ms);
+    for (long long left = ms; left > 0; left = end - plat_clock_ms())
+        web_wait_time(static_cast<int>(left));
 }
+
+int plat_wait_key_ms(int ms)
+{
+    present(0);
+    if (!web_keys_waiting() && ms > 0) web_wait_time(ms);
+    return web_keys_waiting();
+}
+
+/* The page shows notes beside the screen, where screen readers announce them too. */
+void plat_title_note(const char *note, int ms) { web_note(note, ms); }
 
 int plat_message_box(const char *, const char *) { return 0; }
 

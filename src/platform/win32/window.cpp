@@ -5,13 +5,18 @@
 **
 ** The console only draws; the screen is shown whenever the program waits for a
 ** key or for time to pass, and again when Windows asks for the window to be
-** painted.  A copy of what was last shown keeps an unchanged screen from being
-** sent again, and every wait sleeps in the message wait, so a waiting program
-** uses no CPU.  Closing the window ends the program at once with status 0.
+** painted.  Keys that have already arrived are handed over without showing the
+** screen in between, so a burst of keys costs one frame.  A copy of what was last
+** shown keeps an unchanged screen from being sent again, and every wait sleeps in
+** the message wait, so a waiting program uses no CPU; a note in the title wakes
+** that wait once more when its time is up.  The mouse wheel turns the dialogue
+** pane's pages, as Page Up and Page Down do.  Closing the window ends the program
+** at once with status 0.
 */
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/keyqueue.h"
 #include "platform/platform.h"
+#include "platform/titlenote.h"
 #include "win32_keys.h"
 
 #include "gfx/gfx.h"
@@ -21,7 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 
-enum { POLL_PRESENT_MS = 10, TITLE_SIZE = 256 };
+enum { POLL_PRESENT_MS = 10, TITLE_SIZE = 400 };
 
 static const wchar_t CLASS_NAME[] = L"KqmScreen";
 static const wchar_t DEFAULT_TITLE[] = L"K.Q.M.";
@@ -119,7 +124,14 @@ static LRESULT CALLBACK window_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
             return 0;
         }
         break;
+    case WM_MOUSEWHEEL: {
+        int turn = GET_WHEEL_DELTA_WPARAM(wp);
+        if (turn != 0) key_queue_push(turn > 0 ? KEY_PAGE_UP : KEY_PAGE_DOWN);
+        return 0;
+    }
     case WM_CHAR:
+        /* Ctrl+Z has given the undo key with its press; its control character is no key. */
+        if (wp == 26 && key_held(VK_CONTROL)) return 0;
         /* Surrogate halves stand for characters outside code page 437: dropped. */
         key_queue_push(cp437_byte_of(static_cast<unsigned long>(wp)));
         return 0;
@@ -139,9 +151,25 @@ static void pump_messages(void)
     if (close_requested) end_program();
 }
 
-/* Sleeps until a message arrives or ms have passed (INFINITE waits for a message). */
+static void set_title(const char *title);
+
+void plat_title_note(const char *note, int ms)
+{
+    title_set_note(note, ms, plat_clock_ms());
+    if (window) set_title(title_text());
+}
+
+/* Sleeps until a message arrives or ms have passed (INFINITE waits for a message),
+   and no longer than a brief note in the title is to stay. */
 static void wait_message(DWORD ms)
 {
+    long long now = plat_clock_ms();
+    if (title_expire(now)) {
+        set_title(title_text());
+        return;
+    }
+    long long left = title_note_left(now);
+    if (left >= 0 && (ms == INFINITE || left < static_cast<long long>(ms))) ms = static_cast<DWORD>(left);
     MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
 }
 
@@ -166,6 +194,7 @@ static void set_title(const char *title)
 int plat_open(const char *title)
 {
     int named = title && *title;
+    if (named) title_set_name(title);
     if (window) {
         if (named) set_title(title);
         return 0;
@@ -216,8 +245,8 @@ int plat_read_key(void)
     if (!window) end_program();         /* no window, so no key can ever come */
     for (;;) {
         pump_messages();
-        present(0);
         if (key_queue_count() > 0) return key_queue_pop();
+        present(0);
         wait_message(INFINITE);
     }
 }
@@ -236,19 +265,30 @@ int plat_key_waiting(void)
 
 long long plat_clock_ms(void) { return static_cast<long long>(GetTickCount64()); }
 
-void plat_sleep_ms(int ms)
+/* Sleeps in the message wait until the time is up, or a key has come when keys count. */
+static int wait_until(long long end, int keys_count)
 {
-    long long end = plat_clock_ms() + (ms > 0 ? ms : 0);
     for (;;) {
         pump_messages();
+        if (keys_count && key_queue_count() > 0) return 1;
         present(0);
         long long left = end - plat_clock_ms();
-        if (left <= 0) break;
+        if (left <= 0) return 0;
         if (window)
             wait_message(static_cast<DWORD>(left));
         else
             Sleep(static_cast<DWORD>(left));
     }
+}
+
+void plat_sleep_ms(int ms)
+{
+    wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 0);
+}
+
+int plat_wait_key_ms(int ms)
+{
+    return wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 1);
 }
 
 int plat_message_box(const char *text, const char *caption)

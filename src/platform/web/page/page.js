@@ -59,6 +59,20 @@ var kqmPage = (function () {
 
   function title(text) { document.title = text; }
 
+  /* A note such as "Undone": brief for ms, or standing (ms 0) until replaced. */
+  var standingNote = '', noteTimer = 0;
+  function note(text, ms) {
+    var box = document.getElementById('note');
+    clearTimeout(noteTimer);
+    if (ms > 0 && text !== null) {
+      box.textContent = text;
+      noteTimer = setTimeout(function () { box.textContent = standingNote; }, ms);
+      return;
+    }
+    if (ms === 0) standingNote = text || '';
+    box.textContent = standingNote;
+  }
+
   /* -------------------------------------------------------------- the keys */
 
   function push(key) {
@@ -345,7 +359,7 @@ var kqmPage = (function () {
   return {
     /* adventure.js names the adventure before the program loads */
     adventure: function (name) { adventure = name; Module.arguments = [name]; },
-    show: show, title: title, text: text, waitKey: waitKey, takeKey: takeKey,
+    show: show, title: title, note: note, text: text, waitKey: waitKey, takeKey: takeKey,
     keysWaiting: keysWaiting, keyRead: keyRead, keepFile: keepFile, fit: fit,
     stats: stats, keysRead: keysRead, idle: idle,
     ended: function () { return finished; }

@@ -1,0 +1,88 @@
+/*
+** Code page 437 as Unicode characters: the upper half, the pictures the font shows
+** for the control bytes, whole texts turned into UTF-8, and back from a character
+** to the byte whose glyph it is.
+*/
+#include "base/cp437.h"
+
+static const unsigned short upper_half[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+/* Bytes 1..31 and 127 as the font draws them; byte 0 draws nothing. */
+static const unsigned short control_glyphs[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+
+int cp437_byte_of(unsigned long character)
+{
+    if (character >= 32 && character <= 126) return static_cast<int>(character);
+    for (int i = 0; i < 128; i++)
+        if (upper_half[i] == character) return 128 + i;
+    return -1;
+}
+
+unsigned cp437_char_of(unsigned char b)
+{
+    return b >= 128 ? upper_half[b - 128] : b;
+}
+
+unsigned cp437_glyph_of(unsigned char b)
+{
+    if (b < 32) return control_glyphs[b];
+    if (b == 127) return 0x2302;
+    return cp437_char_of(b);
+}
+
+int cp437_to_utf8(const char *text, int len, char *out, int size)
+{
+    int n = 0;
+    for (int i = 0; i < len; i++) {
+        unsigned c = cp437_glyph_of(static_cast<unsigned char>(text[i]));
+        char bytes[3];
+        int k;
+        if (c < 0x80) {
+            bytes[0] = static_cast<char>(c);
+            k = 1;
+        } else if (c < 0x800) {
+            bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+            bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+            k = 2;
+        } else {
+            bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+            bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+            k = 3;
+        }
+        if (n + k > size) break;
+        for (int j = 0; j < k; j++) out[n++] = bytes[j];
+    }
+    return n;
+}
+
+int cp437_glyph_byte(unsigned long character)
+{
+    int b = cp437_byte_of(character);
+    if (b >= 0) return b;
+    for (int i = 1; i < 32; i++)
+        if (control_glyphs[i] == character) return i;
+    return character == cp437_glyph_of(127) ? 127 : -1;
+}
