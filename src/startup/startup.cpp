@@ -13,6 +13,7 @@
 
 #include "advfile/advfile.h"
 #include "compiler/compiler.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "play/play.h"
 #include "world/world.h"
@@ -149,8 +150,9 @@ int kqm_main(int argc, char **argv)
 
     int load_status = 1;
     int found = 0;
-    /* Bytes, like include files, so that a source reads the same on every platform. */
-    FILE *f = (fits && mode != RUN_COMPILED_ONLY) ? fopen(source, "rb") : nullptr;
+    /* Bytes, like include files, so that a source reads the same on every platform.
+       Only a regular file counts as a source: a FIFO or device is not there. */
+    FILE *f = (fits && mode != RUN_COMPILED_ONLY) ? open_regular(source, "rb") : nullptr;
     if (f) {
         load_status = read_source(f, source);
         fclose(f);
