@@ -6,7 +6,9 @@
 ** A save is written to a temporary file beside the slot and moved over it only
 ** once every write and the close succeeded, so a failed save leaves the earlier
 ** one whole.  A load reads and checks the whole file before it changes anything,
-** so a short or inconsistent file leaves the game as it was.
+** so a short or inconsistent file leaves the game as it was.  Buffers are the
+** size of what they hold and their allocation is checked: without memory, a save
+** or load fails with the usual message and the game goes on unchanged.
 */
 #include "play/play.h"
 
@@ -17,8 +19,8 @@
 #include "world/world.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 enum { SLOT_COUNT = 9, SAVE_ERROR = 29, SLOT_PATH_SIZE = 300 };
 enum { EXIT_FIELDS = EXIT_COUNT + 1 };   /* ten exits, then the light */
@@ -40,38 +42,51 @@ static const char *sysmsg_text(int n)
     return text_of(world.sysmsgs[n]);
 }
 
-static void put_field(std::vector<unsigned char> *out, int value)
+/* A slot file's bytes, sized to what they hold and allocated without throwing, so
+   that a game under memory pressure shows the failure message instead of ending. */
+struct SaveBytes {
+    unsigned char *data;
+    size_t size;
+};
+
+static void put_field(SaveBytes *out, size_t *at, int value)
 {
-    unsigned char b[2];
-    put_u16(b, static_cast<uint16_t>(value));
-    out->push_back(b[0]);
-    out->push_back(b[1]);
+    put_u16(out->data + *at, static_cast<uint16_t>(value));
+    *at += 2;
 }
 
-static void build_save(std::vector<unsigned char> *out)
+static int build_save(SaveBytes *out)
 {
-    out->insert(out->end(), save_magic, save_magic + 4);
-    put_field(out, world.last_object);
-    for (int o = 0; o <= world.last_object; o++) put_field(out, world.objects[o].current_place);
-    put_field(out, world.var_count);
-    for (int v = 0; v < world.var_count; v++) put_field(out, world.vars[v].value);
-    put_field(out, world.last_location);
+    size_t objects = world.last_object >= 0 ? static_cast<size_t>(world.last_object) + 1 : 0;
+    size_t vars = world.var_count > 0 ? static_cast<size_t>(world.var_count) : 0;
+    size_t locations = world.last_location >= 0 ? static_cast<size_t>(world.last_location) + 1 : 0;
+    out->size = 4 + 2 + 2 * objects + 2 + 2 * vars + 2 + 2 * EXIT_FIELDS * locations + 4;
+    out->data = static_cast<unsigned char *>(malloc(out->size));
+    if (!out->data) return -1;
+    memcpy(out->data, save_magic, 4);
+    size_t at = 4;
+    put_field(out, &at, world.last_object);
+    for (int o = 0; o <= world.last_object; o++) put_field(out, &at, world.objects[o].current_place);
+    put_field(out, &at, world.var_count);
+    for (int v = 0; v < world.var_count; v++) put_field(out, &at, world.vars[v].value);
+    put_field(out, &at, world.last_location);
     for (int l = 0; l <= world.last_location; l++) {
         const LocationRec *r = &world.locations[l];
-        for (int d = 0; d < EXIT_COUNT; d++) put_field(out, r->current_exits[d]);
-        put_field(out, r->current_light);
+        for (int d = 0; d < EXIT_COUNT; d++) put_field(out, &at, r->current_exits[d]);
+        put_field(out, &at, r->current_light);
     }
-    put_field(out, world.current_location);
-    put_field(out, world.carried_count);
+    put_field(out, &at, world.current_location);
+    put_field(out, &at, world.carried_count);
+    return 0;
 }
 
-static int write_slot(const char *path, const std::vector<unsigned char> &data)
+static int write_slot(const char *path, const SaveBytes *data)
 {
     char tmp[SLOT_PATH_SIZE + 8];
     if (temp_path_for(path, tmp, sizeof tmp) < 0) return -1;
     FILE *f = fopen(tmp, "wb");
     if (!f) return -1;
-    int ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+    int ok = fwrite(data->data, 1, data->size, f) == data->size;
     if (fclose(f) != 0) ok = 0;
     if (!ok) {
         remove(tmp);
@@ -86,9 +101,10 @@ int save_game(void)
     if (slot == 0) return -1;
     char path[SLOT_PATH_SIZE];
     slot_path(slot, path, sizeof path);
-    std::vector<unsigned char> data;
-    build_save(&data);
-    if (write_slot(path, data) < 0) {
+    SaveBytes data = { nullptr, 0 };
+    int written = build_save(&data) == 0 && write_slot(path, &data) == 0;
+    free(data.data);
+    if (!written) {
         show_sysmsg(SAVE_ERROR);
         return -1;
     }
@@ -128,10 +144,10 @@ struct SaveLayout {
     size_t objects_at, vars_at, locations_at, tail_at;
 };
 
-static int check_save(const std::vector<unsigned char> &data, SaveLayout *s)
+static int check_save(const SaveBytes *data, SaveLayout *s)
 {
-    if (data.size() < 4 || memcmp(data.data(), save_magic, 4) != 0) return -1;
-    SaveReader r = { data.data(), data.size(), 4 };
+    if (data->size < 4 || memcmp(data->data, save_magic, 4) != 0) return -1;
+    SaveReader r = { data->data, data->size, 4 };
     if (take_size(&r, &s->last_object, 1, 1) < 0) return -1;
     s->objects_at = r.at;
     r.at += static_cast<size_t>(s->last_object + 1) * 2;
@@ -145,12 +161,12 @@ static int check_save(const std::vector<unsigned char> &data, SaveLayout *s)
     return r.size - r.at < 4 ? -1 : 0;
 }
 
-static int field_at(const std::vector<unsigned char> &data, size_t at, size_t index)
+static int field_at(const SaveBytes *data, size_t at, size_t index)
 {
-    return get_i16(data.data() + at + 2 * index);
+    return get_i16(data->data + at + 2 * index);
 }
 
-static void apply_save(const std::vector<unsigned char> &data, const SaveLayout *s)
+static void apply_save(const SaveBytes *data, const SaveLayout *s)
 {
     for (int o = 0; o <= world.last_object; o++)
         world.objects[o].current_place =
@@ -172,15 +188,21 @@ static void apply_save(const std::vector<unsigned char> &data, const SaveLayout 
     recount_carried();
 }
 
-static int read_slot(const char *path, std::vector<unsigned char> *data)
+/* Only a regular file is a slot: a FIFO or device there is refused at once. */
+static int read_slot(const char *path, SaveBytes *data)
 {
-    FILE *f = fopen(path, "rb");
+    FILE *f = open_regular(path, "rb");
     if (!f) return -1;
-    data->resize(save_size_limit);
-    size_t got = fread(data->data(), 1, data->size(), f);
-    int failed = ferror(f);
+    long end = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
+    size_t want = end < 0 || static_cast<unsigned long>(end) > save_size_limit
+                ? save_size_limit : static_cast<size_t>(end);
+    data->data = static_cast<unsigned char *>(malloc(want > 0 ? want : 1));
+    int failed = !data->data || fseek(f, 0, SEEK_SET) != 0;
+    if (!failed) {
+        data->size = fread(data->data, 1, want, f);
+        failed = ferror(f);
+    }
     fclose(f);
-    data->resize(got);
     return failed ? -1 : 0;
 }
 
@@ -190,13 +212,15 @@ int load_game(void)
     if (slot == 0) return -1;
     char path[SLOT_PATH_SIZE];
     slot_path(slot, path, sizeof path);
-    std::vector<unsigned char> data;
+    SaveBytes data = { nullptr, 0 };
     SaveLayout layout;
-    if (read_slot(path, &data) < 0 || check_save(data, &layout) < 0) {
+    int usable = read_slot(path, &data) == 0 && check_save(&data, &layout) == 0;
+    if (usable) apply_save(&data, &layout);
+    free(data.data);
+    if (!usable) {
         show_sysmsg(SAVE_ERROR);
         return -1;
     }
-    apply_save(data, &layout);
     return 0;
 }
 
