@@ -79,6 +79,7 @@ void transcript_screen_cleared(void)
 
 void transcript_picture(const char *path)
 {
+    drawn_units += PICTURE_UNITS;
     if (!transcript_on) return;
     emit_pending();
     print_line("0|", path ? path : "", path ? static_cast<int>(strlen(path)) : 0);
@@ -86,6 +87,7 @@ void transcript_picture(const char *path)
 
 void transcript_picture_cleared(void)
 {
+    drawn_units += PICTURE_UNITS;
     if (!transcript_on) return;
     emit_pending();
     fputs("0#\n", stdout);
