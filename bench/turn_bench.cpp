@@ -23,7 +23,7 @@ void fill(ScriptLine *line, int slot, int op, int a, int b)
 
 /* Entries whose conditions fail after testing every slot, so the walk reads
    every line and the command falls through to the built-in look. */
-void fill_list(char list)
+void fill_list(ScriptList *list)
 {
     for (int i = 0; i < MAX_ENTRIES; i++) {
         int kind = i % 2 == 0 ? KIND_IF : KIND_DO;
@@ -57,10 +57,10 @@ void build_large_world()
     world.sysmsgs[11] = pool_append("You see:", 0);
     world.sysmsgs[19] = pool_append("Exits:", 0);
     world.directions[0] = pool_append("north", 0);
-    append_word('f', "^foobar^", 0);
-    append_word('f', "score", 0);
-    fill_list('e');
-    fill_list('a');
+    append_word(&world.vars, "^foobar^", 0);
+    append_word(&world.vars, "score", 0);
+    fill_list(&world.events);
+    fill_list(&world.actions);
     world.current_location = 1;
 }
 

@@ -11,7 +11,7 @@
 ** output replaces its file only once it is complete, so in and out may be the same.
 */
 #include "pictures/scramble.h"
-#include "platform/files.h"
+#include "base/files.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -101,28 +101,17 @@ static int read_input(const char *path, Buffer *in)
 
 static int write_output(const char *path, const Buffer *out)
 {
-    char tmp[4096];
-    if (temp_path_for(path, tmp, sizeof tmp) != 0) {
-        fprintf(stderr, "kqm-png: path too long: %s\n", path);
-        return -1;
+    Replacement r;
+    int result = replace_open(&r, path);
+    if (result == REPLACE_DONE && fwrite(out->data, 1, out->size, r.file) != out->size) {
+        replace_abandon(&r);
+        result = REPLACE_FAILED;
     }
-    FILE *f = fopen(tmp, "wb");
-    if (!f) {
-        fprintf(stderr, "kqm-png: cannot write %s\n", path);
-        return -1;
-    }
-    int ok = fwrite(out->data, 1, out->size, f) == out->size;
-    if (fclose(f) != 0) ok = 0;
-    if (!ok) {
-        remove(tmp);
-        fprintf(stderr, "kqm-png: cannot write %s\n", path);
-        return -1;
-    }
-    if (replace_file(tmp, path) != 0) {
-        fprintf(stderr, "kqm-png: cannot replace %s\n", path);
-        return -1;
-    }
-    return 0;
+    if (result == REPLACE_DONE) result = replace_commit(&r);
+    if (result == REPLACE_TOO_LONG) fprintf(stderr, "kqm-png: path too long: %s\n", path);
+    else if (result == REPLACE_NOT_MOVED) fprintf(stderr, "kqm-png: cannot replace %s\n", path);
+    else if (result != REPLACE_DONE) fprintf(stderr, "kqm-png: cannot write %s\n", path);
+    return result == REPLACE_DONE ? 0 : -1;
 }
 
 /* Rewrites the chunks of in into out; 0, or -1 with a message. */

@@ -10,7 +10,7 @@
 ** Bytes other than ASCII letters, line ends included, are copied unchanged. The
 ** output replaces its file only once it is complete, so in and out may be the same.
 */
-#include "platform/files.h"
+#include "base/files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,28 +73,18 @@ static char *read_input(const char *path, size_t *size)
 static int write_output(const char *path, const char *head, size_t head_size,
                         const char *text, size_t size)
 {
-    char tmp[4096];
-    if (temp_path_for(path, tmp, sizeof tmp) != 0) {
-        fprintf(stderr, "kqm-rot: path too long: %s\n", path);
-        return -1;
+    Replacement r;
+    int result = replace_open(&r, path);
+    if (result == REPLACE_DONE &&
+        (fwrite(head, 1, head_size, r.file) != head_size || fwrite(text, 1, size, r.file) != size)) {
+        replace_abandon(&r);
+        result = REPLACE_FAILED;
     }
-    FILE *f = fopen(tmp, "wb");
-    if (!f) {
-        fprintf(stderr, "kqm-rot: cannot write %s\n", path);
-        return -1;
-    }
-    int ok = fwrite(head, 1, head_size, f) == head_size && fwrite(text, 1, size, f) == size;
-    if (fclose(f) != 0) ok = 0;
-    if (!ok) {
-        remove(tmp);
-        fprintf(stderr, "kqm-rot: cannot write %s\n", path);
-        return -1;
-    }
-    if (replace_file(tmp, path) != 0) {
-        fprintf(stderr, "kqm-rot: cannot replace %s\n", path);
-        return -1;
-    }
-    return 0;
+    if (result == REPLACE_DONE) result = replace_commit(&r);
+    if (result == REPLACE_TOO_LONG) fprintf(stderr, "kqm-rot: path too long: %s\n", path);
+    else if (result == REPLACE_NOT_MOVED) fprintf(stderr, "kqm-rot: cannot replace %s\n", path);
+    else if (result != REPLACE_DONE) fprintf(stderr, "kqm-rot: cannot write %s\n", path);
+    return result == REPLACE_DONE ? 0 : -1;
 }
 
 int main(int argc, char **argv)

@@ -8,7 +8,7 @@
 #include "advfile.h"
 #include "records.h"
 
-#include "platform/files.h"
+#include "base/files.h"
 #include "world/bytes.h"
 
 #include <cstdio>
@@ -86,8 +86,10 @@ static void put_offsets(Out *out, const TextRef *refs, int n)
 }
 
 /* A table sized by a count: the count, then count+1 records, the last one all zero. */
-static void put_words(Out *out, const WordRec *words, int count)
+static void put_words(Out *out, const WordTable *table)
 {
+    const WordRec *words = table->rows;
+    int count = table->count;
     put_size(out, count);
     if (count <= 0) return;
     unsigned char *p = reserve(out, static_cast<size_t>(count + 1) * WORD_BYTES);
@@ -96,8 +98,10 @@ static void put_words(Out *out, const WordRec *words, int count)
     memset(p + WORD_BYTES * count, 0, WORD_BYTES);
 }
 
-static void put_lines(Out *out, const ScriptLine *lines, int count)
+static void put_lines(Out *out, const ScriptList *list)
 {
+    const ScriptLine *lines = list->rows;
+    int count = list->count;
     put_size(out, count);
     if (count <= 0) return;
     unsigned char *p = reserve(out, static_cast<size_t>(count + 1) * LINE_BYTES);
@@ -141,16 +145,16 @@ static void write_world(Out *out)
             for (int i = 0; i <= world.last_object; i++)
                 encode_object(p + OBJECT_BYTES * i, &world.objects[i]);
     }
-    put_words(out, world.verbs, world.verb_count);
-    put_words(out, world.nouns, world.noun_count);
+    put_words(out, &world.verbs);
+    put_words(out, &world.nouns);
     flush(out);
 
-    put_lines(out, world.events, world.event_count);
+    put_lines(out, &world.events);
     flush(out);
-    put_lines(out, world.actions, world.action_count);
+    put_lines(out, &world.actions);
     flush(out);
 
-    put_words(out, world.vars, world.var_count);
+    put_words(out, &world.vars);
     unsigned char *p = reserve(out, SETTINGS_BYTES + TITLES_BYTES + 4);
     if (p) {
         encode_settings(p, &world.settings);
@@ -164,17 +168,23 @@ static void write_world(Out *out)
 
 int write_compiled_file(const char *path)
 {
-    char tmp[512];
-    if (temp_path_for(path, tmp, sizeof tmp) < 0) return -1;
-    Out out = {gzopen(tmp, "wb"), nullptr, 0, 0, 0};
-    if (!out.g) return -1;
+    Replacement r;
+    if (replace_open(&r, path) != 0) return -1;
+    /* The gzip stream has its own descriptor of the temporary, closed with it. */
+    int fd = replace_descriptor(&r);
+    Out out = {fd >= 0 ? gzdopen(fd, "wb") : nullptr, nullptr, 0, 0, 0};
+    if (!out.g) {
+        if (fd >= 0) close_descriptor(fd);
+        replace_abandon(&r);
+        return -1;
+    }
     write_world(&out);
     free(out.buf);
     int closed = gzclose(out.g) == Z_OK;
     if (injected_failure()) closed = 0;
     if (out.failed || !closed) {
-        remove(tmp);
+        replace_abandon(&r);
         return -1;
     }
-    return replace_file(tmp, path) == 0 ? 0 : -1;
+    return replace_commit(&r) == REPLACE_DONE ? 0 : -1;
 }

@@ -6,6 +6,8 @@
 #ifndef KQM_COMPILER_H
 #define KQM_COMPILER_H
 
+#include "world/world.h"
+
 #include <cstdio>
 
 /* Bounds on what a source may cost, far above any real adventure (its texts must
@@ -29,11 +31,11 @@ int read_show_line(char *line);
 int read_location_line(char *line);
 int read_object_line(char *line);
 int read_message_line(char *line);
-int read_word_line(char *line, char table);
+int read_word_line(char *line, WordTable *table);
 int read_vars_line(char *line);
 
-int compile_script_line(char *line, char list);
-int add_block_marker(char kind, char list);
-int compile_line_body(char *text, char kind, char list);
+int compile_script_line(char *line, ScriptList *list);
+int add_block_marker(char kind, ScriptList *list);
+int compile_line_body(char *text, char kind, ScriptList *list);
 
 #endif

@@ -59,7 +59,7 @@ int read_message_line(char *line)
     return 0;
 }
 
-int read_word_line(char *line, char table)
+int read_word_line(char *line, WordTable *table)
 {
     if (line[0] != '#') return 1;
     char *cursor = line + 1;
@@ -78,8 +78,8 @@ int read_vars_line(char *line)
     char *cursor = line;
     while (cursor) {
         char *name = next_field(&cursor, ",");
-        if (world.var_count == 0) append_word('f', "^foobar^", 0);
-        append_word('f', name, 0);
+        if (world.vars.count == 0) append_word(&world.vars, "^foobar^", 0);
+        append_word(&world.vars, name, 0);
     }
     return 0;
 }

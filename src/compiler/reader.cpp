@@ -6,8 +6,7 @@
 */
 #include "compiler/compiler.h"
 #include "compiler/state.h"
-#include "platform/charset.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "world/world.h"
 
 #include <cstdio>
@@ -21,16 +20,25 @@
 enum { LINE_BUFFER = 512, READ_MAX = 510 };
 enum { CONTINUED = 0xFF };              /* last byte of a piece cut from a longer line */
 
+enum Section {
+    SECTION_NONE, SECTION_SYSTEM, SECTION_SYSMSG, SECTION_DIRECTIONS, SECTION_SHOWS,
+    SECTION_LOCATIONS, SECTION_OBJECTS, SECTION_MESSAGES, SECTION_VERBS, SECTION_NOUNS,
+    SECTION_VARS, SECTION_EVENTS, SECTION_ACTIONS
+};
+
 struct Header {
     const char *text;
-    char kind;
+    Section section;
 };
 
 static const Header headers[] = {
-    {"[System]", 's'},    {"[Sysmsg]", 'y'},  {"[Directions]", 'd'}, {"[Intro]", 'i'},
-    {"[Shows]", 'i'},     {"[Locations]", 'l'}, {"[Objects]", 'o'},  {"[Messages]", 'm'},
-    {"[Verbs]", 'v'},     {"[Nouns]", 'n'},   {"[Vars]", 'f'},       {"[Events]", 'e'},
-    {"[Actions]", 'a'},
+    {"[System]", SECTION_SYSTEM},       {"[Sysmsg]", SECTION_SYSMSG},
+    {"[Directions]", SECTION_DIRECTIONS}, {"[Intro]", SECTION_SHOWS},
+    {"[Shows]", SECTION_SHOWS},         {"[Locations]", SECTION_LOCATIONS},
+    {"[Objects]", SECTION_OBJECTS},     {"[Messages]", SECTION_MESSAGES},
+    {"[Verbs]", SECTION_VERBS},         {"[Nouns]", SECTION_NOUNS},
+    {"[Vars]", SECTION_VARS},           {"[Events]", SECTION_EVENTS},
+    {"[Actions]", SECTION_ACTIONS},
 };
 
 /* Prints a source's bytes.  On a terminal, control bytes (C0, DEL and C1) are shown
@@ -71,7 +79,9 @@ void rot13_line(char *line)
     }
 }
 
-/* Latin-1 accented letters to their code page 437 places. */
+/* Latin-1 accented letters to their code page 437 places.  The section sign is
+   the one byte the builds differ in: each takes the byte its platform's own
+   console shows as one, chosen by the build (KQM_SECTION_SIGN_BYTE). */
 static unsigned char accent_of(unsigned char c)
 {
     switch (c) {
@@ -83,7 +93,7 @@ static unsigned char accent_of(unsigned char c)
     case 0xE9: return 0x82;
     case 0xE7: return 0x87;
     case 0xB0: return 0xF8;
-    case 0xA7: return SECTION_SIGN_BYTE;
+    case 0xA7: return KQM_SECTION_SIGN_BYTE;
     case 0xA3: return 0x9C;
     default: return c;
     }
@@ -145,21 +155,21 @@ static int read_piece(FILE *file, char *buf, Budget *budget)
     return 1;
 }
 
-static int call_handler(char kind, char *line, char *charset)
+static int call_handler(Section section, char *line, char *charset)
 {
-    switch (kind) {
-    case 's': return read_system_line(line, charset);
-    case 'y': return read_sysmsg_line(line);
-    case 'd': return read_direction_line(line);
-    case 'i': return read_show_line(line);
-    case 'l': return read_location_line(line);
-    case 'o': return read_object_line(line);
-    case 'm': return read_message_line(line);
-    case 'v': return read_word_line(line, 'v');
-    case 'n': return read_word_line(line, 'n');
-    case 'f': return read_vars_line(line);
-    case 'e': return compile_script_line(line, 'e');
-    case 'a': return compile_script_line(line, 'a');
+    switch (section) {
+    case SECTION_SYSTEM: return read_system_line(line, charset);
+    case SECTION_SYSMSG: return read_sysmsg_line(line);
+    case SECTION_DIRECTIONS: return read_direction_line(line);
+    case SECTION_SHOWS: return read_show_line(line);
+    case SECTION_LOCATIONS: return read_location_line(line);
+    case SECTION_OBJECTS: return read_object_line(line);
+    case SECTION_MESSAGES: return read_message_line(line);
+    case SECTION_VERBS: return read_word_line(line, &world.verbs);
+    case SECTION_NOUNS: return read_word_line(line, &world.nouns);
+    case SECTION_VARS: return read_vars_line(line);
+    case SECTION_EVENTS: return compile_script_line(line, &world.events);
+    case SECTION_ACTIONS: return compile_script_line(line, &world.actions);
     default: return 1;              /* no section yet */
     }
 }
@@ -168,7 +178,7 @@ int read_source(FILE *file, const char *path)
 {
     char line[LINE_BUFFER];
     char work[LINE_BUFFER];             /* the handler's copy: it splits fields in place */
-    char kind = ' ';
+    Section section = SECTION_NONE;
     char charset = ' ';
     int scrambled = 0;
     int line_number = 0;
@@ -202,7 +212,7 @@ int read_source(FILE *file, const char *path)
             }
         }
         if (header >= 0) {
-            kind = headers[header].kind;
+            section = headers[header].section;
             continue;
         }
         int code;
@@ -210,7 +220,7 @@ int read_source(FILE *file, const char *path)
             code = -1;
         } else {
             memcpy(work, line, strlen(line) + 1);
-            code = call_handler(kind, work, &charset);
+            code = call_handler(section, work, &charset);
         }
         error(line, code, line_number, path);
         fold_result(&result, code);

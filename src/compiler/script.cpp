@@ -74,7 +74,7 @@ static int is_blank(char c)
     return c == ' ' || c == '\t';
 }
 
-int compile_script_line(char *line, char list)
+int compile_script_line(char *line, ScriptList *list)
 {
     char *text = line;
     while (is_blank(*text)) text++;
@@ -91,7 +91,7 @@ int compile_script_line(char *line, char list)
     return compile_line_body(text, KIND_DO, list);
 }
 
-int add_block_marker(char kind, char list)
+int add_block_marker(char kind, ScriptList *list)
 {
     return append_script_line(list, kind) ? 0 : -1;
 }
@@ -116,7 +116,7 @@ static int operand_of(const char *word, char letter, int count, int condition)
     return value;
 }
 
-int compile_line_body(char *text, char kind, char list)
+int compile_line_body(char *text, char kind, ScriptList *list)
 {
     int condition = kind != KIND_DO;
     const Keyword *table = condition ? conditions : actions;

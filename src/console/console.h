@@ -1,8 +1,8 @@
 /*
 ** The text console: the play screen with its four framed panes and colours, the
 ** pane writer with variable expansion and word wrap, the keyboard prompts and the
-** line editor with its history, pauses, screenshots, and the transcript of what
-** was drawn that the headless program prints.
+** line editor with its history, pauses, screenshots, the transcript of what was
+** drawn that the headless program prints, and the transcript file.
 */
 #ifndef KQM_CONSOLE_H
 #define KQM_CONSOLE_H
@@ -51,6 +51,12 @@ int clear_dialogue(void);
 int ask_yes_no(const char *question);
 int ask_choice(const char *question, int count);
 int read_command_line(char *buffer, int max_length);
+/* The same, where the undo key may answer: undo_allowed 1 when a command can be
+   taken back (the result is then ANSWER_UNDO), 0 when none can, -1 when the key
+   means nothing here. */
+enum { ANSWER_UNDO = 2 };
+int ask_yes_no_or_undo(const char *question, int undo_allowed);
+int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed);
 void pause_for(int thousandths);
 void history_reset(void);
 void history_store(const char *line);
@@ -58,6 +64,13 @@ int history_older(char *buffer);
 int history_newer(char *buffer);
 
 int take_screenshot(void);
+
+/* The transcript file, NAME-transcript.txt: the transcript key starts and stops it.
+   record_toggle returns 1 when it started, 0 when it stopped, -1 when the file
+   cannot be written. */
+int record_toggle(void);
+int record_active(void);
+int record_path(char *path, int size);          /* 0, or -1 when it does not fit */
 
 /* The transcript: one line per event on standard output when switched on. */
 extern int transcript_on;

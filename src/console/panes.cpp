@@ -46,7 +46,7 @@ int expand_vars(const char *source, char *dest)
         memcpy(name, p + 1, static_cast<size_t>(n));
         name[n] = '\0';
         int v = find_var(name);
-        int value = v > 0 && v < world.var_count ? world.vars[v].value : 0;
+        int value = v > 0 && v < world.vars.count ? world.vars.rows[v].value : 0;
         char number[8];
         int len = snprintf(number, sizeof number, "%d", value);
         at = append(dest, at, number, len);
@@ -69,6 +69,7 @@ static int output_line(const PaneRect &r, const char *t, int len, int s)
         if (output_mode & OUT_FILL) gfx_filled_box(r.x1 + s, y, r.x2, r.y2, text_bg);
         gfx_draw_string(r.x1 + s, y, t, len, text_fg, text_bg);
         transcript_line(current_pane, t, len, s, 1, scrolled);
+        if (current_pane == PANE_DIALOGUE) scrollback_line(t, len, s, 1, scrolled);
         return s + FONT_WIDTH * len;
     }
     int y = r.y1 + line_cursor;
@@ -77,6 +78,7 @@ static int output_line(const PaneRect &r, const char *t, int len, int s)
     if (output_mode & OUT_FILL) gfx_filled_box(r.x1 + s, y, r.x2, y + LINE_HEIGHT - 1, text_bg);
     gfx_draw_string(r.x1 + s, y, t, len, text_fg, text_bg);
     transcript_line(current_pane, t, len, s, 0, scrolled);
+    if (current_pane == PANE_DIALOGUE) scrollback_line(t, len, s, 0, scrolled);
     return s + FONT_WIDTH * len;
 }
 
@@ -95,6 +97,7 @@ int pane_write_at(const char *text, int start)
         line_cursor = 0;
         drawn_units++;
         transcript_cleared(current_pane);
+        if (current_pane == PANE_DIALOGUE) scrollback_cleared();
     }
     if (!text) return 0;
 

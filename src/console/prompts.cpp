@@ -4,11 +4,18 @@
 ** scrolls the pane, shows its question on the bottom line and echoes the answer
 ** there, leaving the pane in the rewrite-in-place mode.
 **
+** Page Up and Page Down show earlier dialogue lines at any prompt (see
+** scrollback.cpp).  The command line and the play-again question may also take
+** the undo key, when the game loop has a command to take back; the window's title
+** confirms it, as it confirms a screenshot and the pictures key, since the panes
+** show only the adventure's own texts.
+**
 ** When the backend says no key can ever come (a read returns a negative code),
 ** each prompt ends at once with its most harmless answer: no, no choice, the line
 ** typed so far.
 */
 #include "console.h"
+#include "internal.h"
 
 #include "pictures/pictures.h"
 #include "platform/platform.h"
@@ -41,7 +48,17 @@ static void echo_key(int key, int at)
     pane_write_at(echo, at);
 }
 
-int ask_yes_no(const char *question)
+enum { NOTE_MS = 2000 };
+
+/* The undo key where it is taken: ANSWER_UNDO when a command can be taken back,
+   else 0 and the title says there is nothing to undo. */
+static int undo_key(int undo_allowed)
+{
+    plat_title_note(undo_allowed ? "Undone" : "Nothing to undo", NOTE_MS);
+    return undo_allowed ? ANSWER_UNDO : 0;
+}
+
+int ask_yes_no_or_undo(const char *question, int undo_allowed)
 {
     int yes = lower(static_cast<unsigned char>(world.settings.yes_key));
     int no = lower(static_cast<unsigned char>(world.settings.no_key));
@@ -52,13 +69,22 @@ int ask_yes_no(const char *question)
     }
     int w = show_question(question);
     for (;;) {
-        int key = plat_read_key();
+        int key = read_key_live();
         if (key < 0) return 0;
+        if (key == KEY_UNDO && undo_allowed >= 0) {
+            if (undo_key(undo_allowed)) return ANSWER_UNDO;
+            continue;
+        }
         int answer = lower(key) == yes ? 1 : lower(key) == no ? 0 : -1;
         if (answer < 0) continue;
         echo_key(key, w);
         return answer;
     }
+}
+
+int ask_yes_no(const char *question)
+{
+    return ask_yes_no_or_undo(question, -1);
 }
 
 int ask_choice(const char *question, int count)
@@ -74,7 +100,7 @@ int ask_choice(const char *question, int count)
     }
     int w = show_question(question);
     for (;;) {
-        int key = plat_read_key();
+        int key = read_key_live();
         if (key < 0) return 0;
         if (key == KEY_ESCAPE && escape) return 0;
         if (key >= '1' && key <= '0' + n) {
@@ -101,7 +127,7 @@ static int recall(char *line, int max_length, int older)
     return n;
 }
 
-int read_command_line(char *buffer, int max_length)
+int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
 {
     if (max_length > COMMAND_LINE) max_length = COMMAND_LINE;
     if (max_length < 0) max_length = 0;
@@ -110,19 +136,35 @@ int read_command_line(char *buffer, int max_length)
     memcpy(prompt, world.settings.prompt, sizeof world.settings.prompt);
     prompt[sizeof world.settings.prompt] = '\0';
 
+    transcript_editing(EDIT_LINE);
     show_question(prompt);
     char line[COMMAND_LINE + 1] = "";
     int length = 0;
+    int result = 0;
     char shown[16 + COMMAND_LINE + 2];
     for (;;) {
         compose(shown, prompt, line, 1);
+        transcript_editing(EDIT_CURSOR);
         int w = pane_write(shown);
-        int key = plat_read_key();
+        transcript_editing(EDIT_LINE);
+        int key = read_key_live();
         if (key < 0 || key == KEY_ENTER) break;
         if (key == KEY_SCREENSHOT) {
-            take_screenshot();
+            int failed = take_screenshot() != 0;
+            plat_title_note(failed ? "The screenshot could not be written"
+                                   : "Screenshot saved as scrshot.bmp", NOTE_MS);
         } else if (key == KEY_F12) {
             pictures_enabled = 1 - pictures_enabled;
+            plat_title_note(pictures_enabled ? "Pictures on" : "Pictures off", NOTE_MS);
+        } else if (key == KEY_TRANSCRIPT) {
+            record_toggle();
+        } else if (key == KEY_UNDO && undo_allowed >= 0) {
+            /* The command being typed is dropped with the one taken back. */
+            if ((result = undo_key(undo_allowed)) != 0) {
+                line[0] = '\0';
+                length = 0;
+                break;
+            }
         } else if (key == KEY_BACKSPACE) {
             if (length > 0) line[--length] = '\0';
         } else if (key >= 32 && key <= 127) {
@@ -136,24 +178,32 @@ int read_command_line(char *buffer, int max_length)
     }
     compose(shown, prompt, line, 0);
     pane_write(shown);
-    history_store(line);
+    transcript_editing(EDIT_NONE);
+    if (result == 0) history_store(line);
     memcpy(buffer, line, static_cast<size_t>(length) + 1);
-    return 0;
+    return result;
 }
 
+int read_command_line(char *buffer, int max_length)
+{
+    return read_command_line_or_undo(buffer, max_length, -1);
+}
+
+/* Sleeps through the pause in one wait, woken only by a key when a key may end it. */
 void pause_for(int thousandths)
 {
     if (thousandths == 0) {
-        plat_read_key();
+        read_key_live();
         return;
     }
     long long length = thousandths < 0 ? -static_cast<long long>(thousandths) : thousandths;
     long long end = plat_clock_ms() + length;
-    while (plat_clock_ms() < end) {
-        if (thousandths > 0 && plat_key_waiting()) {
+    for (long long left = length; left > 0; left = end - plat_clock_ms()) {
+        if (thousandths < 0) {
+            plat_sleep_ms(static_cast<int>(left));
+        } else if (plat_wait_key_ms(static_cast<int>(left))) {
             plat_read_key();
             return;
         }
-        plat_sleep_ms(1);
     }
 }

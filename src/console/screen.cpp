@@ -74,6 +74,7 @@ int draw_frames(void)
     gfx_set_target(nullptr);
     gfx_clear(bg_value);
     transcript_screen_cleared();
+    scrollback_cleared();
     for (const PaneRect &f : pane_frames) gfx_box(f.x1, f.y1, f.x2, f.y2, fg_value);
     return 0;
 }
@@ -86,6 +87,7 @@ int open_screen(void)
     text_fg = fg_value;
     text_bg = bg_value;
     transcript_on = plat_wants_transcript();
+    scrollback_reset();
     if (!flush_registered) {
         atexit(transcript_flush);
         flush_registered = 1;

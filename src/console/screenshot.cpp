@@ -8,7 +8,7 @@
 */
 #include "console.h"
 
-#include "platform/files.h"
+#include "base/files.h"
 #include "world/bytes.h"
 
 #include <cstdio>
@@ -98,10 +98,9 @@ int take_screenshot(void)
     GfxColor table[BMP_COLOURS];
     if (!exact_table(s, table, index)) spread_table(s, table, index);
 
-    char tmp[sizeof SHOT_NAME + 16];
-    if (temp_path_for(SHOT_NAME, tmp, sizeof tmp) != 0) return -1;
-    FILE *f = fopen(tmp, "wb");
-    if (!f) return -1;
+    Replacement r;
+    if (replace_open(&r, SHOT_NAME) != 0) return -1;
+    FILE *f = r.file;
     write_header(f, SCREEN_WIDTH, SCREEN_HEIGHT);
     unsigned char entries[BMP_TABLE];
     for (int i = 0; i < BMP_COLOURS; i++) {
@@ -115,11 +114,5 @@ int take_screenshot(void)
     fwrite(entries, 1, sizeof entries, f);
     for (int y = SCREEN_HEIGHT - 1; y >= 0; y--)
         fwrite(index + static_cast<size_t>(y) * SCREEN_WIDTH, 1, SCREEN_WIDTH, f);
-    int failed = ferror(f) != 0;
-    if (fclose(f) != 0) failed = 1;
-    if (failed) {
-        remove(tmp);
-        return -1;
-    }
-    return replace_file(tmp, SHOT_NAME);
+    return replace_commit(&r) == REPLACE_DONE ? 0 : -1;
 }

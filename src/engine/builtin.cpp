@@ -1,12 +1,12 @@
 /*
 ** The built-in commands: movement in the ten directions, inventory, look,
-** examine, get, drop, wear, remove, the reply of verb 18, save, load and quit,
-** for the commands the action list has let through.
+** examine, get, drop, wear, remove and the reply of verb 18, for the commands
+** the action list has let through.  Save, load and quit are asked of the game
+** loop, which owns the saved games.
 */
 #include "engine/engine.h"
 
 #include "play/display.h"
-#include "play/play.h"
 
 enum {
     VERB_INVENTORY = 11, VERB_LOOK = 12, VERB_EXAMINE = 13, VERB_GET = 14, VERB_DROP = 15,
@@ -113,14 +113,11 @@ int do_builtin(int verb, int noun)
         show_sysmsg(9);
         return 1;
     case VERB_SAVE:
-        save_game();
-        return 2;
+        return CMD_SAVE;
     case VERB_LOAD:
-        load_game();
-        describe_location(world.current_location, 1);
-        return 2;
+        return CMD_LOAD;
     case VERB_QUIT:
-        return confirm_quit() ? -1 : 2;
+        return CMD_CONFIRM_QUIT;
     default:
         return 0;
     }

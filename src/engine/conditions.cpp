@@ -17,8 +17,8 @@ static int operand_place(int a)
 /* A variable's value, or nothing when the number names no variable. */
 static int var_value(int a, int *value)
 {
-    if (a < 0 || a >= world.var_count) return 0;
-    *value = world.vars[a].value;
+    if (a < 0 || a >= world.vars.count) return 0;
+    *value = world.vars.rows[a].value;
     return 1;
 }
 
@@ -88,22 +88,4 @@ int eval_conditions(const ScriptLine *line, int verb, int noun, int noun2, int n
     }
     if (result == 0 && verb_seen && noun_seen) result = -1;
     return result;
-}
-
-int is_dark(int location)
-{
-    /* A number beyond the table names a location without settings: lit. */
-    if (!is_location(location)) return 0;
-    const LocationRec *l = &world.locations[location];
-    if (l->current_light != UNCHANGED) {
-        if (l->current_light != 0) return 0;
-    } else if (!(l->attributes & 1)) {
-        return 0;
-    }
-    for (int o = 0; o <= world.last_object; o++) {
-        if (!(world.objects[o].attributes & 4)) continue;
-        int p = effective_place(o);
-        if (p == location || p == CARRIED || p == WORN) return 0;
-    }
-    return 1;
 }

@@ -59,10 +59,10 @@ struct Walk {
     long long drawn_at_start;
 };
 
-static void start_walk(Walk *w, const ScriptLine *lines, int count, int actions, int mode)
+static void start_walk(Walk *w, const ScriptList *list, int actions, int mode)
 {
-    w->lines = lines;
-    w->count = count;
+    w->lines = list->rows;
+    w->count = list->count;
     w->actions = actions;
     w->verb = w->noun = w->noun2 = w->noun3 = 0;
     w->cond = 1;
@@ -254,7 +254,7 @@ static void walk(Walk *w)
 int run_events(int start)
 {
     Walk w;
-    start_walk(&w, world.events, world.event_count, 0, start);
+    start_walk(&w, &world.events, 0, start);
     walk(&w);
     return w.cond;
 }
@@ -266,7 +266,7 @@ int run_actions(int verb, int noun, int noun2, int noun3)
         return 0;
     }
     Walk w;
-    start_walk(&w, world.actions, world.action_count, 1, 0);
+    start_walk(&w, &world.actions, 1, 0);
     w.verb = verb;
     w.noun = noun;
     w.noun2 = noun2;

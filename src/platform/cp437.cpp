@@ -1,5 +1,6 @@
 /*
-** The upper half of code page 437 as Unicode characters.
+** Code page 437 as Unicode characters: the upper half, the pictures the font shows
+** for the control bytes, and whole texts turned into UTF-8.
 */
 #include "cp437.h"
 
@@ -22,6 +23,14 @@ static const unsigned short upper_half[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+/* Bytes 1..31 and 127 as the font draws them; byte 0 draws nothing. */
+static const unsigned short control_glyphs[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+
 int cp437_byte_of(unsigned long character)
 {
     if (character >= 32 && character <= 126) return static_cast<int>(character);
@@ -33,4 +42,37 @@ int cp437_byte_of(unsigned long character)
 unsigned cp437_char_of(unsigned char b)
 {
     return b >= 128 ? upper_half[b - 128] : b;
+}
+
+unsigned cp437_glyph_of(unsigned char b)
+{
+    if (b < 32) return control_glyphs[b];
+    if (b == 127) return 0x2302;
+    return cp437_char_of(b);
+}
+
+int cp437_to_utf8(const char *text, int len, char *out, int size)
+{
+    int n = 0;
+    for (int i = 0; i < len; i++) {
+        unsigned c = cp437_glyph_of(static_cast<unsigned char>(text[i]));
+        char bytes[3];
+        int k;
+        if (c < 0x80) {
+            bytes[0] = static_cast<char>(c);
+            k = 1;
+        } else if (c < 0x800) {
+            bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+            bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+            k = 2;
+        } else {
+            bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+            bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+            k = 3;
+        }
+        if (n + k > size) break;
+        for (int j = 0; j < k; j++) out[n++] = bytes[j];
+    }
+    return n;
 }

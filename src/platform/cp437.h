@@ -11,5 +11,11 @@
 int cp437_byte_of(unsigned long character);
 /* The Unicode character that byte b shows (bytes below 128 as themselves). */
 unsigned cp437_char_of(unsigned char b);
+/* The same, but control bytes as the pictures the font draws for them (1 a smiling
+   face, 27 a left arrow, 127 a house, 0 a blank), so no text turns into a control. */
+unsigned cp437_glyph_of(unsigned char b);
+/* `len` bytes of code page 437 as UTF-8 in out, which holds `size` bytes; a
+   character that does not fit whole is left off with the rest.  The bytes written. */
+int cp437_to_utf8(const char *text, int len, char *out, int size);
 
 #endif

@@ -9,7 +9,8 @@
 /* Key codes delivered besides ordinary characters. */
 enum {
     KEY_BACKSPACE = 8, KEY_ENTER = 13, KEY_ESCAPE = 27,
-    KEY_UP = 328, KEY_DOWN = 336, KEY_SCREENSHOT = 370, KEY_F12 = 390
+    KEY_UP = 328, KEY_PAGE_UP = 329, KEY_DOWN = 336, KEY_PAGE_DOWN = 337,
+    KEY_SCREENSHOT = 370, KEY_F12 = 390, KEY_UNDO = 400, KEY_TRANSCRIPT = 401
 };
 
 int plat_open(const char *title);       /* shows the screen; a null or empty title keeps the default */
@@ -21,6 +22,12 @@ int plat_read_key(void);
 int plat_key_waiting(void);             /* 1 when a key can be read without waiting */
 long long plat_clock_ms(void);          /* milliseconds from an arbitrary start */
 void plat_sleep_ms(int ms);
+/* Sleeps until a key can be read or ms have passed, whichever comes first; 1 when a
+   key is waiting (it is not read), 0 when the time ran out. */
+int plat_wait_key_ms(int ms);
+/* Shows a short note after the title where the window has one: for ms milliseconds,
+   or until the next note when ms is 0.  A null note puts the plain title back. */
+void plat_title_note(const char *note, int ms);
 /* Shows a start-up message in a box where the platform has one; 1 when shown. */
 int plat_message_box(const char *text, const char *caption);
 /* The single character read after compiler warnings, before play begins. */
@@ -35,5 +42,20 @@ void plat_poll(void);
    makes it 1, with a message on standard error, when its transcript could not be
    written whole. */
 int plat_exit_status(int status);
+
+/* The text stream: the text drawn in the name box (pane 1), the description (2) and
+   the dialogue pane (3), in the order of the headless transcript, for a backend that
+   shows or speaks it as text.  Texts are code page 437 bytes, not terminated.
+   Finished lines have their trailing blanks removed; a line of the dialogue pane is
+   finished when it scrolls away or anything else is reported after it.  Backends
+   that have no use for it define these as empty. */
+void plat_text_line(int pane, const char *text, int len);
+void plat_text_cleared(int pane);       /* the pane's text was wiped; 0: the whole screen */
+/* The dialogue pane's bottom line as it stands after each change, blanks kept.
+   `editing` is 1 while it is the command line being typed: the prompt and the
+   characters so far, without the cursor drawn after them.  The line is finished by
+   the next plat_text_line for pane 3. */
+void plat_text_pending(const char *text, int len, int editing);
+void plat_text_picture(const char *path);       /* the picture shown; null: pane cleared */
 
 #endif

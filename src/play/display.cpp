@@ -7,7 +7,6 @@
 #include "play/display.h"
 
 #include "console/console.h"
-#include "engine/engine.h"
 #include "pictures/pictures.h"
 #include "world/world.h"
 

@@ -1,7 +1,13 @@
 /*
 ** The game loop: one game after another, each started from the adventure's start
 ** state, and in each the turns of event pass, location display, command line,
-** parsing and action run until a quit ends the game.
+** parsing and action run until a quit ends the game.  The saved games and the
+** quit question that a built-in command asks for are carried out here.
+**
+** The state before every command is kept for undo (undo.cpp).  The undo key at the
+** command line or at the play-again question returns to the state before the last
+** command and shows the location again, as a load does: the next prompt comes
+** without an event pass.  A new game and a load start with nothing to undo.
 */
 #include "play/play.h"
 
@@ -27,7 +33,7 @@ int reset_game(void)
             r->current_place = UNCHANGED;
         }
     }
-    for (int v = 0; v < world.var_count; v++) world.vars[v].value = 0;
+    for (int v = 0; v < world.vars.count; v++) world.vars.rows[v].value = 0;
     for (int l = 0; l <= world.last_location; l++) {
         LocationRec *r = &world.locations[l];
         for (int d = 0; d < EXIT_COUNT; d++) r->current_exits[d] = UNCHANGED;
@@ -38,27 +44,56 @@ int reset_game(void)
     return 0;
 }
 
+/* The result of a command once what it asked of the game loop is done. */
+static int carry_out(int result)
+{
+    switch (result) {
+    case CMD_SAVE:
+        save_game();
+        return CMD_SKIP_EVENTS;
+    case CMD_LOAD:
+        load_game();
+        describe_location(world.current_location, 1);
+        return CMD_SKIP_EVENTS;
+    case CMD_CONFIRM_QUIT:
+        return confirm_quit() ? CMD_QUIT : CMD_SKIP_EVENTS;
+    default:
+        return result;
+    }
+}
+
 /* The turns of one game, until a quit ends it. */
 static void play_game(void)
 {
-    int command_result = 2;
+    int command_result = CMD_SKIP_EVENTS;
     for (;;) {
-        if (command_result != 2 && run_events(0) == -1) return;
+        if (command_result != CMD_SKIP_EVENTS && run_events(0) == CMD_QUIT) return;
         describe_location(world.current_location, 1);
         char line[COMMAND_BUFFER];
-        read_command_line(line, COMMAND_MAX);
-        if (world.debug_mode && debug_inspect(line)) {
-            command_result = 2;
+        command_result = CMD_SKIP_EVENTS;
+        if (read_command_line_or_undo(line, COMMAND_MAX, undo_levels() > 0) == ANSWER_UNDO) {
+            undo_pop();
             continue;
         }
-        if (!line[0]) {
-            command_result = 2;
-            continue;
-        }
+        if (world.debug_mode && debug_inspect(line)) continue;
+        if (!line[0]) continue;
         int verb, noun, noun2, noun3;
         parse_command(line, &verb, &noun, &noun2, &noun3);
-        command_result = run_actions(verb, noun, noun2, noun3);
-        if (command_result == -1) return;
+        undo_push();
+        command_result = carry_out(run_actions(verb, noun, noun2, noun3));
+        if (command_result == CMD_QUIT) return;
+    }
+}
+
+/* A game, then the play-again question: 1 for another game, 0 to stop.  An undo
+   at the question takes back the command that ended the game and plays on. */
+static int play_until_asked_again(void)
+{
+    for (;;) {
+        play_game();
+        int again = ask_yes_no_or_undo(text_of(world.sysmsgs[26]), undo_levels() > 0);
+        if (again != ANSWER_UNDO) return again;
+        undo_pop();
     }
 }
 
@@ -68,10 +103,10 @@ int game_loop(void)
     do {
         draw_frames();
         last_picture = 0;
+        undo_clear();
         reset_game();
         history_reset();
-        play_game();
-    } while (ask_yes_no(text_of(world.sysmsgs[26])));
+    } while (play_until_asked_again());
     close_screen();
     return 0;
 }

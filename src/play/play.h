@@ -5,6 +5,9 @@
 #ifndef KQM_PLAY_H
 #define KQM_PLAY_H
 
+#include <cstddef>
+#include <vector>
+
 enum { COMMAND_MAX = 127 };
 
 int game_loop(void);
@@ -14,5 +17,17 @@ int parse_command(char *line, int *verb, int *noun, int *noun2, int *noun3);
 int save_game(void);
 int load_game(void);
 int confirm_quit(void);
+
+/* The saved-game record in memory: the state of play as a slot file holds it. */
+void save_state(std::vector<unsigned char> *out);
+int load_state(const std::vector<unsigned char> &data);    /* 0, or -1 for a bad record */
+
+/* Undo: the state before each of the last UNDO_LEVELS commands. */
+enum { UNDO_LEVELS = 100 };
+void undo_clear(void);
+void undo_push(void);                   /* keeps the state before a command */
+int undo_pop(void);                     /* back to the state before the last command; -1: none */
+int undo_levels(void);                  /* commands that can be taken back */
+size_t undo_bytes(void);                /* memory the store holds */
 
 #endif

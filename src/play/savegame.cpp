@@ -6,21 +6,26 @@
 ** A save is written to a temporary file beside the slot and moved over it only
 ** once every write and the close succeeded, so a failed save leaves the earlier
 ** one whole.  A load reads and checks the whole file before it changes anything,
-** so a short or inconsistent file leaves the game as it was.  Buffers are the
-** size of what they hold and their allocation is checked: without memory, a save
-** or load fails with the usual message and the game goes on unchanged.
+** so a short or inconsistent file leaves the game as it was.  The buffers of a
+** save and a load are the size of what they hold and their allocation is
+** checked: without memory, either fails with the usual message and the game goes
+** on unchanged.
+**
+** The same record, kept in memory, is what undo returns to; a loaded game starts
+** with nothing to undo.
 */
 #include "play/play.h"
 
 #include "console/console.h"
 #include "play/display.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "world/bytes.h"
 #include "world/world.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 enum { SLOT_COUNT = 9, SAVE_ERROR = 29, SLOT_PATH_SIZE = 300 };
 enum { EXIT_FIELDS = EXIT_COUNT + 1 };   /* ten exits, then the light */
@@ -42,57 +47,48 @@ static const char *sysmsg_text(int n)
     return text_of(world.sysmsgs[n]);
 }
 
-/* A slot file's bytes, sized to what they hold and allocated without throwing, so
-   that a game under memory pressure shows the failure message instead of ending. */
-struct SaveBytes {
-    unsigned char *data;
-    size_t size;
-};
-
-static void put_field(SaveBytes *out, size_t *at, int value)
+/* The record is the same for a slot file and for the undo store in memory. */
+static size_t save_size(void)
 {
-    put_u16(out->data + *at, static_cast<uint16_t>(value));
-    *at += 2;
+    size_t objects = static_cast<size_t>(world.last_object + 1);
+    size_t vars = world.vars.count > 0 ? static_cast<size_t>(world.vars.count) : 0;
+    size_t locations = static_cast<size_t>(world.last_location + 1);
+    return 4 + 2 * (1 + objects + 1 + vars + 1 + EXIT_FIELDS * locations + 2);
 }
 
-static int build_save(SaveBytes *out)
+/* Fills save_size() bytes in place: the undo store takes this record before every
+   command, so it must cost little even for the largest tables. */
+static void build_save(unsigned char *p)
 {
-    size_t objects = world.last_object >= 0 ? static_cast<size_t>(world.last_object) + 1 : 0;
-    size_t vars = world.var_count > 0 ? static_cast<size_t>(world.var_count) : 0;
-    size_t locations = world.last_location >= 0 ? static_cast<size_t>(world.last_location) + 1 : 0;
-    out->size = 4 + 2 + 2 * objects + 2 + 2 * vars + 2 + 2 * EXIT_FIELDS * locations + 4;
-    out->data = static_cast<unsigned char *>(malloc(out->size));
-    if (!out->data) return -1;
-    memcpy(out->data, save_magic, 4);
-    size_t at = 4;
-    put_field(out, &at, world.last_object);
-    for (int o = 0; o <= world.last_object; o++) put_field(out, &at, world.objects[o].current_place);
-    put_field(out, &at, world.var_count);
-    for (int v = 0; v < world.var_count; v++) put_field(out, &at, world.vars[v].value);
-    put_field(out, &at, world.last_location);
+    memcpy(p, save_magic, 4);
+    p += 4;
+    auto put = [&p](int value) {
+        put_u16(p, static_cast<uint16_t>(value));
+        p += 2;
+    };
+    put(world.last_object);
+    for (int o = 0; o <= world.last_object; o++) put(world.objects[o].current_place);
+    put(world.vars.count);
+    for (int v = 0; v < world.vars.count; v++) put(world.vars.rows[v].value);
+    put(world.last_location);
     for (int l = 0; l <= world.last_location; l++) {
         const LocationRec *r = &world.locations[l];
-        for (int d = 0; d < EXIT_COUNT; d++) put_field(out, &at, r->current_exits[d]);
-        put_field(out, &at, r->current_light);
+        for (int d = 0; d < EXIT_COUNT; d++) put(r->current_exits[d]);
+        put(r->current_light);
     }
-    put_field(out, &at, world.current_location);
-    put_field(out, &at, world.carried_count);
-    return 0;
+    put(world.current_location);
+    put(world.carried_count);
 }
 
-static int write_slot(const char *path, const SaveBytes *data)
+static int write_slot(const char *path, const unsigned char *data, size_t size)
 {
-    char tmp[SLOT_PATH_SIZE + 8];
-    if (temp_path_for(path, tmp, sizeof tmp) < 0) return -1;
-    FILE *f = fopen(tmp, "wb");
-    if (!f) return -1;
-    int ok = fwrite(data->data, 1, data->size, f) == data->size;
-    if (fclose(f) != 0) ok = 0;
-    if (!ok) {
-        remove(tmp);
+    Replacement r;
+    if (replace_open(&r, path) != 0) return -1;
+    if (fwrite(data, 1, size, r.file) != size) {
+        replace_abandon(&r);
         return -1;
     }
-    return replace_file(tmp, path);
+    return replace_commit(&r) == REPLACE_DONE ? 0 : -1;
 }
 
 int save_game(void)
@@ -101,9 +97,11 @@ int save_game(void)
     if (slot == 0) return -1;
     char path[SLOT_PATH_SIZE];
     slot_path(slot, path, sizeof path);
-    SaveBytes data = { nullptr, 0 };
-    int written = build_save(&data) == 0 && write_slot(path, &data) == 0;
-    free(data.data);
+    size_t size = save_size();
+    unsigned char *data = static_cast<unsigned char *>(malloc(size));
+    if (data) build_save(data);
+    int written = data && write_slot(path, data, size) == 0;
+    free(data);
     if (!written) {
         show_sysmsg(SAVE_ERROR);
         return -1;
@@ -144,10 +142,10 @@ struct SaveLayout {
     size_t objects_at, vars_at, locations_at, tail_at;
 };
 
-static int check_save(const SaveBytes *data, SaveLayout *s)
+static int check_save(const unsigned char *data, size_t size, SaveLayout *s)
 {
-    if (data->size < 4 || memcmp(data->data, save_magic, 4) != 0) return -1;
-    SaveReader r = { data->data, data->size, 4 };
+    if (size < 4 || memcmp(data, save_magic, 4) != 0) return -1;
+    SaveReader r = { data, size, 4 };
     if (take_size(&r, &s->last_object, 1, 1) < 0) return -1;
     s->objects_at = r.at;
     r.at += static_cast<size_t>(s->last_object + 1) * 2;
@@ -161,18 +159,18 @@ static int check_save(const SaveBytes *data, SaveLayout *s)
     return r.size - r.at < 4 ? -1 : 0;
 }
 
-static int field_at(const SaveBytes *data, size_t at, size_t index)
+static int field_at(const unsigned char *data, size_t at, size_t index)
 {
-    return get_i16(data->data + at + 2 * index);
+    return get_i16(data + at + 2 * index);
 }
 
-static void apply_save(const SaveBytes *data, const SaveLayout *s)
+static void apply_save(const unsigned char *data, const SaveLayout *s)
 {
     for (int o = 0; o <= world.last_object; o++)
         world.objects[o].current_place =
             static_cast<int16_t>(o <= s->last_object ? field_at(data, s->objects_at, o) : UNCHANGED);
-    for (int v = 0; v < s->var_count && v < world.var_count; v++)
-        world.vars[v].value = static_cast<int16_t>(field_at(data, s->vars_at, v));
+    for (int v = 0; v < s->var_count && v < world.vars.count; v++)
+        world.vars.rows[v].value = static_cast<int16_t>(field_at(data, s->vars_at, v));
     for (int l = 0; l <= world.last_location; l++) {
         LocationRec *r = &world.locations[l];
         size_t base = static_cast<size_t>(l) * EXIT_FIELDS;
@@ -188,18 +186,20 @@ static void apply_save(const SaveBytes *data, const SaveLayout *s)
     recount_carried();
 }
 
-/* Only a regular file is a slot: a FIFO or device there is refused at once. */
-static int read_slot(const char *path, SaveBytes *data)
+/* The slot's bytes, at most as many as the largest tables fill, in a buffer of
+   their size; only a regular file is a slot, so a FIFO or device there is refused
+   at once.  *data is the caller's to free. */
+static int read_slot(const char *path, unsigned char **data, size_t *size)
 {
     FILE *f = open_regular(path, "rb");
     if (!f) return -1;
     long end = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
     size_t want = end < 0 || static_cast<unsigned long>(end) > save_size_limit
                 ? save_size_limit : static_cast<size_t>(end);
-    data->data = static_cast<unsigned char *>(malloc(want > 0 ? want : 1));
-    int failed = !data->data || fseek(f, 0, SEEK_SET) != 0;
+    *data = static_cast<unsigned char *>(malloc(want > 0 ? want : 1));
+    int failed = !*data || fseek(f, 0, SEEK_SET) != 0;
     if (!failed) {
-        data->size = fread(data->data, 1, want, f);
+        *size = fread(*data, 1, want, f);
         failed = ferror(f);
     }
     fclose(f);
@@ -212,15 +212,31 @@ int load_game(void)
     if (slot == 0) return -1;
     char path[SLOT_PATH_SIZE];
     slot_path(slot, path, sizeof path);
-    SaveBytes data = { nullptr, 0 };
+    unsigned char *data = nullptr;
+    size_t size = 0;
     SaveLayout layout;
-    int usable = read_slot(path, &data) == 0 && check_save(&data, &layout) == 0;
-    if (usable) apply_save(&data, &layout);
-    free(data.data);
+    int usable = read_slot(path, &data, &size) == 0 && check_save(data, size, &layout) == 0;
+    if (usable) apply_save(data, &layout);
+    free(data);
     if (!usable) {
         show_sysmsg(SAVE_ERROR);
         return -1;
     }
+    undo_clear();
+    return 0;
+}
+
+void save_state(std::vector<unsigned char> *out)
+{
+    out->resize(save_size());
+    build_save(out->data());
+}
+
+int load_state(const std::vector<unsigned char> &data)
+{
+    SaveLayout layout;
+    if (check_save(data.data(), data.size(), &layout) < 0) return -1;
+    apply_save(data.data(), &layout);
     return 0;
 }
 

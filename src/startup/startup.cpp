@@ -13,7 +13,7 @@
 
 #include "advfile/advfile.h"
 #include "compiler/compiler.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "platform/platform.h"
 #include "play/play.h"
 #include "world/world.h"
@@ -132,6 +132,7 @@ static int form_paths(const char *given, const char *program, char *source, char
 
 int kqm_main(int argc, char **argv)
 {
+    keep_standard_descriptors();
     srand(static_cast<unsigned>(time(nullptr)));
     world.debug_mode = 0;
     world.run_mode = RUN_NORMAL;
@@ -181,7 +182,10 @@ int kqm_main(int argc, char **argv)
 
     if (load_status == 0) {
         if (mode == RUN_COMPILE) {
-            if (write_compiled_file(compiled) == 0) tell("Conversion complete", "K.Q.M.");
+            if (write_compiled_file(compiled) == 0)
+                tell("Conversion complete", "K.Q.M.");
+            else
+                fprintf(stderr, "kqm: %s cannot be written: %s\n", compiled, replace_failure());
         } else {
             game_loop();
         }

@@ -1,7 +1,7 @@
 /*
 ** Where things are: the effective place of an object and the effective exit of a
 ** location (the current value unless it is UNCHANGED), and the counter of objects
-** the player carries or wears.  Numbers that name no table entry read as 0, so a
+** the player carries or wears, and whether a location is dark.  Numbers that name no table entry read as 0, so a
 ** script or saved game naming them can never reach outside a table.
 */
 #include "world.h"
@@ -55,4 +55,23 @@ int recount_carried(void)
         if (world.objects[o].name && is_held(effective_place(o))) n++;
     world.carried_count = static_cast<int16_t>(n);
     return n;
+}
+
+int is_dark(int location)
+{
+    /* Dark when its light is off and no light-giving object lies there or is held.
+       A number beyond the table names a location without settings: lit. */
+    if (!is_location(location)) return 0;
+    const LocationRec *l = &world.locations[location];
+    if (l->current_light != UNCHANGED) {
+        if (l->current_light != 0) return 0;
+    } else if (!(l->attributes & 1)) {
+        return 0;
+    }
+    for (int o = 0; o <= world.last_object; o++) {
+        if (!(world.objects[o].attributes & 4)) continue;
+        int p = effective_place(o);
+        if (p == location || p == CARRIED || p == WORN) return 0;
+    }
+    return 1;
 }

@@ -182,6 +182,23 @@ TEST(HostileFolder, TranscriptThatCannotBeWrittenFailsTheRun)
               "status 0\n");
 }
 
+/* A compile that cannot write its file says why on standard error; standard output
+   and the exit status stay as they were. */
+TEST(HostileFolder, CompileThatCannotWriteSaysWhy)
+{
+    TempDir tmp("hostile-compile");
+    fs::path dir = tmp.path;
+    write_file(dir / "cave.adv", std::string(PLAYABLE));
+    write_file(dir / "cave.kqm", std::string("old"));
+    ASSERT_EQ(chmod((dir / "cave.kqm").c_str(), 0444), 0);
+    std::string run = "cd " + shell_quote(dir) + " && timeout 30 " + shell_quote(KQM_RUN_PATH) +
+                      " --compile cave";
+    EXPECT_EQ(shell_output(run + " 2>/dev/null; echo \"status $?\""), "status 0\n");
+    EXPECT_EQ(shell_output(run + " 2>&1 >/dev/null"),
+              "kqm: cave.kqm cannot be written: the file is read-only\n");
+    EXPECT_EQ(read_file(dir / "cave.kqm"), "old");
+}
+
 /* Worlds whose event list works without end before every command: each walk is cut
    off, so every command still gets its turn, its transcript stays within the
    bound on drawing, and the whole game ends long before the time limit. */

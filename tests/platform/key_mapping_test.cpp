@@ -50,6 +50,9 @@ TEST(KeyMapping, PressesWithoutText)
         {SDLK_PRINTSCREEN, KMOD_RCTRL, KEY_SCREENSHOT}, {SDLK_PRINTSCREEN, 0, -1},
         {SDLK_s, KMOD_LCTRL | KMOD_RSHIFT, KEY_SCREENSHOT}, {SDLK_s, KMOD_LCTRL, -1},
         {SDLK_s, 0, -1}, {SDLK_a, 0, -1}, {SDLK_LSHIFT, KMOD_LSHIFT, -1},
+        {SDLK_t, KMOD_RCTRL, KEY_TRANSCRIPT}, {SDLK_t, 0, -1},
+        {SDLK_z, KMOD_RCTRL, KEY_UNDO}, {SDLK_z, 0, -1},
+        {SDLK_PAGEUP, 0, KEY_PAGE_UP}, {SDLK_PAGEDOWN, 0, KEY_PAGE_DOWN},
     };
     for (const auto &c : cases)
         EXPECT_EQ(sdl_key_of_press(c.sym, c.mod), c.key) << SDL_GetKeyName(c.sym) << " mod " << c.mod;

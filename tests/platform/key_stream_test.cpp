@@ -36,6 +36,7 @@ TEST_F(KeyStream, BytesLineEndsAndBraceForms)
         {"a\nb\r\nc\rd\r\r\n", {'a', 13, 'b', 13, 'c', 13, 'd', 13, 13}},
         {"\n\r", {13, 13}},
         {"{Enter}{Esc}{BS}{Up}{Down}{F12}{PrtSc}", {13, 27, 8, 328, 336, 390, 370}},
+        {"{PgUp}{PgDn}{Undo}{Transcript}{pgup}", {329, 337, 400, 401, '{', 'p', 'g', 'u', 'p', '}'}},
         {"{65}{0}{00127}{65535}", {65, 0, 127, 65535}},
         {"{{}x{{}", {'{', 'x', '{'}},
         {"\xe9\x7f", {0xe9, 0x7f}},

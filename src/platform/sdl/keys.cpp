@@ -4,6 +4,7 @@
 ** key presses and get the codes a PC keyboard gives them (256 + scan code).
 ** The screenshot answers to Ctrl+Print Screen and to Ctrl+Shift+S, which desktops
 ** leave to the program while they often keep Print Screen for themselves.
+** Ctrl+Z is the undo key.
 */
 #include "sdl_keys.h"
 
@@ -26,14 +27,16 @@ int sdl_key_of_press(SDL_Keycode sym, Uint16 mod)
     case SDLK_RIGHT: return 333;
     case SDLK_HOME: return 327;
     case SDLK_END: return 335;
-    case SDLK_PAGEUP: return 329;
-    case SDLK_PAGEDOWN: return 337;
+    case SDLK_PAGEUP: return KEY_PAGE_UP;
+    case SDLK_PAGEDOWN: return KEY_PAGE_DOWN;
     case SDLK_INSERT: return 338;
     case SDLK_DELETE: return 339;
     case SDLK_F11: return 389;
     case SDLK_F12: return KEY_F12;
     case SDLK_PRINTSCREEN: return ctrl ? KEY_SCREENSHOT : -1;
     case SDLK_s: return ctrl && (mod & KMOD_SHIFT) ? KEY_SCREENSHOT : -1;
+    case SDLK_t: return ctrl ? KEY_TRANSCRIPT : -1;
+    case SDLK_z: return ctrl ? KEY_UNDO : -1;
     default: break;
     }
     if (sym >= SDLK_F1 && sym <= SDLK_F10) return 315 + (sym - SDLK_F1);

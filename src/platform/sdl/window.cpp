@@ -5,8 +5,13 @@
 **
 ** The console only draws; the screen is shown whenever the program waits for a
 ** key or for time to pass, and again when the desktop uncovers or resizes the
-** window.  A copy of what was last shown keeps an unchanged screen from being
-** sent again, so a waiting program sleeps in the event wait and uses no CPU.
+** window.  Keys that have already arrived are handed over without showing the
+** screen in between, so a burst of keys costs one frame.  A copy of what was last
+** shown keeps an unchanged screen from being sent again, so a waiting program
+** sleeps in the event wait and uses no CPU.  A note in the title (a screenshot
+** written, undo) wakes that wait once more when its time is up.
+**
+** The mouse wheel turns the dialogue pane's pages, as Page Up and Page Down do.
 */
 #include "platform/keyqueue.h"
 #include "platform/platform.h"
@@ -19,7 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 
-enum { POLL_PRESENT_MS = 10, POLL_EVENTS_MS = 10 };
+enum { POLL_PRESENT_MS = 10, POLL_EVENTS_MS = 10, TITLE_SIZE = 256 };
 enum { SHOWN_NOTHING, SHOWN_SCREEN, SHOWN_BLACK };     /* what the window holds */
 
 static SDL_Window *window = nullptr;
@@ -30,6 +35,8 @@ static int shown_state = SHOWN_NOTHING;   /* SHOWN_SCREEN: the copy in shown[] *
 static int must_present = 0;            /* the desktop needs the picture again */
 static long long last_poll_present = 0;
 static long long last_poll_events = 0;
+static char title_text[TITLE_SIZE];     /* the adventure's title, without a note */
+static long long note_until = 0;        /* when the note in the title goes; 0: it stays */
 
 static void end_program(void)
 {
@@ -69,6 +76,11 @@ static void handle_event(const SDL_Event &e)
         key_queue_push(sdl_key_of_press(sym, mod));
         break;
     }
+    case SDL_MOUSEWHEEL: {
+        int up = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y < 0 : e.wheel.y > 0;
+        if (e.wheel.y != 0) key_queue_push(up ? KEY_PAGE_UP : KEY_PAGE_DOWN);
+        break;
+    }
     case SDL_TEXTINPUT: {
         int keys[SDL_TEXTINPUTEVENT_TEXT_SIZE];
         int n = sdl_keys_of_text(e.text.text, keys, SDL_TEXTINPUTEVENT_TEXT_SIZE);
@@ -84,6 +96,43 @@ static void pump_events(void)
 {
     SDL_Event e;
     while (window && SDL_PollEvent(&e)) handle_event(e);
+}
+
+static void show_title(const char *note)
+{
+    char text[TITLE_SIZE + 64];
+    if (note)
+        snprintf(text, sizeof text, "%s - %s", title_text, note);
+    else
+        snprintf(text, sizeof text, "%s", title_text);
+    SDL_SetWindowTitle(window, text);
+}
+
+void plat_title_note(const char *note, int ms)
+{
+    if (!window) return;
+    show_title(note);
+    note_until = note && ms > 0 ? plat_clock_ms() + ms : 0;
+}
+
+/* Waits for one event, at most limit ms (forever when negative) and no longer than
+   the title's note is to stay. */
+static void wait_event(long long limit)
+{
+    if (note_until) {
+        long long left = note_until - plat_clock_ms();
+        if (left <= 0) {
+            note_until = 0;
+            show_title(nullptr);
+            return;
+        }
+        if (limit < 0 || left < limit) limit = left;
+    }
+    SDL_Event e;
+    if (limit < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, static_cast<int>(limit)))
+        handle_event(e);
+    else if (limit < 0)
+        SDL_Delay(10);                  /* a failing wait must not turn into a busy loop */
 }
 
 /* Shows the screen surface (black while there is none) unless the window already
@@ -131,8 +180,10 @@ static int shows_nothing(const char *driver)
 int plat_open(const char *title)
 {
     const char *name = title && *title ? title : nullptr;
+    if (name) snprintf(title_text, sizeof title_text, "%s", name);
     if (window) {
-        if (name) SDL_SetWindowTitle(window, name);
+        if (name) show_title(nullptr);
+        note_until = 0;
         return 0;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -152,6 +203,7 @@ int plat_open(const char *title)
     }
     if (shows_nothing(SDL_GetCurrentVideoDriver()))
         cannot_open("no display found (is DISPLAY set?)");
+    note_until = 0;
     window = SDL_CreateWindow(name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               SCREEN_WIDTH, SCREEN_HEIGHT, SDL_WINDOW_RESIZABLE);
     if (!window) cannot_open(SDL_GetError());
@@ -193,13 +245,9 @@ int plat_read_key(void)
     if (!window) end_program();         /* no window, so no key can ever come */
     for (;;) {
         pump_events();
-        present(0);
         if (key_queue_count() > 0) return key_queue_pop();
-        SDL_Event e;
-        if (SDL_WaitEvent(&e))
-            handle_event(e);
-        else
-            SDL_Delay(10);              /* a failing wait must not turn into a busy loop */
+        present(0);
+        wait_event(-1);
     }
 }
 
@@ -217,20 +265,30 @@ int plat_key_waiting(void)
 
 long long plat_clock_ms(void) { return static_cast<long long>(SDL_GetTicks64()); }
 
-void plat_sleep_ms(int ms)
+/* Sleeps in the event wait until the time is up, or a key has come when keys count. */
+static int wait_until(long long end, int keys_count)
 {
-    long long end = plat_clock_ms() + (ms > 0 ? ms : 0);
     for (;;) {
         pump_events();
+        if (keys_count && key_queue_count() > 0) return 1;
         present(0);
         long long left = end - plat_clock_ms();
-        if (left <= 0) break;
-        SDL_Event e;
-        if (!window)
+        if (left <= 0) return 0;
+        if (window)
+            wait_event(left);
+        else
             SDL_Delay(static_cast<Uint32>(left));
-        else if (SDL_WaitEventTimeout(&e, static_cast<int>(left)))
-            handle_event(e);
     }
+}
+
+void plat_sleep_ms(int ms)
+{
+    wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 0);
+}
+
+int plat_wait_key_ms(int ms)
+{
+    return wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 1);
 }
 
 int plat_message_box(const char *, const char *) { return 0; }
@@ -248,3 +306,11 @@ void plat_poll(void)
 }
 
 int plat_exit_status(int status) { return status; }
+
+void plat_text_line(int, const char *, int) {}
+
+void plat_text_cleared(int) {}
+
+void plat_text_pending(const char *, int, int) {}
+
+void plat_text_picture(const char *) {}

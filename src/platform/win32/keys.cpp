@@ -4,7 +4,8 @@
 ** and get the codes a PC keyboard gives them (256 + scan code), the same codes the
 ** Linux window delivers.  The screenshot answers to Ctrl+Print Screen and to
 ** Ctrl+Shift+S; Windows reports Print Screen only when it is released, so the
-** window turns that release into the key (see window.cpp).
+** window turns that release into the key (see window.cpp).  Ctrl+Z is the undo
+** key.
 */
 #include "win32_keys.h"
 
@@ -26,14 +27,16 @@ int win_key_of_press(unsigned vk, int ctrl, int shift)
     case VK_RIGHT: return 333;
     case VK_HOME: return 327;
     case VK_END: return 335;
-    case VK_PRIOR: return 329;
-    case VK_NEXT: return 337;
+    case VK_PRIOR: return KEY_PAGE_UP;
+    case VK_NEXT: return KEY_PAGE_DOWN;
     case VK_INSERT: return 338;
     case VK_DELETE: return 339;
     case VK_F11: return 389;
     case VK_F12: return KEY_F12;
     case VK_SNAPSHOT: return ctrl ? KEY_SCREENSHOT : -1;
     case 'S': return ctrl && shift ? KEY_SCREENSHOT : -1;
+    case 'T': return ctrl ? KEY_TRANSCRIPT : -1;
+    case 'Z': return ctrl ? KEY_UNDO : -1;
     default: break;
     }
     if (vk >= VK_F1 && vk <= VK_F10) return 315 + static_cast<int>(vk - VK_F1);

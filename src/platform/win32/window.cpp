@@ -5,9 +5,13 @@
 **
 ** The console only draws; the screen is shown whenever the program waits for a
 ** key or for time to pass, and again when Windows asks for the window to be
-** painted.  A copy of what was last shown keeps an unchanged screen from being
-** sent again, and every wait sleeps in the message wait, so a waiting program
-** uses no CPU.  Closing the window ends the program at once with status 0.
+** painted.  Keys that have already arrived are handed over without showing the
+** screen in between, so a burst of keys costs one frame.  A copy of what was last
+** shown keeps an unchanged screen from being sent again, and every wait sleeps in
+** the message wait, so a waiting program uses no CPU; a note in the title wakes
+** that wait once more when its time is up.  The mouse wheel turns the dialogue
+** pane's pages, as Page Up and Page Down do.  Closing the window ends the program
+** at once with status 0.
 */
 #include "platform/cp437.h"
 #include "platform/keyqueue.h"
@@ -34,6 +38,8 @@ static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
 static int shown_valid = 0;             /* shown[] is what the window holds */
 static long long last_poll_present = 0;
 static long long last_poll_events = 0;
+static char title_text[TITLE_SIZE];     /* the adventure's title, without a note */
+static long long note_until = 0;        /* when the note in the title goes; 0: it stays */
 
 static void end_program(void)
 {
@@ -120,7 +126,14 @@ static LRESULT CALLBACK window_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
             return 0;
         }
         break;
+    case WM_MOUSEWHEEL: {
+        int turn = GET_WHEEL_DELTA_WPARAM(wp);
+        if (turn != 0) key_queue_push(turn > 0 ? KEY_PAGE_UP : KEY_PAGE_DOWN);
+        return 0;
+    }
     case WM_CHAR:
+        /* Ctrl+Z has given the undo key with its press; its control character is no key. */
+        if (wp == 26 && key_held(VK_CONTROL)) return 0;
         /* Surrogate halves stand for characters outside code page 437: dropped. */
         key_queue_push(cp437_byte_of(static_cast<unsigned long>(wp)));
         return 0;
@@ -140,9 +153,38 @@ static void pump_messages(void)
     if (close_requested) end_program();
 }
 
-/* Sleeps until a message arrives or ms have passed (INFINITE waits for a message). */
+static void set_title(const char *title);
+
+static void show_title(const char *note)
+{
+    char text[TITLE_SIZE + 64];
+    if (note)
+        snprintf(text, sizeof text, "%s - %s", title_text[0] ? title_text : "K.Q.M.", note);
+    else
+        snprintf(text, sizeof text, "%s", title_text[0] ? title_text : "K.Q.M.");
+    set_title(text);
+}
+
+void plat_title_note(const char *note, int ms)
+{
+    if (!window) return;
+    show_title(note);
+    note_until = note && ms > 0 ? plat_clock_ms() + ms : 0;
+}
+
+/* Sleeps until a message arrives or ms have passed (INFINITE waits for a message),
+   and no longer than the title's note is to stay. */
 static void wait_message(DWORD ms)
 {
+    if (note_until) {
+        long long left = note_until - plat_clock_ms();
+        if (left <= 0) {
+            note_until = 0;
+            show_title(nullptr);
+            return;
+        }
+        if (ms == INFINITE || left < static_cast<long long>(ms)) ms = static_cast<DWORD>(left);
+    }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
 }
 
@@ -167,6 +209,8 @@ static void set_title(const char *title)
 int plat_open(const char *title)
 {
     int named = title && *title;
+    if (named) snprintf(title_text, sizeof title_text, "%s", title);
+    note_until = 0;
     if (window) {
         if (named) set_title(title);
         return 0;
@@ -217,8 +261,8 @@ int plat_read_key(void)
     if (!window) end_program();         /* no window, so no key can ever come */
     for (;;) {
         pump_messages();
-        present(0);
         if (key_queue_count() > 0) return key_queue_pop();
+        present(0);
         wait_message(INFINITE);
     }
 }
@@ -237,19 +281,30 @@ int plat_key_waiting(void)
 
 long long plat_clock_ms(void) { return static_cast<long long>(GetTickCount64()); }
 
-void plat_sleep_ms(int ms)
+/* Sleeps in the message wait until the time is up, or a key has come when keys count. */
+static int wait_until(long long end, int keys_count)
 {
-    long long end = plat_clock_ms() + (ms > 0 ? ms : 0);
     for (;;) {
         pump_messages();
+        if (keys_count && key_queue_count() > 0) return 1;
         present(0);
         long long left = end - plat_clock_ms();
-        if (left <= 0) break;
+        if (left <= 0) return 0;
         if (window)
             wait_message(static_cast<DWORD>(left));
         else
             Sleep(static_cast<DWORD>(left));
     }
+}
+
+void plat_sleep_ms(int ms)
+{
+    wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 0);
+}
+
+int plat_wait_key_ms(int ms)
+{
+    return wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 1);
 }
 
 int plat_message_box(const char *text, const char *caption)
@@ -271,3 +326,11 @@ void plat_poll(void)
 }
 
 int plat_exit_status(int status) { return status; }
+
+void plat_text_line(int, const char *, int) {}
+
+void plat_text_cleared(int) {}
+
+void plat_text_pending(const char *, int, int) {}
+
+void plat_text_picture(const char *) {}

@@ -1,0 +1,61 @@
+/*
+** Files in folders that strangers may have prepared.  Replacing a file only once
+** its new contents are complete: a writer creates a temporary file of its own
+** beside the target, writes it, and commits it, which moves it over the target
+** after a clean close; a failed write never destroys the earlier file and leaves
+** nothing beside it.  Every program and tool writes its files this way.  Readers
+** open only regular files, so a FIFO or device under a file's name never blocks.
+*/
+#ifndef KQM_FILES_H
+#define KQM_FILES_H
+
+#include <cstddef>
+#include <cstdio>
+
+enum { REPLACEMENT_PATH_MAX = 4096 };
+
+/* Results of opening and committing: every failure is negative. */
+enum {
+    REPLACE_DONE = 0,
+    REPLACE_FAILED = -1,                /* the temporary could not be made or written */
+    REPLACE_TOO_LONG = -2,              /* the temporary's name would not fit */
+    REPLACE_NOT_MOVED = -3,             /* written, but it could not replace the target */
+    REPLACE_READ_ONLY = -4              /* the target is a read-only file: left alone */
+};
+
+/* A file being written in place of `target`. */
+struct Replacement {
+    FILE *file;                         /* the temporary, open for binary writing */
+    const char *target;                 /* the caller's path, kept until commit or abandon */
+    char temp[REPLACEMENT_PATH_MAX];
+};
+
+/* Creates the temporary for `path`, PATH.unfinished-XXXXXX, exclusively and without
+   following links; it takes the permission bits of the file it will replace:
+   REPLACE_DONE, REPLACE_READ_ONLY, REPLACE_TOO_LONG or REPLACE_FAILED. */
+int replace_open(Replacement *r, const char *path);
+/* Closes the temporary and, when every write and the close succeeded, moves it
+   over the target: REPLACE_DONE, or REPLACE_FAILED or REPLACE_NOT_MOVED with the
+   temporary removed and the target untouched. */
+int replace_commit(Replacement *r);
+/* Closes and removes the temporary; the target stays as it was. */
+void replace_abandon(Replacement *r);
+/* A second descriptor of the temporary, for a writer that puts its own stream on
+   it (the gzip stream of compiled files); -1 when there is none.  The writer closes
+   it before the commit. */
+int replace_descriptor(const Replacement *r);
+void close_descriptor(int fd);
+
+/* Why the last open or commit failed, in words for a message. */
+const char *replace_failure(void);
+
+/* Opens `path` for reading ("r" or "rb") only when it is a regular file.  A FIFO,
+   device, terminal or folder gives null at once, as a missing file does: the open
+   never waits for a writer, and reading never blocks on a stranger's file. */
+FILE *open_regular(const char *path, const char *mode);
+
+/* Gives a closed standard input, output or error a descriptor that fails every
+   write, so that no file the program opens later takes its place. */
+void keep_standard_descriptors(void);
+
+#endif

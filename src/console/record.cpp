@@ -1,0 +1,123 @@
+/*
+** The transcript file: the transcript key in the line editor starts and stops
+** writing what the player reads to NAME-transcript.txt, the text a tester sends
+** the author.  It holds the reader's view of the panes (platform/readout.h: place
+** names and descriptions when they change, pictures, dialogue lines with the
+** commands as typed) in UTF-8.  Each start adds to the end of the file after a
+** line naming the adventure and the time, and every line is flushed as it is
+** written, so the file is whole whenever the program ends.  The window title
+** tells while it is being written; nothing is drawn in the panes.
+*/
+#include "console.h"
+#include "internal.h"
+
+#include "base/append.h"
+#include "platform/cp437.h"
+#include "platform/platform.h"
+#include "platform/readout.h"
+#include "world/world.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+enum { NOTE_FAILED_MS = 3000 };
+
+static FILE *record_file = nullptr;
+static Readout reader;
+
+static void write_out(void)
+{
+    if (!record_file || reader.out_length == 0) return;
+    fwrite(reader.out, 1, static_cast<size_t>(reader.out_length), record_file);
+    reader.out_length = 0;
+    fflush(record_file);
+}
+
+void record_line(int pane, const char *text, int len)
+{
+    if (!record_file) return;
+    readout_line(&reader, pane, text, len);
+    write_out();
+}
+
+void record_cleared(int pane)
+{
+    if (!record_file) return;
+    readout_cleared(&reader, pane);
+    write_out();
+}
+
+void record_pending(int editing)
+{
+    if (!record_file) return;
+    readout_settle(&reader, editing);
+    write_out();
+}
+
+void record_picture(const char *path)
+{
+    if (!record_file) return;
+    readout_picture(&reader, path);
+    write_out();
+}
+
+void record_flush(void)
+{
+    if (!record_file) return;
+    readout_settle(&reader, 0);
+    write_out();
+}
+
+int record_path(char *path, int size)
+{
+    int n = snprintf(path, static_cast<size_t>(size), "%s-transcript.txt", world.adventure_name);
+    return n >= 0 && n < size ? 0 : -1;
+}
+
+/* "=== The Lost Lamp, 2026-12-24 22:40 ===" */
+static void write_heading(void)
+{
+    char title[sizeof world.settings.title + 1];
+    memcpy(title, world.settings.title, sizeof world.settings.title);
+    title[sizeof world.settings.title] = '\0';
+    const char *name = title[0] ? title : world.adventure_name;
+    char utf8[3 * sizeof world.adventure_name];
+    int n = cp437_to_utf8(name, static_cast<int>(strlen(name)), utf8, static_cast<int>(sizeof utf8));
+    char when[32] = "";
+    time_t now = time(nullptr);
+    const struct tm *t = localtime(&now);
+    if (t) strftime(when, sizeof when, ", %Y-%m-%d %H:%M", t);
+    fprintf(record_file, "=== %.*s%s ===\n", n, utf8, when);
+    fflush(record_file);
+}
+
+int record_toggle(void)
+{
+    if (record_file) {
+        record_flush();
+        fclose(record_file);
+        record_file = nullptr;
+        plat_title_note(nullptr, 0);
+        return 0;
+    }
+    char path[sizeof world.adventure_name + 32];
+    FILE *f = record_path(path, sizeof path) == 0 ? open_append(path) : nullptr;
+    if (!f) {
+        plat_title_note("The transcript cannot be written", NOTE_FAILED_MS);
+        return -1;
+    }
+    record_file = f;
+    readout_reset(&reader);
+    write_heading();
+    char note[sizeof path + 16];
+    const char *base = strrchr(path, '/');
+    snprintf(note, sizeof note, "Transcript to %s", base ? base + 1 : path);
+    plat_title_note(note, 0);
+    return 1;
+}
+
+int record_active(void)
+{
+    return record_file != nullptr;
+}

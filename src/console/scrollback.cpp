@@ -1,0 +1,183 @@
+/*
+** Scrollback: the dialogue pane's lines are kept as they scroll away, so Page Up
+** and Page Down can show earlier ones in the pane while the program waits for a
+** key.  The pane's pixels are put aside on the way in and put back on the way
+** out, so the live pane is exactly as it was; the view draws straight to the
+** screen and reaches neither the transcript nor anything else that follows the
+** panes.
+**
+** The bottom line is followed as the transcript follows it: a scrolling write
+** finishes the line that was there, an in-place write changes it from its column
+** on.  A cleared pane keeps its earlier lines in the scrollback.
+*/
+#include "console.h"
+#include "internal.h"
+
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+enum {
+    KEPT_LINES = 1000,
+    LINE_COLUMNS = 99,                  /* what the dialogue pane's width holds */
+    PANE_ROWS = 17,                     /* lines the dialogue pane shows */
+    PAGE_ROWS = PANE_ROWS - 1           /* a page keeps one line of the last one */
+};
+
+struct KeptLine {
+    char text[LINE_COLUMNS];
+    unsigned char length;
+};
+
+static KeptLine kept[KEPT_LINES];       /* a ring, oldest first from kept_first */
+static int kept_first = 0;
+static int kept_count = 0;
+static KeptLine bottom;                 /* the line on the pane's bottom row */
+static int bottom_active = 0;
+
+/* The live pane's pixels while the view shows earlier lines. */
+static std::vector<uint32_t> saved;
+
+static void keep(const KeptLine &line)
+{
+    if (kept_count == KEPT_LINES) {
+        kept_first = (kept_first + 1) % KEPT_LINES;
+        kept_count--;
+    }
+    kept[(kept_first + kept_count) % KEPT_LINES] = line;
+    kept_count++;
+}
+
+static void finish_bottom(void)
+{
+    if (bottom_active) keep(bottom);
+    bottom_active = 0;
+    bottom.length = 0;
+}
+
+/* Text from a column on, the line ending where the text ends. */
+static void put_at(KeptLine *line, int column, const char *text, int len)
+{
+    if (column > LINE_COLUMNS) column = LINE_COLUMNS;
+    for (int i = line->length; i < column; i++) line->text[i] = ' ';
+    if (len > LINE_COLUMNS - column) len = LINE_COLUMNS - column;
+    memcpy(line->text + column, text, static_cast<size_t>(len));
+    line->length = static_cast<unsigned char>(column + len);
+}
+
+void scrollback_line(const char *text, int len, int start, int bottom_row, int scrolled)
+{
+    int column = start / FONT_WIDTH;
+    if (!bottom_row) {
+        KeptLine line;
+        line.length = 0;
+        put_at(&line, column, text, len);
+        keep(line);
+        return;
+    }
+    if (scrolled) finish_bottom();
+    if (!bottom_active) bottom.length = 0;
+    put_at(&bottom, column, text, len);
+    bottom_active = 1;
+}
+
+void scrollback_cleared(void)
+{
+    finish_bottom();
+}
+
+static int view_back = 0;               /* lines the view is scrolled back; 0: the live pane */
+
+void scrollback_reset(void)
+{
+    view_back = 0;
+    kept_first = kept_count = 0;
+    bottom_active = 0;
+    bottom.length = 0;
+}
+
+/* Line i of everything the pane has shown, 0 the oldest, the bottom line last. */
+static const KeptLine *line_at(int i)
+{
+    if (i < kept_count) return &kept[(kept_first + i) % KEPT_LINES];
+    return &bottom;
+}
+
+static int line_total(void)
+{
+    return kept_count + (bottom_active ? 1 : 0);
+}
+
+static int move_pixels(int put_back)
+{
+    GfxSurface *s = gfx_screen();
+    if (!s || s->width != SCREEN_WIDTH || s->height != SCREEN_HEIGHT) return -1;
+    const PaneRect &r = pane_texts[PANE_DIALOGUE];
+    size_t width = static_cast<size_t>(r.x2 - r.x1 + 1);
+    saved.resize(width * static_cast<size_t>(r.y2 - r.y1 + 1));
+    for (int y = r.y1; y <= r.y2; y++) {
+        uint32_t *row = s->pixels + static_cast<size_t>(y) * SCREEN_WIDTH + r.x1;
+        uint32_t *copy = saved.data() + static_cast<size_t>(y - r.y1) * width;
+        if (put_back)
+            memcpy(row, copy, sizeof *row * width);
+        else
+            memcpy(copy, row, sizeof *row * width);
+    }
+    return 0;
+}
+
+/* The pane as it stood `back` lines ago. */
+static void draw_view(int back)
+{
+    const PaneRect &r = pane_texts[PANE_DIALOGUE];
+    GfxSurface *target = gfx_target();
+    gfx_set_target(nullptr);
+    gfx_filled_box(r.x1, r.y1, r.x2, r.y2, text_bg);
+    int last = line_total() - 1 - back;
+    for (int row = 0; row < PANE_ROWS && last - row >= 0; row++) {
+        const KeptLine *line = line_at(last - row);
+        gfx_draw_string(r.x1, r.y2 - LINE_HEIGHT * (row + 1), line->text, line->length, text_fg,
+                        text_bg);
+    }
+    gfx_set_target(target);
+    char note[64];
+    snprintf(note, sizeof note, "%d lines back", back);
+    plat_title_note(note, 0);
+}
+
+
+static void turn_page(int up)
+{
+    int most = line_total() - PANE_ROWS;
+    int back = view_back + (up ? PAGE_ROWS : -PAGE_ROWS);
+    if (back > most) back = most;
+    if (back < 0) back = 0;
+    if (back == view_back) return;
+    if (view_back == 0 && move_pixels(0) < 0) return;
+    view_back = back;
+    if (back == 0) {
+        move_pixels(1);
+        plat_title_note(nullptr, 0);
+    } else {
+        draw_view(back);
+    }
+}
+
+int read_key_live(void)
+{
+    for (;;) {
+        int key = plat_read_key();
+        if (key == KEY_PAGE_UP || key == KEY_PAGE_DOWN) {
+            turn_page(key == KEY_PAGE_UP);
+            continue;
+        }
+        if (view_back != 0) {
+            view_back = 0;
+            move_pixels(1);
+            plat_title_note(nullptr, 0);
+        }
+        return key;
+    }
+}
