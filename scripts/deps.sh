@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   zlib1g-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-  xvfb xdotool x11-utils libx11-dev
+  xvfb xdotool x11-utils libx11-dev tmux
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
 )
