@@ -43,11 +43,11 @@ void build_large_world()
     }
     for (int i = 0; i < 3000; i++) {
         snprintf(text, sizeof text, "w%d", i);
-        append_word('v', text, static_cast<int16_t>(i + 1));
-        append_word('n', text, static_cast<int16_t>(i + 1));
+        append_word(&world.verbs, text, static_cast<int16_t>(i + 1));
+        append_word(&world.nouns, text, static_cast<int16_t>(i + 1));
     }
     for (int i = 0; i < 8000; i++) {
-        ScriptLine *l = append_script_line(i % 2 ? 'e' : 'a', i % 3 ? KIND_DO : KIND_IF);
+        ScriptLine *l = append_script_line(i % 2 ? &world.events : &world.actions, i % 3 ? KIND_DO : KIND_IF);
         l->op[0] = static_cast<int8_t>(i % 3 ? ACT_MESSAGE : static_cast<int>(COND_AT));
         l->arg1[0] = static_cast<int16_t>(i);
     }

@@ -156,7 +156,7 @@ static void BM_Compile(benchmark::State &state)
     fseek(f, 0, SEEK_END);
     state.SetBytesProcessed(state.iterations() * ftell(f));
     fclose(f);
-    state.counters["actions"] = world.action_count;
+    state.counters["actions"] = world.actions.count;
     state.counters["pool"] = pool_next;
 }
 BENCHMARK(BM_Compile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->ArgName("typical");

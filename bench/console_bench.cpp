@@ -16,8 +16,8 @@ static void setup(void)
     if (done) return;
     pool_alloc();
     init_world();
-    append_word('f', "^foobar^", 0);
-    append_word('f', "score", 42);
+    append_word(&world.vars, "^foobar^", 0);
+    append_word(&world.vars, "score", 42);
     open_screen();
     transcript_on = 0;
     done = 1;

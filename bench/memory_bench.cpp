@@ -100,6 +100,6 @@ static void BM_LargestAdventure(benchmark::State &state)
     state.counters["loaded_kb"] = static_cast<double>(loaded);
     state.counters["pool_bytes"] = pool_next;
     state.counters["locations"] = world.last_location + 1;
-    state.counters["actions"] = world.action_count;
+    state.counters["actions"] = world.actions.count;
 }
 BENCHMARK(BM_LargestAdventure)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -59,10 +59,10 @@ size_t fuzz_touch_world(void)
     for (int i = 0; i <= world.last_message; i++) n += touch(world.messages[i]);
     for (TextRef r : world.sysmsgs) n += touch(r);
     for (TextRef r : world.directions) n += touch(r);
-    for (int i = 0; i < world.verb_count; i++) n += world.verbs[i].value;
-    for (int i = 0; i < world.noun_count; i++) n += world.nouns[i].value;
-    for (int i = 0; i < world.var_count; i++) n += world.vars[i].value;
-    for (int i = 0; i < world.event_count; i++) n += world.events[i].kind;
-    for (int i = 0; i < world.action_count; i++) n += world.actions[i].kind;
+    for (int i = 0; i < world.verbs.count; i++) n += world.verbs.rows[i].value;
+    for (int i = 0; i < world.nouns.count; i++) n += world.nouns.rows[i].value;
+    for (int i = 0; i < world.vars.count; i++) n += world.vars.rows[i].value;
+    for (int i = 0; i < world.events.count; i++) n += world.events.rows[i].kind;
+    for (int i = 0; i < world.actions.count; i++) n += world.actions.rows[i].kind;
     return n;
 }

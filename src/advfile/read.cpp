@@ -70,104 +70,66 @@ static int take_offsets(In *in, TextRef *refs, int n)
     return 0;
 }
 
-static int read_locations(In *in)
+/* The file form of each kind of table row, for the table readers below. */
+static void decode_row(const unsigned char *p, LocationRec *r) { decode_location(p, r); }
+static void decode_row(const unsigned char *p, ShowRec *r) { decode_show(p, r); }
+static void decode_row(const unsigned char *p, ObjectRec *r) { decode_object(p, r); }
+static void decode_row(const unsigned char *p, TextRef *r) { *r = get_u32(p); }
+static void decode_row(const unsigned char *p, WordRec *r) { decode_word(p, r); }
+static void decode_row(const unsigned char *p, ScriptLine *r) { decode_line(p, r); }
+
+/* `stored` rows of `size` bytes each from the file, the first `used` of them
+   decoded into *rows, which gets room for all of them first. */
+template <typename Row>
+static int take_rows(In *in, Row **rows, int *cap, int stored, int used, size_t size)
 {
-    int last;
-    if (take_last(in, LAST_INDEX_MAX, &last) < 0) return -1;
-    if (world_reserve(reinterpret_cast<void **>(&world.locations), &world.location_cap,
-                      last + 1, sizeof(LocationRec)) < 0)
-        return -1;
-    if (last >= 0) {
-        const unsigned char *p = take_block(in, static_cast<size_t>(last + 1) * LOCATION_BYTES);
-        if (!p) return -1;
-        for (int i = 0; i <= last; i++) decode_location(p + LOCATION_BYTES * i, &world.locations[i]);
-    }
-    world.last_location = static_cast<int16_t>(last);
+    if (world_reserve(reinterpret_cast<void **>(rows), cap, stored, sizeof(Row)) < 0) return -1;
+    if (stored == 0) return 0;
+    const unsigned char *p = take_block(in, static_cast<size_t>(stored) * size);
+    if (!p) return -1;
+    for (int i = 0; i < used; i++) decode_row(p + size * i, &(*rows)[i]);
     return 0;
 }
 
-static int read_shows(In *in)
+/* A table sized by a last index: the index, -1 (empty) up to max, then its rows. */
+template <typename Row>
+static int read_table(In *in, int max, size_t size, Row **rows, int *cap, int16_t *last_out)
 {
     int last;
-    if (take_last(in, LAST_SHOW_MAX, &last) < 0) return -1;
-    if (world_reserve(reinterpret_cast<void **>(&world.shows), &world.show_cap, last + 1,
-                      sizeof(ShowRec)) < 0)
+    if (take_last(in, max, &last) < 0 || take_rows(in, rows, cap, last + 1, last + 1, size) < 0)
         return -1;
-    if (last >= 0) {
-        const unsigned char *p = take_block(in, static_cast<size_t>(last + 1) * SHOW_BYTES);
-        if (!p) return -1;
-        for (int i = 0; i <= last; i++) decode_show(p + SHOW_BYTES * i, &world.shows[i]);
-    }
-    world.last_show = static_cast<int16_t>(last);
+    *last_out = static_cast<int16_t>(last);
     return 0;
 }
 
-static int read_messages(In *in)
-{
-    int last;
-    if (take_last(in, LAST_INDEX_MAX, &last) < 0) return -1;
-    if (world_reserve(reinterpret_cast<void **>(&world.messages), &world.message_cap, last + 1,
-                      sizeof(TextRef)) < 0)
-        return -1;
-    if (last >= 0 && take_offsets(in, world.messages, last + 1) < 0) return -1;
-    world.last_message = static_cast<int16_t>(last);
-    return 0;
-}
-
-static int read_objects(In *in)
-{
-    int last;
-    if (take_last(in, LAST_INDEX_MAX, &last) < 0) return -1;
-    if (world_reserve(reinterpret_cast<void **>(&world.objects), &world.object_cap, last + 1,
-                      sizeof(ObjectRec)) < 0)
-        return -1;
-    if (last >= 0) {
-        const unsigned char *p = take_block(in, static_cast<size_t>(last + 1) * OBJECT_BYTES);
-        if (!p) return -1;
-        for (int i = 0; i <= last; i++) decode_object(p + OBJECT_BYTES * i, &world.objects[i]);
-    }
-    world.last_object = static_cast<int16_t>(last);
-    return 0;
-}
-
-/* A word table: its count, then count+1 records whose last one is a spare. */
-static int read_words(In *in, WordRec **words, int *cap, int16_t *count_out)
+/* A table sized by a count: the count, then count + 1 rows whose last one is a spare. */
+template <typename Row>
+static int read_counted(In *in, size_t size, Row **rows, int *cap, int16_t *count_out)
 {
     int count;
     if (take_count(in, &count) < 0) return -1;
-    if (count > 0) {
-        if (world_reserve(reinterpret_cast<void **>(words), cap, count + 1, sizeof(WordRec)) < 0)
-            return -1;
-        const unsigned char *p = take_block(in, static_cast<size_t>(count + 1) * WORD_BYTES);
-        if (!p) return -1;
-        for (int i = 0; i < count; i++) decode_word(p + WORD_BYTES * i, &(*words)[i]);
-    }
+    if (count > 0 && take_rows(in, rows, cap, count + 1, count, size) < 0) return -1;
     *count_out = static_cast<int16_t>(count);
     return 0;
 }
 
-static int read_lines(In *in, ScriptLine **lines, int *cap, int16_t *count_out)
+static int read_words(In *in, WordTable *t)
 {
-    int count;
-    if (take_count(in, &count) < 0) return -1;
-    if (count > 0) {
-        if (world_reserve(reinterpret_cast<void **>(lines), cap, count + 1,
-                          sizeof(ScriptLine)) < 0)
-            return -1;
-        const unsigned char *p = take_block(in, static_cast<size_t>(count + 1) * LINE_BYTES);
-        if (!p) return -1;
-        for (int i = 0; i < count; i++) decode_line(p + LINE_BYTES * i, &(*lines)[i]);
-    }
-    *count_out = static_cast<int16_t>(count);
-    return 0;
+    return read_counted(in, WORD_BYTES, &t->rows, &t->cap, &t->count);
+}
+
+static int read_lines(In *in, ScriptList *l)
+{
+    return read_counted(in, LINE_BYTES, &l->rows, &l->cap, &l->count);
 }
 
 /* Format 2.0 wrote alternatives as consecutive condition lines: every line of a
    run of 'c' lines after its first is an "or" line today. */
-static void convert_alternatives(ScriptLine *lines, int count)
+static void convert_alternatives(ScriptList *list)
 {
+    ScriptLine *lines = list->rows;
     int in_run = 0;
-    for (int i = 0; i < count; i++) {
+    for (int i = 0; i < list->count; i++) {
         if (lines[i].kind == KIND_IF) {
             if (in_run) lines[i].kind = KIND_OR;
             in_run = 1;
@@ -178,10 +140,10 @@ static void convert_alternatives(ScriptLine *lines, int count)
 }
 
 /* Up to 2.2 a '{' opened what is now the "fbegin" block. */
-static void convert_begins(ScriptLine *lines, int count)
+static void convert_begins(ScriptList *list)
 {
-    for (int i = 0; i < count; i++)
-        if (lines[i].kind == KIND_BEGIN) lines[i].kind = KIND_FBEGIN;
+    for (int i = 0; i < list->count; i++)
+        if (list->rows[i].kind == KIND_BEGIN) list->rows[i].kind = KIND_FBEGIN;
 }
 
 static int terminated(const char *field, size_t size)
@@ -252,22 +214,27 @@ static int check_refs(void)
 
 static int read_world(In *in)
 {
-    if (read_locations(in) < 0 || take_offsets(in, world.directions, EXIT_COUNT) < 0
-        || read_shows(in) < 0 || read_messages(in) < 0
-        || take_offsets(in, world.sysmsgs, SYSMSG_COUNT) < 0 || read_objects(in) < 0
-        || read_words(in, &world.verbs, &world.verb_cap, &world.verb_count) < 0
-        || read_words(in, &world.nouns, &world.noun_cap, &world.noun_count) < 0
-        || read_lines(in, &world.events, &world.event_cap, &world.event_count) < 0
-        || read_lines(in, &world.actions, &world.action_cap, &world.action_count) < 0
-        || read_words(in, &world.vars, &world.var_cap, &world.var_count) < 0)
+    if (read_table(in, LAST_INDEX_MAX, LOCATION_BYTES, &world.locations, &world.location_cap,
+                   &world.last_location) < 0
+        || take_offsets(in, world.directions, EXIT_COUNT) < 0
+        || read_table(in, LAST_SHOW_MAX, SHOW_BYTES, &world.shows, &world.show_cap,
+                      &world.last_show) < 0
+        || read_table(in, LAST_INDEX_MAX, OFFSET_BYTES, &world.messages, &world.message_cap,
+                      &world.last_message) < 0
+        || take_offsets(in, world.sysmsgs, SYSMSG_COUNT) < 0
+        || read_table(in, LAST_INDEX_MAX, OBJECT_BYTES, &world.objects, &world.object_cap,
+                      &world.last_object) < 0
+        || read_words(in, &world.verbs) < 0 || read_words(in, &world.nouns) < 0
+        || read_lines(in, &world.events) < 0 || read_lines(in, &world.actions) < 0
+        || read_words(in, &world.vars) < 0)
         return -1;
     if (in->version == 20) {
-        convert_alternatives(world.events, world.event_count);
-        convert_alternatives(world.actions, world.action_count);
+        convert_alternatives(&world.events);
+        convert_alternatives(&world.actions);
     }
     if (in->version <= 22) {
-        convert_begins(world.events, world.event_count);
-        convert_begins(world.actions, world.action_count);
+        convert_begins(&world.events);
+        convert_begins(&world.actions);
     }
     if (read_settings(in) < 0 || read_pool(in) < 0) return -1;
     return check_refs();

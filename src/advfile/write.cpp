@@ -86,8 +86,10 @@ static void put_offsets(Out *out, const TextRef *refs, int n)
 }
 
 /* A table sized by a count: the count, then count+1 records, the last one all zero. */
-static void put_words(Out *out, const WordRec *words, int count)
+static void put_words(Out *out, const WordTable *table)
 {
+    const WordRec *words = table->rows;
+    int count = table->count;
     put_size(out, count);
     if (count <= 0) return;
     unsigned char *p = reserve(out, static_cast<size_t>(count + 1) * WORD_BYTES);
@@ -96,8 +98,10 @@ static void put_words(Out *out, const WordRec *words, int count)
     memset(p + WORD_BYTES * count, 0, WORD_BYTES);
 }
 
-static void put_lines(Out *out, const ScriptLine *lines, int count)
+static void put_lines(Out *out, const ScriptList *list)
 {
+    const ScriptLine *lines = list->rows;
+    int count = list->count;
     put_size(out, count);
     if (count <= 0) return;
     unsigned char *p = reserve(out, static_cast<size_t>(count + 1) * LINE_BYTES);
@@ -141,16 +145,16 @@ static void write_world(Out *out)
             for (int i = 0; i <= world.last_object; i++)
                 encode_object(p + OBJECT_BYTES * i, &world.objects[i]);
     }
-    put_words(out, world.verbs, world.verb_count);
-    put_words(out, world.nouns, world.noun_count);
+    put_words(out, &world.verbs);
+    put_words(out, &world.nouns);
     flush(out);
 
-    put_lines(out, world.events, world.event_count);
+    put_lines(out, &world.events);
     flush(out);
-    put_lines(out, world.actions, world.action_count);
+    put_lines(out, &world.actions);
     flush(out);
 
-    put_words(out, world.vars, world.var_count);
+    put_words(out, &world.vars);
     unsigned char *p = reserve(out, SETTINGS_BYTES + TITLES_BYTES + 4);
     if (p) {
         encode_settings(p, &world.settings);

@@ -6,6 +6,7 @@
 */
 #include "compiler/compiler.h"
 #include "compiler/state.h"
+#include "compiler/trace.h"
 #include "world/world.h"
 
 #include <cstring>
@@ -13,21 +14,38 @@
 enum { LINE_BUFFER = 512, READ_MAX = 510 };
 enum { CONTINUED = 0xFF };              /* last byte of a piece cut from a longer line */
 
+enum Section {
+    SECTION_NONE, SECTION_SYSTEM, SECTION_SYSMSG, SECTION_DIRECTIONS, SECTION_SHOWS,
+    SECTION_LOCATIONS, SECTION_OBJECTS, SECTION_MESSAGES, SECTION_VERBS, SECTION_NOUNS,
+    SECTION_VARS, SECTION_EVENTS, SECTION_ACTIONS
+};
+
+/* The sections as the trace names them, in the order of Section. */
+static const char section_letters[] = " sydilomvnfea";
+
 struct Header {
     const char *text;
-    char kind;
+    Section section;
 };
 
 static const Header headers[] = {
-    {"[System]", 's'},    {"[Sysmsg]", 'y'},  {"[Directions]", 'd'}, {"[Intro]", 'i'},
-    {"[Shows]", 'i'},     {"[Locations]", 'l'}, {"[Objects]", 'o'},  {"[Messages]", 'm'},
-    {"[Verbs]", 'v'},     {"[Nouns]", 'n'},   {"[Vars]", 'f'},       {"[Events]", 'e'},
-    {"[Actions]", 'a'},
+    {"[System]", SECTION_SYSTEM},       {"[Sysmsg]", SECTION_SYSMSG},
+    {"[Directions]", SECTION_DIRECTIONS}, {"[Intro]", SECTION_SHOWS},
+    {"[Shows]", SECTION_SHOWS},         {"[Locations]", SECTION_LOCATIONS},
+    {"[Objects]", SECTION_OBJECTS},     {"[Messages]", SECTION_MESSAGES},
+    {"[Verbs]", SECTION_VERBS},         {"[Nouns]", SECTION_NOUNS},
+    {"[Vars]", SECTION_VARS},           {"[Events]", SECTION_EVENTS},
+    {"[Actions]", SECTION_ACTIONS},
 };
+
+const char *section_header(int i)
+{
+    return i >= 0 && i < static_cast<int>(sizeof headers / sizeof headers[0]) ? headers[i].text : nullptr;
+}
 
 extern "C" int error(const char *line, int code, int line_number, const char *path)
 {
-    if (code == 0) return 0;
+    if (trace_message(code) || code == 0) return 0;
     if (code < 0) printf("Error %d ", -code);
     else printf("Warning %d ", code);
     printf("at line %d in file %s:\n%s\n", line_number, path, line);
@@ -65,6 +83,7 @@ static unsigned char accent_of(unsigned char c)
 
 void convert_charset(char *line, char charset)
 {
+    if (charset == 'u') utf8_to_cp437(line);
     if (charset != 'w') return;
     for (unsigned char *p = reinterpret_cast<unsigned char *>(line); *p; p++)
         if (*p >= 0xA3) *p = accent_of(*p);
@@ -99,22 +118,22 @@ static int read_piece(FILE *file, char *buf)
     return 1;
 }
 
-static int call_handler(char kind, char *line, char *charset)
+static int call_handler(Section section, char *line, char *charset)
 {
-    switch (kind) {
-    case 's': return read_system_line(line, charset);
-    case 'y': return read_sysmsg_line(line);
-    case 'd': return read_direction_line(line);
-    case 'i': return read_show_line(line);
-    case 'l': return read_location_line(line);
-    case 'o': return read_object_line(line);
-    case 'm': return read_message_line(line);
-    case 'v': return read_word_line(line, 'v');
-    case 'n': return read_word_line(line, 'n');
-    case 'f': return read_vars_line(line);
-    case 'e': return compile_script_line(line, 'e');
-    case 'a': return compile_script_line(line, 'a');
-    default: return 1;              /* no section yet */
+    switch (section) {
+    case SECTION_SYSTEM: return read_system_line(line, charset);
+    case SECTION_SYSMSG: return read_sysmsg_line(line);
+    case SECTION_DIRECTIONS: return read_direction_line(line);
+    case SECTION_SHOWS: return read_show_line(line);
+    case SECTION_LOCATIONS: return read_location_line(line);
+    case SECTION_OBJECTS: return read_object_line(line);
+    case SECTION_MESSAGES: return read_message_line(line);
+    case SECTION_VERBS: return read_word_line(line, &world.verbs);
+    case SECTION_NOUNS: return read_word_line(line, &world.nouns);
+    case SECTION_VARS: return read_vars_line(line);
+    case SECTION_EVENTS: return compile_script_line(line, &world.events);
+    case SECTION_ACTIONS: return compile_script_line(line, &world.actions);
+    default: return because(CAUSE_NO_SECTION, 1);
     }
 }
 
@@ -122,11 +141,12 @@ int read_source(FILE *file, const char *path)
 {
     char line[LINE_BUFFER];
     char work[LINE_BUFFER];             /* the handler's copy: it splits fields in place */
-    char kind = ' ';
+    Section section = SECTION_NONE;
     char charset = ' ';
     int scrambled = 0;
     int line_number = 0;
     int result = 0;
+    int traced_file = trace_file(path);
 
     while (read_piece(file, line)) {
         if (line_number == 0 && compare_nocase_n(line, "\x15" "crypt\x15", 7) == 0) {
@@ -137,10 +157,13 @@ int read_source(FILE *file, const char *path)
         if (scrambled) rot13_line(line);
         if (line[0] == '|') continue;
         line[strcspn(line, "\n\r|")] = '\0';
+        int traced = trace_line(traced_file, line_number, section_letters[section], charset, line);
         convert_charset(line, charset);
 
         if (line[0] == '@') {
+            trace_handed(traced, line);
             int code = include_source(line + 1);
+            trace_set_current_line(traced);
             error(line, code, line_number, path);
             fold_result(&result, code);
             continue;
@@ -155,15 +178,16 @@ int read_source(FILE *file, const char *path)
             }
         }
         if (header >= 0) {
-            kind = headers[header].kind;
+            section = headers[header].section;
             continue;
         }
         int code;
         if (line[0] == '[') {
-            code = -1;
+            code = because(CAUSE_UNKNOWN_HEADER, -1);
         } else {
             memcpy(work, line, strlen(line) + 1);
-            code = call_handler(kind, work, &charset);
+            trace_handed(traced, work);
+            code = call_handler(section, work, &charset);
         }
         error(line, code, line_number, path);
         fold_result(&result, code);
@@ -175,14 +199,14 @@ int include_source(const char *path)
 {
     /* A file that includes itself, directly or through others, would otherwise
        hold one more open file per level until the process runs out. */
-    if (compiler_state.include_depth >= INCLUDE_DEPTH_MAX) return -3;
+    if (compiler_state.include_depth >= INCLUDE_DEPTH_MAX) return because(CAUSE_INCLUDE_DEPTH, -3);
     /* Read as bytes, as on every platform: a Windows text stream would end the file
        at a Ctrl+Z byte and change what a 510-byte read holds. */
     FILE *file = fopen(path, "rb");
-    if (!file) return -3;
+    if (!file) return because(CAUSE_INCLUDE_OPEN, -3);
     compiler_state.include_depth++;
     int result = read_source(file, path);
     compiler_state.include_depth--;
     fclose(file);
-    return result;
+    return because(result < 0 ? CAUSE_INCLUDE_ERRORS : CAUSE_INCLUDE_WARNINGS, result);
 }

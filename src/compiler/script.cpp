@@ -6,6 +6,7 @@
 */
 #include "compiler/compiler.h"
 #include "compiler/state.h"
+#include "compiler/trace.h"
 #include "world/world.h"
 
 #include <cstring>
@@ -69,12 +70,20 @@ static const Opening openings[] = {
     {"and ", 4, KIND_AND},     {"then ", 5, KIND_DO}, {"do ", 3, KIND_DO},
 };
 
+const char *script_keyword(int condition, int i)
+{
+    const Keyword *table = condition ? conditions : actions;
+    for (int n = 0; table[n].word; n++)
+        if (n == i) return table[n].word;
+    return nullptr;
+}
+
 static int is_blank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
-int compile_script_line(char *line, char list)
+int compile_script_line(char *line, ScriptList *list)
 {
     char *text = line;
     while (is_blank(*text)) text++;
@@ -91,9 +100,16 @@ int compile_script_line(char *line, char list)
     return compile_line_body(text, KIND_DO, list);
 }
 
-int add_block_marker(char kind, char list)
+static void trace_appended(const ScriptList *list)
 {
-    return append_script_line(list, kind) ? 0 : -1;
+    trace_script(list == &world.events ? 'e' : 'a', list->count - 1);
+}
+
+int add_block_marker(char kind, ScriptList *list)
+{
+    if (!append_script_line(list, kind)) return because(CAUSE_LIST_FULL, -1);
+    trace_appended(list);
+    return 0;
 }
 
 static const Keyword *find_keyword(const Keyword *table, const char *word)
@@ -101,6 +117,14 @@ static const Keyword *find_keyword(const Keyword *table, const char *word)
     for (const Keyword *k = table; k->word; k++)
         if (compare_nocase(word, k->word) == 0) return k;
     return nullptr;
+}
+
+/* Whether the word is written as a number (what it then gives is another matter). */
+static int reads_as_number(const char *word)
+{
+    const char *p = word;
+    if (*p == '-' || *p == '+') p++;
+    return *p >= '0' && *p <= '9';
 }
 
 /* The operand a word gives to a slot whose keyword has `letter`, 0 for none. */
@@ -116,12 +140,13 @@ static int operand_of(const char *word, char letter, int count, int condition)
     return value;
 }
 
-int compile_line_body(char *text, char kind, char list)
+int compile_line_body(char *text, char kind, ScriptList *list)
 {
     int condition = kind != KIND_DO;
     const Keyword *table = condition ? conditions : actions;
     ScriptLine *line = append_script_line(list, kind);
-    if (!line) return -1;
+    if (!line) return because(CAUSE_LIST_FULL, -1);
+    trace_appended(list);
 
     int slot = -1;                      /* the last slot filled, -1 before the first */
     int current = -1;                   /* the slot taking operands, -1 for none */
@@ -138,19 +163,26 @@ int compile_line_body(char *text, char kind, char list)
 
         if (compare_nocase(word, "not") == 0) {
             negate = 1;
+            trace_word(word, WORD_NOT, 0, -1, 0);
             continue;
         }
         count++;
         int value = 0;
+        /* What the word became, for a tool's trace only. */
+        char role = WORD_IGNORED;
+        int role_slot = current;
+        int role_operand = current >= 0 ? (count < 127 ? count : 127) : 0;
         if (current >= 0 && (count == 1 || count == 2)) {
             value = operand_of(word, letter, count, condition);
             if (value != 0) {
                 if (count == 1) line->arg1[current] = static_cast<int16_t>(value);
                 else line->arg2[current] = static_cast<int16_t>(value);
+                role = WORD_OPERAND;
             } else if (letter == '=' && count == 2 && word[0] == '0') {
                 line->arg2[current] = 0;
             }
         }
+        char role_letter = letter;
         if (value == 0) {
             const Keyword *k = find_keyword(table, word);
             int var;
@@ -158,8 +190,14 @@ int compile_line_body(char *text, char kind, char list)
                 /* A keyword beyond the last slot is dropped together with its
                    operands, which would otherwise land in the last slot. */
                 current = -1;
+                role = WORD_DROPPED;
+                role_letter = k->letter;
+                role_slot = -1;
+                role_operand = 0;
                 if (slot < SCRIPT_SLOTS - 1) {
                     current = ++slot;
+                    role = WORD_KEYWORD;
+                    role_slot = slot;
                     int reset = !condition && compare_nocase(word, "reset") == 0;
                     line->op[slot] = static_cast<int8_t>(negate && !reset ? -k->letter : k->letter);
                     line->arg1[slot] = 0;
@@ -174,8 +212,14 @@ int compile_line_body(char *text, char kind, char list)
                 line->arg2[slot] = 0;
                 letter = '>';
                 count = 2;
+                role = WORD_BARE_VAR;
+                role_letter = '>';
+                role_slot = slot;
+                role_operand = 0;
             }
         }
+        if (role == WORD_IGNORED && reads_as_number(word)) role = WORD_ZERO;
+        trace_word(word, role, role_letter, role_slot, role_operand);
         negate = 0;
     }
     return 0;

@@ -37,6 +37,9 @@ int pane_write(const char *text);
 int pane_write_at(const char *text, int start);
 int expand_vars(const char *source, char *dest);        /* dest holds EXPAND_BUFFER bytes */
 int clear_dialogue(void);
+/* How many lines the text takes in the pane when its first line starts at pixel
+   offset `start`: the writer's own wrap, with nothing drawn. */
+int pane_text_lines(const char *text, int pane, int start);
 
 /* Prompts and the line editor. */
 int ask_yes_no(const char *question);
@@ -55,6 +58,10 @@ int history_older(char *buffer);
 int history_newer(char *buffer);
 
 int take_screenshot(void);
+
+/* The player's pictures switch, turned by F12 in the line editor: while it is 0,
+   the picture pane shows no pictures. */
+extern int pictures_enabled;
 
 /* The transcript file, NAME-transcript.txt: the transcript key starts and stops it.
    record_toggle returns 1 when it started, 0 when it stopped, -1 when the file

@@ -41,13 +41,13 @@ static void swap_places(int a, int b)
 
 static void set_var(int v, int value)
 {
-    if (v < 0 || v >= world.var_count) return;
-    world.vars[v].value = static_cast<int16_t>(value);
+    if (v < 0 || v >= world.vars.count) return;
+    world.vars.rows[v].value = static_cast<int16_t>(value);
 }
 
 static int get_var(int v)
 {
-    return v >= 0 && v < world.var_count ? world.vars[v].value : 0;
+    return v >= 0 && v < world.vars.count ? world.vars.rows[v].value : 0;
 }
 
 static void set_light(int location, int value)

@@ -17,8 +17,8 @@ static int operand_place(int a)
 /* A variable's value, or nothing when the number names no variable. */
 static int var_value(int a, int *value)
 {
-    if (a < 0 || a >= world.var_count) return 0;
-    *value = world.vars[a].value;
+    if (a < 0 || a >= world.vars.count) return 0;
+    *value = world.vars.rows[a].value;
     return 1;
 }
 

@@ -44,10 +44,10 @@ struct Walk {
     int returns;
 };
 
-static void start_walk(Walk *w, const ScriptLine *lines, int count, int actions, int mode)
+static void start_walk(Walk *w, const ScriptList *list, int actions, int mode)
 {
-    w->lines = lines;
-    w->count = count;
+    w->lines = list->rows;
+    w->count = list->count;
     w->actions = actions;
     w->verb = w->noun = w->noun2 = w->noun3 = 0;
     w->cond = 1;
@@ -214,7 +214,7 @@ static void walk(Walk *w)
 int run_events(int start)
 {
     Walk w;
-    start_walk(&w, world.events, world.event_count, 0, start);
+    start_walk(&w, &world.events, 0, start);
     walk(&w);
     return w.cond;
 }
@@ -226,7 +226,7 @@ int run_actions(int verb, int noun, int noun2, int noun3)
         return 0;
     }
     Walk w;
-    start_walk(&w, world.actions, world.action_count, 1, 0);
+    start_walk(&w, &world.actions, 1, 0);
     w.verb = verb;
     w.noun = noun;
     w.noun2 = noun2;

@@ -33,7 +33,7 @@ int reset_game(void)
             r->current_place = UNCHANGED;
         }
     }
-    for (int v = 0; v < world.var_count; v++) world.vars[v].value = 0;
+    for (int v = 0; v < world.vars.count; v++) world.vars.rows[v].value = 0;
     for (int l = 0; l <= world.last_location; l++) {
         LocationRec *r = &world.locations[l];
         for (int d = 0; d < EXIT_COUNT; d++) r->current_exits[d] = UNCHANGED;
@@ -102,7 +102,7 @@ int game_loop(void)
     open_screen();
     do {
         draw_frames();
-        last_picture = 0;
+        forget_picture();
         undo_clear();
         reset_game();
         history_reset();

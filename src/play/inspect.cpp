@@ -33,7 +33,7 @@ int debug_inspect(const char *line)
     int n = inspector_number(line + 1);
     char text[128];
     if (n != 0) {
-        int value = n >= 0 && n < world.var_count ? world.vars[n].value : 0;
+        int value = n >= 0 && n < world.vars.count ? world.vars.rows[n].value : 0;
         snprintf(text, sizeof text, "Obj. %d is %d, Flag %d = %d", n, effective_place(n), n,
                  value);
     } else {

@@ -47,7 +47,7 @@ static const char *sysmsg_text(int n)
 static size_t save_size(void)
 {
     size_t objects = static_cast<size_t>(world.last_object + 1);
-    size_t vars = world.var_count > 0 ? static_cast<size_t>(world.var_count) : 0;
+    size_t vars = world.vars.count > 0 ? static_cast<size_t>(world.vars.count) : 0;
     size_t locations = static_cast<size_t>(world.last_location + 1);
     return 4 + 2 * (1 + objects + 1 + vars + 1 + EXIT_FIELDS * locations + 2);
 }
@@ -66,8 +66,8 @@ static void build_save(std::vector<unsigned char> *out)
     };
     put(world.last_object);
     for (int o = 0; o <= world.last_object; o++) put(world.objects[o].current_place);
-    put(world.var_count);
-    for (int v = 0; v < world.var_count; v++) put(world.vars[v].value);
+    put(world.vars.count);
+    for (int v = 0; v < world.vars.count; v++) put(world.vars.rows[v].value);
     put(world.last_location);
     for (int l = 0; l <= world.last_location; l++) {
         const LocationRec *r = &world.locations[l];
@@ -164,8 +164,8 @@ static void apply_save(const std::vector<unsigned char> &data, const SaveLayout 
     for (int o = 0; o <= world.last_object; o++)
         world.objects[o].current_place =
             static_cast<int16_t>(o <= s->last_object ? field_at(data, s->objects_at, o) : UNCHANGED);
-    for (int v = 0; v < s->var_count && v < world.var_count; v++)
-        world.vars[v].value = static_cast<int16_t>(field_at(data, s->vars_at, v));
+    for (int v = 0; v < s->var_count && v < world.vars.count; v++)
+        world.vars.rows[v].value = static_cast<int16_t>(field_at(data, s->vars_at, v));
     for (int l = 0; l <= world.last_location; l++) {
         LocationRec *r = &world.locations[l];
         size_t base = static_cast<size_t>(l) * EXIT_FIELDS;

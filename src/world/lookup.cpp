@@ -31,8 +31,11 @@ static uint32_t slot_of(uint64_t key)
 }
 
 /* The first entry whose key equals `key`, or -1; indexes new entries on the way. */
-static int lookup(WordIndex *ix, const WordRec *words, int count, uint64_t key)
+static int lookup(WordTable *table, uint64_t key)
 {
+    WordIndex *ix = &table->index;
+    const WordRec *words = table->rows;
+    int count = table->count;
     if (!ix->slots) {
         ix->slots = static_cast<int16_t *>(malloc(INDEX_SLOTS * sizeof(int16_t)));
         if (!ix->slots) {
@@ -57,18 +60,18 @@ static int lookup(WordIndex *ix, const WordRec *words, int count, uint64_t key)
 
 int find_var(const char *name)
 {
-    int i = lookup(&world.var_index, world.vars, world.var_count, word_key(name));
+    int i = lookup(&world.vars, word_key(name));
     return i < 0 ? 0 : i;
 }
 
 int find_verb(const char *word)
 {
-    int i = lookup(&world.verb_index, world.verbs, world.verb_count, word_key(word));
-    return i < 0 ? 0 : world.verbs[i].value;
+    int i = lookup(&world.verbs, word_key(word));
+    return i < 0 ? 0 : world.verbs.rows[i].value;
 }
 
 int find_noun(const char *word)
 {
-    int i = lookup(&world.noun_index, world.nouns, world.noun_count, word_key(word));
-    return i < 0 ? 0 : world.nouns[i].value;
+    int i = lookup(&world.nouns, word_key(word));
+    return i < 0 ? 0 : world.nouns.rows[i].value;
 }

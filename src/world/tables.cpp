@@ -44,14 +44,13 @@ void free_world(void)
     free(world.objects);
     free(world.shows);
     free(world.messages);
-    free(world.verbs);
-    free(world.nouns);
-    free(world.vars);
-    free(world.events);
-    free(world.actions);
-    free(world.verb_index.slots);
-    free(world.noun_index.slots);
-    free(world.var_index.slots);
+    WordTable *words[] = {&world.verbs, &world.nouns, &world.vars};
+    for (WordTable *t : words) {
+        free(t->rows);
+        free(t->index.slots);
+    }
+    free(world.events.rows);
+    free(world.actions.rows);
     /* What start-up chose before loading (the name and the modes) is not part of
        the adventure and survives; everything else starts empty. */
     World kept;
@@ -140,32 +139,25 @@ int grow_messages(int n)
     return 0;
 }
 
-ScriptLine *append_script_line(char list, char kind)
+ScriptLine *append_script_line(ScriptList *list, char kind)
 {
-    ScriptLine **lines = list == 'e' ? &world.events : &world.actions;
-    int16_t *count = list == 'e' ? &world.event_count : &world.action_count;
-    int *cap = list == 'e' ? &world.event_cap : &world.action_cap;
-    if (*count >= MAX_ENTRIES) return nullptr;
-    if (world_reserve(reinterpret_cast<void **>(lines), cap, *count + 1, sizeof(ScriptLine)) < 0)
+    if (list->count >= MAX_ENTRIES) return nullptr;
+    if (world_reserve(reinterpret_cast<void **>(&list->rows), &list->cap, list->count + 1,
+                      sizeof(ScriptLine)) < 0)
         return nullptr;
-    ScriptLine *line = &(*lines)[*count];
+    ScriptLine *line = &list->rows[list->count++];
     new_script_line(line, kind);
-    (*count)++;
     return line;
 }
 
-int append_word(char table, const char *word, int16_t value)
+int append_word(WordTable *table, const char *word, int16_t value)
 {
-    WordRec **words = table == 'v' ? &world.verbs : table == 'n' ? &world.nouns : &world.vars;
-    int16_t *count = table == 'v' ? &world.verb_count
-                   : table == 'n' ? &world.noun_count : &world.var_count;
-    int *cap = table == 'v' ? &world.verb_cap : table == 'n' ? &world.noun_cap : &world.var_cap;
-    if (*count >= MAX_ENTRIES) return -1;
-    if (world_reserve(reinterpret_cast<void **>(words), cap, *count + 1, sizeof(WordRec)) < 0)
+    if (table->count >= MAX_ENTRIES) return -1;
+    if (world_reserve(reinterpret_cast<void **>(&table->rows), &table->cap, table->count + 1,
+                      sizeof(WordRec)) < 0)
         return -1;
-    WordRec *w = &(*words)[*count];
+    WordRec *w = &table->rows[table->count++];
     word_name(w->name, word);
     w->value = value;
-    (*count)++;
     return 0;
 }

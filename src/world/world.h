@@ -104,6 +104,21 @@ struct WordIndex {
     int indexed;                        /* entries of the table indexed so far */
 };
 
+/* The tables sized by a count: their rows, how many there are, and the rows there
+   is room for. */
+struct WordTable {
+    WordRec *rows;
+    int16_t count;
+    int cap;
+    WordIndex index;
+};
+
+struct ScriptList {
+    ScriptLine *rows;
+    int16_t count;
+    int cap;
+};
+
 struct World {
     LocationRec *locations;  int16_t last_location;
     ObjectRec *objects;      int16_t last_object;
@@ -111,11 +126,11 @@ struct World {
     TextRef *messages;       int16_t last_message;
     TextRef sysmsgs[SYSMSG_COUNT];
     TextRef directions[EXIT_COUNT];
-    WordRec *verbs;          int16_t verb_count;
-    WordRec *nouns;          int16_t noun_count;
-    WordRec *vars;           int16_t var_count;
-    ScriptLine *events;      int16_t event_count;
-    ScriptLine *actions;     int16_t action_count;
+    WordTable verbs;
+    WordTable nouns;
+    WordTable vars;
+    ScriptList events;
+    ScriptList actions;
     Settings settings;
 
     int16_t current_location;
@@ -126,8 +141,6 @@ struct World {
 
     /* storage bookkeeping, not part of the adventure */
     int location_cap, object_cap, show_cap, message_cap;
-    int verb_cap, noun_cap, var_cap, event_cap, action_cap;
-    WordIndex verb_index, noun_index, var_index;
 };
 
 extern World world;
@@ -150,8 +163,8 @@ int grow_locations(int n);              /* make last_location at least n */
 int grow_objects(int n);
 int grow_shows(int n);
 int grow_messages(int n);
-ScriptLine *append_script_line(char list, char kind);   /* 'e' or 'a'; nullptr when full */
-int append_word(char table, const char *word, int16_t value);  /* 'v', 'n', 'f'; -1 when full */
+ScriptLine *append_script_line(ScriptList *list, char kind);    /* nullptr when full */
+int append_word(WordTable *table, const char *word, int16_t value); /* -1 when full */
 void new_script_line(ScriptLine *line, char kind);
 void word_name(char dst[8], const char *word);
 

@@ -60,7 +60,7 @@ void fresh_world()
     init_world();
 }
 
-static ScriptLine *line(char list, char kind, std::initializer_list<int> slots)
+static ScriptLine *line(ScriptList *list, char kind, std::initializer_list<int> slots)
 {
     ScriptLine *l = append_script_line(list, kind);
     int i = 0;
@@ -104,17 +104,17 @@ void build_sample_world()
     world.objects[2].name = pool_append("coin", 0);     /* no examine text */
     world.objects[2].initial_place = CARRIED;
     world.objects[2].noun = 2;
-    append_word('v', "take", 4);
-    append_word('v', "get", 4);
-    append_word('v', "examine", 5);
-    append_word('n', "lamp", 1);
-    append_word('n', "everything", 2);
-    append_word('f', "^foobar^", 0);
-    append_word('f', "score", 7);
-    line('e', KIND_IF, {COND_AT, 1, 0, -COND_CARRIED, 2, 0});
-    line('e', KIND_DO, {ACT_MESSAGE, 3, 0, ACT_ADD, 1, -5});
-    line('a', KIND_FBEGIN, {});
-    line('a', KIND_END, {});
+    append_word(&world.verbs, "take", 4);
+    append_word(&world.verbs, "get", 4);
+    append_word(&world.verbs, "examine", 5);
+    append_word(&world.nouns, "lamp", 1);
+    append_word(&world.nouns, "everything", 2);
+    append_word(&world.vars, "^foobar^", 0);
+    append_word(&world.vars, "score", 7);
+    line(&world.events, KIND_IF, {COND_AT, 1, 0, -COND_CARRIED, 2, 0});
+    line(&world.events, KIND_DO, {ACT_MESSAGE, 3, 0, ACT_ADD, 1, -5});
+    line(&world.actions, KIND_FBEGIN, {});
+    line(&world.actions, KIND_END, {});
     Settings *s = &world.settings;
     strcpy(s->title, "The Test");
     strcpy(s->prompt, "What now?");
@@ -132,8 +132,8 @@ void build_sample_world()
 bool world_is_empty()
 {
     if (world.last_location != -1 || world.last_object != -1 || world.last_show != -1
-        || world.last_message != -1 || world.verb_count || world.noun_count || world.var_count
-        || world.event_count || world.action_count || pool_next != 1)
+        || world.last_message != -1 || world.verbs.count || world.nouns.count || world.vars.count
+        || world.events.count || world.actions.count || pool_next != 1)
         return false;
     for (int i = 0; i < SYSMSG_COUNT; i++)
         if (world.sysmsgs[i]) return false;

@@ -40,11 +40,11 @@ Snapshot take_snapshot()
     s.objects = copy_of(world.objects, world.last_object + 1);
     s.shows = copy_of(world.shows, world.last_show + 1);
     s.messages = copy_of(world.messages, world.last_message + 1);
-    s.verbs = copy_of(world.verbs, world.verb_count);
-    s.nouns = copy_of(world.nouns, world.noun_count);
-    s.vars = copy_of(world.vars, world.var_count);
-    s.events = copy_of(world.events, world.event_count);
-    s.actions = copy_of(world.actions, world.action_count);
+    s.verbs = copy_of(world.verbs.rows, world.verbs.count);
+    s.nouns = copy_of(world.nouns.rows, world.nouns.count);
+    s.vars = copy_of(world.vars.rows, world.vars.count);
+    s.events = copy_of(world.events.rows, world.events.count);
+    s.actions = copy_of(world.actions.rows, world.actions.count);
     s.pool_bytes.assign(pool, POOL_SIZE);
     return s;
 }
@@ -58,11 +58,11 @@ void expect_world_equals(const Snapshot &s)
     ASSERT_EQ(world.last_object, w.last_object);
     ASSERT_EQ(world.last_show, w.last_show);
     ASSERT_EQ(world.last_message, w.last_message);
-    ASSERT_EQ(world.verb_count, w.verb_count);
-    ASSERT_EQ(world.noun_count, w.noun_count);
-    ASSERT_EQ(world.var_count, w.var_count);
-    ASSERT_EQ(world.event_count, w.event_count);
-    ASSERT_EQ(world.action_count, w.action_count);
+    ASSERT_EQ(world.verbs.count, w.verbs.count);
+    ASSERT_EQ(world.nouns.count, w.nouns.count);
+    ASSERT_EQ(world.vars.count, w.vars.count);
+    ASSERT_EQ(world.events.count, w.events.count);
+    ASSERT_EQ(world.actions.count, w.actions.count);
     for (int i = 0; i <= w.last_location; i++) {
         FIELDS_EQ(world.locations[i], s.locations[i], name);
         FIELDS_EQ(world.locations[i], s.locations[i], picture);
@@ -85,14 +85,14 @@ void expect_world_equals(const Snapshot &s)
         FIELDS_EQ(world.shows[i], s.shows[i], picture);
     }
     for (int i = 0; i <= w.last_message; i++) EXPECT_EQ(world.messages[i], s.messages[i]);
-    const WordRec *tables[] = {world.verbs, world.nouns, world.vars};
+    const WordRec *tables[] = {world.verbs.rows, world.nouns.rows, world.vars.rows};
     const std::vector<WordRec> *saved[] = {&s.verbs, &s.nouns, &s.vars};
     for (int t = 0; t < 3; t++)
         for (size_t i = 0; i < saved[t]->size(); i++) {
             FIELDS_EQ(tables[t][i], (*saved[t])[i], name);
             FIELDS_EQ(tables[t][i], (*saved[t])[i], value);
         }
-    const ScriptLine *lists[] = {world.events, world.actions};
+    const ScriptLine *lists[] = {world.events.rows, world.actions.rows};
     const std::vector<ScriptLine> *lines[] = {&s.events, &s.actions};
     for (int t = 0; t < 2; t++)
         for (size_t i = 0; i < lines[t]->size(); i++) {
@@ -155,8 +155,8 @@ TEST_F(ReadTest, RoundTripOfFullPoolAndLargestTables)
     ASSERT_EQ(grow_shows(32767), 0);
     world.shows[32767].picture = POOL_SIZE - 1;
     ASSERT_EQ(grow_locations(32766), 0);
-    for (int i = 0; i < MAX_ENTRIES; i++) ASSERT_EQ(append_word('n', "w", static_cast<int16_t>(i)), 0);
-    for (int i = 0; i < MAX_ENTRIES; i++) ASSERT_NE(append_script_line('a', KIND_DO), nullptr);
+    for (int i = 0; i < MAX_ENTRIES; i++) ASSERT_EQ(append_word(&world.nouns, "w", static_cast<int16_t>(i)), 0);
+    for (int i = 0; i < MAX_ENTRIES; i++) ASSERT_NE(append_script_line(&world.actions, KIND_DO), nullptr);
     round_trip();
 }
 
@@ -181,7 +181,7 @@ TEST_F(ReadTest, RoundTripOfCompiledSources)
 {
     ASSERT_EQ(compile_source(KQM_SOURCE_DIR "/examples/first", "first.adv"), 0);
     EXPECT_GT(world.last_location, 0);
-    EXPECT_GT(world.action_count, 0);
+    EXPECT_GT(world.actions.count, 0);
     round_trip();
     EXPECT_EQ(world.locations[1].current_light, 1);
     EXPECT_EQ(find_verb("polish"), 30);
@@ -260,8 +260,8 @@ TEST_F(ReadTest, OlderVersionsConvertTheirScripts)
         if (c.gzipped) write_gzip(path, f); else write_file(path, f);
         fresh_world();
         ASSERT_EQ(read_compiled_file(path.c_str()), 0);
-        EXPECT_EQ(kinds(world.events, world.event_count), c.events_read);
-        EXPECT_EQ(kinds(world.actions, world.action_count), c.actions_read);
+        EXPECT_EQ(kinds(world.events.rows, world.events.count), c.events_read);
+        EXPECT_EQ(kinds(world.actions.rows, world.actions.count), c.actions_read);
         EXPECT_STREQ(text_of(world.locations[1].name), "Room");
         EXPECT_STREQ(text_of(world.messages[1]), "Hello");
         EXPECT_EQ(world.settings.title[0], '\0');

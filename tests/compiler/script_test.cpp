@@ -106,10 +106,10 @@ TEST_F(CompileTest, ScriptLineEncoding)
     std::string src = "[Vars]\nscore,lives\n[Verbs]\n#4,take\n[Nouns]\n#6,lamp\n#7,lives\n[Actions]\n";
     for (const Case &c : cases) src += std::string(c.line) + "\n";
     ASSERT_EQ(compile(src), 0) << output;
-    ASSERT_EQ(world.action_count, static_cast<int>(sizeof cases / sizeof cases[0]));
-    EXPECT_EQ(world.event_count, 0);
-    for (int i = 0; i < world.action_count; i++)
-        EXPECT_EQ(render(world.actions[i]), cases[i].encoded) << cases[i].line;
+    ASSERT_EQ(world.actions.count, static_cast<int>(sizeof cases / sizeof cases[0]));
+    EXPECT_EQ(world.events.count, 0);
+    for (int i = 0; i < world.actions.count; i++)
+        EXPECT_EQ(render(world.actions.rows[i]), cases[i].encoded) << cases[i].line;
 }
 
 TEST_F(CompileTest, NamesDeclaredLaterAreUnknown)
@@ -117,11 +117,11 @@ TEST_F(CompileTest, NamesDeclaredLaterAreUnknown)
     ASSERT_EQ(compile("[Events]\nif score\nset score 2\nif verb take\n"
                       "[Vars]\nscore\n[Verbs]\n#4,take\n[Events]\nif score verb take\n"),
               0);
-    ASSERT_EQ(world.event_count, 4);
-    EXPECT_EQ(render(world.events[0]), "c:");
-    EXPECT_EQ(render(world.events[1]), "o: =(0,2)");
-    EXPECT_EQ(render(world.events[2]), "c: v(0,0)");
-    EXPECT_EQ(render(world.events[3]), "c: >(1,0) v(4,0)");
+    ASSERT_EQ(world.events.count, 4);
+    EXPECT_EQ(render(world.events.rows[0]), "c:");
+    EXPECT_EQ(render(world.events.rows[1]), "o: =(0,2)");
+    EXPECT_EQ(render(world.events.rows[2]), "c: v(0,0)");
+    EXPECT_EQ(render(world.events.rows[3]), "c: >(1,0) v(4,0)");
 }
 
 TEST_F(CompileTest, FullListRefusesFurtherLines)
@@ -132,10 +132,10 @@ TEST_F(CompileTest, FullListRefusesFurtherLines)
     EXPECT_EQ(compile(src), -1);
     EXPECT_EQ(output, message("Error 1", MAX_ENTRIES + 2, "main.adv", "}") +
                       message("Error 1", MAX_ENTRIES + 3, "main.adv", "message 1"));
-    EXPECT_EQ(world.action_count, MAX_ENTRIES);
-    EXPECT_EQ(render(world.actions[MAX_ENTRIES - 1]), "o: q(0,0)");
-    ASSERT_EQ(world.event_count, 1);
-    EXPECT_EQ(render(world.events[0]), "o: m(2,0)");
+    EXPECT_EQ(world.actions.count, MAX_ENTRIES);
+    EXPECT_EQ(render(world.actions.rows[MAX_ENTRIES - 1]), "o: q(0,0)");
+    ASSERT_EQ(world.events.count, 1);
+    EXPECT_EQ(render(world.events.rows[0]), "o: m(2,0)");
 }
 
 }  // namespace

@@ -275,21 +275,21 @@ TEST_F(CompileTest, VerbsNounsAndVars)
                       message("Warning 1", 7, "main.adv", "#32767,x"));
     const char *verbs[] = {"take", "get", "pick", "disappea", "", "grab"};
     const int values[] = {2, 2, 2, 3, 2, 2};
-    ASSERT_EQ(world.verb_count, 6);
+    ASSERT_EQ(world.verbs.count, 6);
     for (int i = 0; i < 6; i++) {
-        EXPECT_EQ(word(world.verbs[i]), verbs[i]);
-        EXPECT_EQ(world.verbs[i].value, values[i]);
+        EXPECT_EQ(word(world.verbs.rows[i]), verbs[i]);
+        EXPECT_EQ(world.verbs.rows[i].value, values[i]);
     }
     EXPECT_EQ(find_verb("disappearance"), 3);
 
     const char *vars[] = {"^foobar^", "score", "lives", "#turns"};
-    ASSERT_EQ(world.var_count, 4);
+    ASSERT_EQ(world.vars.count, 4);
     for (int i = 0; i < 4; i++) {
-        EXPECT_EQ(word(world.vars[i]), vars[i]);
-        EXPECT_EQ(world.vars[i].value, 0);
+        EXPECT_EQ(word(world.vars.rows[i]), vars[i]);
+        EXPECT_EQ(world.vars.rows[i].value, 0);
     }
-    ASSERT_EQ(world.noun_count, 1);
-    EXPECT_EQ(word(world.nouns[0]), "Lamp");
+    ASSERT_EQ(world.nouns.count, 1);
+    EXPECT_EQ(word(world.nouns.rows[0]), "Lamp");
 }
 
 TEST_F(CompileTest, OpenRecordsLastAcrossFilesUntilReset)
@@ -332,7 +332,7 @@ TEST_F(CompileTest, FullWordTablesStop)
 {
     /* 328 lines of 100 words: the last line overflows after 67 of them. */
     EXPECT_EQ(compile(word_lines("[Nouns]", 32800, 100)), -1);
-    EXPECT_EQ(world.noun_count, MAX_ENTRIES);
+    EXPECT_EQ(world.nouns.count, MAX_ENTRIES);
     std::string last = "#1";
     for (int i = 0; i < 100; i++) last += ",w";
     EXPECT_EQ(output, message("Error 1", 329, "main.adv", last));
@@ -343,7 +343,7 @@ TEST_F(CompileTest, FullWordTablesStop)
         vars += "\n";
     }
     EXPECT_EQ(compile(vars), 0);
-    EXPECT_EQ(world.var_count, MAX_ENTRIES);
+    EXPECT_EQ(world.vars.count, MAX_ENTRIES);
     EXPECT_EQ(output, "");
 }
 

@@ -7,10 +7,10 @@
 
 void add_var(const char *name, int value)
 {
-    if (world.var_count == 0) {
-        ASSERT_GE(append_word('f', "^foobar^", 0), 0);
+    if (world.vars.count == 0) {
+        ASSERT_GE(append_word(&world.vars, "^foobar^", 0), 0);
     }
-    ASSERT_GE(append_word('f', name, static_cast<int16_t>(value)), 0);
+    ASSERT_GE(append_word(&world.vars, name, static_cast<int16_t>(value)), 0);
 }
 
 static bool cell_shows(int x, int y, int c)

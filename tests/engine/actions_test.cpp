@@ -103,11 +103,11 @@ TEST_F(EngineTest, ExitsAndLight)
 TEST_F(EngineTest, VariablesWrapInSixteenBits)
 {
     run_line({ { ACT_SET, 2, 32767 }, { ACT_ADD, 2, 1 } });
-    EXPECT_EQ(world.vars[2].value, -32768);
+    EXPECT_EQ(world.vars.rows[2].value, -32768);
     run_line({ { ACT_SUB, 2, 1 } });
-    EXPECT_EQ(world.vars[2].value, 32767);
+    EXPECT_EQ(world.vars.rows[2].value, 32767);
     run_line({ { ACT_SET, 1, 0 } });
-    EXPECT_EQ(world.vars[1].value, 0);
+    EXPECT_EQ(world.vars.rows[1].value, 0);
 }
 
 TEST_F(EngineTest, LineResults)
@@ -115,11 +115,11 @@ TEST_F(EngineTest, LineResults)
     EXPECT_EQ(run_line({}), 0);
     EXPECT_EQ(run_line({ { ACT_QUIT, 0, 0 } }), LINE_QUIT);
     EXPECT_EQ(run_line({ { ACT_QUIT, 0, 0 }, { ACT_HALT, 0, 0 }, { ACT_SET, 1, 3 } }), LINE_HALT);
-    EXPECT_EQ(world.vars[1].value, 3);          /* slots after the result still run */
+    EXPECT_EQ(world.vars.rows[1].value, 3);          /* slots after the result still run */
     EXPECT_EQ(run_line({ { ACT_CONTINUE, 0, 0 } }), LINE_CONTINUE);
     EXPECT_EQ(run_line({ { ACT_BREAK, 0, 0 } }), LINE_BREAK);
     EXPECT_EQ(run_line({ { -ACT_QUIT, 0, 0 }, { -ACT_SET, 1, 9 } }), 0);
-    EXPECT_EQ(world.vars[1].value, 3);
+    EXPECT_EQ(world.vars.rows[1].value, 3);
 }
 
 TEST_F(EngineTest, NumbersThatNameNothingDoNothing)
@@ -144,11 +144,11 @@ TEST_F(EngineTest, AnswersGoToVariables)
     headless_exit_at_end(0);
     headless_set_keys("x2yN{Esc}");
     run_line({ { ACT_MCHOICHE, 1, 3 }, { ACT_BCHOICHE, 2, 0 } });
-    EXPECT_EQ(world.vars[1].value, 2);
-    EXPECT_EQ(world.vars[2].value, 1);
+    EXPECT_EQ(world.vars.rows[1].value, 2);
+    EXPECT_EQ(world.vars.rows[2].value, 1);
     run_line({ { ACT_BCHOICHE, 2, 0 }, { ACT_MCHOICHE, 1, 3 } });
-    EXPECT_EQ(world.vars[2].value, 0);
-    EXPECT_EQ(world.vars[1].value, 0);
+    EXPECT_EQ(world.vars.rows[2].value, 0);
+    EXPECT_EQ(world.vars.rows[1].value, 0);
 }
 
 }

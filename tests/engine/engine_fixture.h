@@ -34,7 +34,7 @@ inline ScriptLine make_line(char kind, std::initializer_list<Slot> slots)
     return line;
 }
 
-inline void add_line(char list, char kind, std::initializer_list<Slot> slots)
+inline void add_line(ScriptList *list, char kind, std::initializer_list<Slot> slots)
 {
     ScriptLine *line = append_script_line(list, kind);
     ASSERT_NE(line, nullptr);
@@ -65,9 +65,9 @@ struct EngineTest : ::testing::Test {
             world.objects[o].initial_place = static_cast<int16_t>(places[o]);
         }
         world.objects[8].attributes = 4;
-        ASSERT_EQ(append_word('f', "^foobar^", 0), 0);
-        ASSERT_EQ(append_word('f', "score", 7), 0);
-        ASSERT_EQ(append_word('f', "turns", 0), 0);
+        ASSERT_EQ(append_word(&world.vars, "^foobar^", 0), 0);
+        ASSERT_EQ(append_word(&world.vars, "score", 7), 0);
+        ASSERT_EQ(append_word(&world.vars, "turns", 0), 0);
         world.current_location = 2;
         recount_carried();
     }

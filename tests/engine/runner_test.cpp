@@ -8,7 +8,7 @@ namespace {
 
 enum { SCORE = 1, TURNS = 2, CMD = 30 };
 
-void script(char list, std::initializer_list<ScriptLine> lines)
+void script(ScriptList *list, std::initializer_list<ScriptLine> lines)
 {
     for (const ScriptLine &l : lines) {
         ScriptLine *line = append_script_line(list, l.kind);
@@ -21,25 +21,25 @@ ScriptLine if_verb(int verb) { return make_line(KIND_IF, { { COND_VERB, verb, 0 
 ScriptLine add(int amount) { return make_line(KIND_DO, { { ACT_ADD, SCORE, amount } }); }
 ScriptLine block(char kind) { return make_line(kind, {}); }
 
-int score() { return world.vars[SCORE].value - 7; }
+int score() { return world.vars.rows[SCORE].value - 7; }
 
 TEST_F(EngineTest, TopLevelEntriesEndTheCommand)
 {
-    script('a', { add(1), add(10), if_verb(CMD), add(100) });
+    script(&world.actions, { add(1), add(10), if_verb(CMD), add(100) });
     EXPECT_EQ(run_actions(CMD, 0, 0, 0), 0);
     EXPECT_EQ(score(), 1);      /* a first line without a condition runs and ends it */
 }
 
 TEST_F(EngineTest, OrAfterAnActionLineKeepsItTrueAndLikeAnIf)
 {
-    script('a', { if_verb(99), add(1), make_line(KIND_OR, { { COND_VERB, 98, 0 } }), add(10) });
+    script(&world.actions, { if_verb(99), add(1), make_line(KIND_OR, { { COND_VERB, 98, 0 } }), add(10) });
     run_actions(CMD, 0, 0, 0);
     EXPECT_EQ(score(), 10);
 }
 
 TEST_F(EngineTest, ContinueLetsTheWalkGoOnWithContinuedTrue)
 {
-    script('a', { if_verb(1), make_line(KIND_DO, { { ACT_ADD, SCORE, 1 }, { ACT_CONTINUE, 0, 0 } }),
+    script(&world.actions, { if_verb(1), make_line(KIND_DO, { { ACT_ADD, SCORE, 1 }, { ACT_CONTINUE, 0, 0 } }),
                   make_line(KIND_IF, { { COND_CONTINUED, 0, 0 } }), add(10) });
     EXPECT_EQ(run_actions(1, 0, 0, 0), 0);
     EXPECT_EQ(score(), 11);
@@ -48,14 +48,14 @@ TEST_F(EngineTest, ContinueLetsTheWalkGoOnWithContinuedTrue)
 
 TEST_F(EngineTest, ContinueAloneLeavesTheCommandToTheBuiltins)
 {
-    script('a', { if_verb(1), make_line(KIND_DO, { { ACT_ADD, SCORE, 1 }, { ACT_CONTINUE, 0, 0 } }) });
+    script(&world.actions, { if_verb(1), make_line(KIND_DO, { { ACT_ADD, SCORE, 1 }, { ACT_CONTINUE, 0, 0 } }) });
     EXPECT_EQ(run_actions(1, 0, 0, 0), 1);
     EXPECT_EQ(world.current_location, 3);
 }
 
 TEST_F(EngineTest, HaltAndQuit)
 {
-    script('a', { if_verb(2), make_line(KIND_DO, { { ACT_QUIT, 0, 0 } }),
+    script(&world.actions, { if_verb(2), make_line(KIND_DO, { { ACT_QUIT, 0, 0 } }),
                   if_verb(1), make_line(KIND_DO, { { ACT_HALT, 0, 0 } }), add(10) });
     EXPECT_EQ(run_actions(1, 0, 0, 0), 0);
     EXPECT_EQ(world.current_location, 2);
@@ -68,7 +68,7 @@ TEST_F(EngineTest, FailedEntryStillLetsTheBuiltinRun)
     /* take lamp while the lamp lies here: the entry fails but named the words */
     world.objects[5].noun = 5;
     world.objects[5].attributes = 1;
-    script('a', { make_line(KIND_IF, { { COND_VERB, 14, 0 }, { COND_NOUN, 5, 0 }, { COND_CARRIED, 5, 0 } }),
+    script(&world.actions, { make_line(KIND_IF, { { COND_VERB, 14, 0 }, { COND_NOUN, 5, 0 }, { COND_CARRIED, 5, 0 } }),
                   add(1) });
     EXPECT_EQ(run_actions(14, 5, 0, 0), 1);
     EXPECT_EQ(effective_place(5), CARRIED);
@@ -95,7 +95,7 @@ TEST_F(EngineTest, BlockKinds)
     };
     for (const BlockCase &c : cases) {
         SetUp();
-        script('a', { block(c.kind), if_verb(c.first_verb), add(1), if_verb(c.second_verb), add(10),
+        script(&world.actions, { block(c.kind), if_verb(c.first_verb), add(1), if_verb(c.second_verb), add(10),
                       block(KIND_END), add(100) });
         EXPECT_EQ(run_actions(CMD, 0, 0, 0), 0) << c.what;
         EXPECT_EQ(score(), c.expected_score) << c.what;
@@ -104,7 +104,7 @@ TEST_F(EngineTest, BlockKinds)
 
 TEST_F(EngineTest, SkippedBlockAndNestedSbegin)
 {
-    script('a', { if_verb(99), block(KIND_BEGIN), add(1), block(KIND_END),
+    script(&world.actions, { if_verb(99), block(KIND_BEGIN), add(1), block(KIND_END),
                   block(KIND_BEGIN), block(KIND_SBEGIN), add(10), add(20), block(KIND_END),
                   add(100), block(KIND_END), add(1000) });
     run_actions(CMD, 0, 0, 0);
@@ -113,7 +113,7 @@ TEST_F(EngineTest, SkippedBlockAndNestedSbegin)
 
 TEST_F(EngineTest, ContinueInsideABlockKeepsItFromEnding)
 {
-    script('a', { block(KIND_BEGIN), make_line(KIND_DO, { { ACT_ADD, SCORE, 1 }, { ACT_CONTINUE, 0, 0 } }),
+    script(&world.actions, { block(KIND_BEGIN), make_line(KIND_DO, { { ACT_ADD, SCORE, 1 }, { ACT_CONTINUE, 0, 0 } }),
                   block(KIND_END), make_line(KIND_IF, { { -COND_CONTINUED, 0, 0 } }), add(10) });
     run_actions(CMD, 0, 0, 0);
     EXPECT_EQ(score(), 11);     /* and the block end set the pass mode back */
@@ -121,21 +121,21 @@ TEST_F(EngineTest, ContinueInsideABlockKeepsItFromEnding)
 
 TEST_F(EngineTest, WhileRepeatsALineThenTheWalkGoesOn)
 {
-    script('a', { make_line(KIND_WHILE, { { COND_LT, TURNS, 3 } }),
+    script(&world.actions, { make_line(KIND_WHILE, { { COND_LT, TURNS, 3 } }),
                   make_line(KIND_DO, { { ACT_ADD, TURNS, 1 } }), if_verb(CMD), add(1) });
     EXPECT_EQ(run_actions(CMD, 0, 0, 0), 0);
-    EXPECT_EQ(world.vars[TURNS].value, 3);
+    EXPECT_EQ(world.vars.rows[TURNS].value, 3);
     EXPECT_EQ(score(), 1);
 }
 
 TEST_F(EngineTest, WhileRepeatsABlockUntilBreak)
 {
-    script('a', { make_line(KIND_WHILE, { { COND_LT, TURNS, 10 } }), block(KIND_BEGIN),
+    script(&world.actions, { make_line(KIND_WHILE, { { COND_LT, TURNS, 10 } }), block(KIND_BEGIN),
                   make_line(KIND_DO, { { ACT_ADD, TURNS, 1 } }),
                   make_line(KIND_IF, { { COND_EQ, TURNS, 3 } }), make_line(KIND_DO, { { ACT_BREAK, 0, 0 } }),
                   add(1), block(KIND_END), add(100) });
     run_actions(CMD, 0, 0, 0);
-    EXPECT_EQ(world.vars[TURNS].value, 3);
+    EXPECT_EQ(world.vars.rows[TURNS].value, 3);
     /* Twice through in full, then out after the break; the line after the loop
        has no condition of its own and runs once, without going back. */
     EXPECT_EQ(score(), 2 + 100);
@@ -143,7 +143,7 @@ TEST_F(EngineTest, WhileRepeatsABlockUntilBreak)
 
 TEST_F(EngineTest, LoopAtTopLevelLeavesTheCommandToTheBuiltins)
 {
-    script('a', { make_line(KIND_WHILE, { { COND_LT, TURNS, 2 } }),
+    script(&world.actions, { make_line(KIND_WHILE, { { COND_LT, TURNS, 2 } }),
                   make_line(KIND_DO, { { ACT_ADD, TURNS, 1 } }) });
     EXPECT_EQ(run_actions(1, 0, 0, 0), 1);
     EXPECT_EQ(world.current_location, 3);
@@ -152,26 +152,26 @@ TEST_F(EngineTest, LoopAtTopLevelLeavesTheCommandToTheBuiltins)
 TEST_F(EngineTest, FinishedLoopsAreNotReturnedTo)
 {
     /* An action line without its own condition after a loop: it runs once. */
-    script('a', { make_line(KIND_WHILE, { { COND_LT, TURNS, 3 } }),
+    script(&world.actions, { make_line(KIND_WHILE, { { COND_LT, TURNS, 3 } }),
                   make_line(KIND_DO, { { ACT_ADD, TURNS, 1 } }), add(1), add(10) });
     run_actions(CMD, 0, 0, 0);
-    EXPECT_EQ(world.vars[TURNS].value, 3);
+    EXPECT_EQ(world.vars.rows[TURNS].value, 3);
     EXPECT_EQ(score(), 1);
 
     /* A later block at the level of a finished loop over a block. */
     SetUp();
-    script('a', { make_line(KIND_WHILE, { { COND_LT, TURNS, 2 } }), block(KIND_BEGIN),
+    script(&world.actions, { make_line(KIND_WHILE, { { COND_LT, TURNS, 2 } }), block(KIND_BEGIN),
                   make_line(KIND_DO, { { ACT_ADD, TURNS, 1 }, { ACT_CONTINUE, 0, 0 } }), block(KIND_END),
                   block(KIND_BEGIN), make_line(KIND_DO, { { ACT_ADD, SCORE, 1 }, { ACT_CONTINUE, 0, 0 } }),
                   block(KIND_END) });
     run_actions(CMD, 0, 0, 0);
-    EXPECT_EQ(world.vars[TURNS].value, 2);
+    EXPECT_EQ(world.vars.rows[TURNS].value, 2);
     EXPECT_EQ(score(), 1);
 
     /* A while line left recorded in a closed block, and a later block at the same
        depth. */
     SetUp();
-    script('e', { block(KIND_BEGIN), make_line(KIND_WHILE, { { COND_LT, TURNS, 2 } }), block(KIND_END),
+    script(&world.events, { block(KIND_BEGIN), make_line(KIND_WHILE, { { COND_LT, TURNS, 2 } }), block(KIND_END),
                   block(KIND_BEGIN), add(1), block(KIND_END) });
     run_events(0);
     EXPECT_EQ(score(), 1);
@@ -180,35 +180,35 @@ TEST_F(EngineTest, FinishedLoopsAreNotReturnedTo)
 TEST_F(EngineTest, LongLoopsFinishAndEndlessOnesAreCutOff)
 {
     /* Through every 16-bit value: far more than any game needs, still whole. */
-    world.vars[TURNS].value = -32768;
-    script('a', { make_line(KIND_WHILE, { { COND_LT, TURNS, 32767 } }),
+    world.vars.rows[TURNS].value = -32768;
+    script(&world.actions, { make_line(KIND_WHILE, { { COND_LT, TURNS, 32767 } }),
                   make_line(KIND_DO, { { ACT_ADD, TURNS, 1 } }) });
     run_actions(CMD, 0, 0, 0);
-    EXPECT_EQ(world.vars[TURNS].value, 32767);
+    EXPECT_EQ(world.vars.rows[TURNS].value, 32767);
 
     /* The same over a block of sixteen entries: every round and the line after
        the loop still run. */
     SetUp();
-    world.vars[TURNS].value = -32768;
-    script('a', { make_line(KIND_WHILE, { { COND_LT, TURNS, 32767 } }), block(KIND_BEGIN),
+    world.vars.rows[TURNS].value = -32768;
+    script(&world.actions, { make_line(KIND_WHILE, { { COND_LT, TURNS, 32767 } }), block(KIND_BEGIN),
                   make_line(KIND_DO, { { ACT_ADD, TURNS, 1 } }) });
-    for (int i = 1; i < 16; i++) script('a', { if_verb(CMD), add(0) });
-    script('a', { block(KIND_END), add(1) });
+    for (int i = 1; i < 16; i++) script(&world.actions, { if_verb(CMD), add(0) });
+    script(&world.actions, { block(KIND_END), add(1) });
     run_actions(CMD, 0, 0, 0);
-    EXPECT_EQ(world.vars[TURNS].value, 32767);
+    EXPECT_EQ(world.vars.rows[TURNS].value, 32767);
     EXPECT_EQ(score(), 1);
 
     SetUp();
-    script('e', { make_line(KIND_WHILE, { { COND_EQ, TURNS, 0 } }), add(0) });
+    script(&world.events, { make_line(KIND_WHILE, { { COND_EQ, TURNS, 0 } }), add(0) });
     EXPECT_EQ(run_events(0), 1);
-    script('a', { make_line(KIND_WHILE, {}), make_line(KIND_DO, { { ACT_CONTINUE, 0, 0 } }) });
+    script(&world.actions, { make_line(KIND_WHILE, {}), make_line(KIND_DO, { { ACT_CONTINUE, 0, 0 } }) });
     EXPECT_EQ(run_actions(CMD, 0, 0, 0), 0);
 
     /* An endless loop over a block as long as a list can hold ends as soon. */
     SetUp();
-    script('e', { make_line(KIND_WHILE, {}), block(KIND_BEGIN) });
-    for (int i = 0; i < MAX_ENTRIES - 4; i++) script('e', { if_verb(99) });
-    script('e', { block(KIND_END), add(1) });
+    script(&world.events, { make_line(KIND_WHILE, {}), block(KIND_BEGIN) });
+    for (int i = 0; i < MAX_ENTRIES - 4; i++) script(&world.events, { if_verb(99) });
+    script(&world.events, { block(KIND_END), add(1) });
     run_events(0);
     EXPECT_EQ(score(), 0);
 }
@@ -218,10 +218,10 @@ TEST_F(EngineTest, BlockDepthLimit)
     /* The sixteenth opener is passed over, so the failed condition before it
        skips only the next line instead of a whole new level, and its end line
        closes level 15. */
-    for (int i = 0; i < 15; i++) script('e', { block(KIND_BEGIN) });
-    script('e', { if_verb(99), block(KIND_BEGIN), add(1), add(10), block(KIND_END), add(100) });
-    for (int i = 0; i < 15; i++) script('e', { block(KIND_END) });
-    script('e', { block(KIND_END), add(1000) });
+    for (int i = 0; i < 15; i++) script(&world.events, { block(KIND_BEGIN) });
+    script(&world.events, { if_verb(99), block(KIND_BEGIN), add(1), add(10), block(KIND_END), add(100) });
+    for (int i = 0; i < 15; i++) script(&world.events, { block(KIND_END) });
+    script(&world.events, { block(KIND_END), add(1000) });
     run_events(0);
     EXPECT_EQ(score(), 1110);
 }
@@ -229,7 +229,7 @@ TEST_F(EngineTest, BlockDepthLimit)
 TEST_F(EngineTest, EventList)
 {
     /* begin holds through the whole start pass, also after a block end */
-    script('e', { block(KIND_BEGIN), block(KIND_END), make_line(KIND_IF, { { COND_BEGIN, 0, 0 } }), add(1),
+    script(&world.events, { block(KIND_BEGIN), block(KIND_END), make_line(KIND_IF, { { COND_BEGIN, 0, 0 } }), add(1),
                   add(10), block(KIND_BEGIN), make_line(KIND_DO, { { ACT_BREAK, 0, 0 } }), add(100),
                   block(KIND_END), add(1000) });
     EXPECT_EQ(run_events(1), 1);
@@ -238,19 +238,19 @@ TEST_F(EngineTest, EventList)
     EXPECT_EQ(score(), 1011 + 1010);
 
     SetUp();
-    script('e', { make_line(KIND_DO, { { ACT_QUIT, 0, 0 } }), add(1) });
+    script(&world.events, { make_line(KIND_DO, { { ACT_QUIT, 0, 0 } }), add(1) });
     EXPECT_EQ(run_events(0), -1);
     EXPECT_EQ(score(), 0);
 
     SetUp();
-    script('e', { make_line(KIND_DO, { { ACT_HALT, 0, 0 } }), add(1) });
+    script(&world.events, { make_line(KIND_DO, { { ACT_HALT, 0, 0 } }), add(1) });
     run_events(0);
     EXPECT_EQ(score(), 0);
 }
 
 TEST_F(EngineTest, LinesOfUnknownKindArePassedOver)
 {
-    script('a', { make_line('x', { { ACT_ADD, SCORE, 1 } }), add(10) });
+    script(&world.actions, { make_line('x', { { ACT_ADD, SCORE, 1 } }), add(10) });
     run_actions(CMD, 0, 0, 0);
     EXPECT_EQ(score(), 10);
 }

@@ -16,18 +16,18 @@ struct ParserTest : ::testing::Test {
             ASSERT_EQ(pool_alloc(), 0);
         }
         init_world();
-        append_word('v', "take", 14);
-        append_word('v', "get", 14);
-        append_word('v', "put", 30);
-        append_word('v', "light", 40);
-        append_word('n', "lamp", 5);
-        append_word('n', "light", 6);
-        append_word('n', "coin", 7);
-        append_word('n', "slot", 8);
-        append_word('n', "ascia", 9);
-        append_word('n', "lanterns", 10);
-        append_word('n', "key", 11);
-        append_word('n', "box", 12);
+        append_word(&world.verbs, "take", 14);
+        append_word(&world.verbs, "get", 14);
+        append_word(&world.verbs, "put", 30);
+        append_word(&world.verbs, "light", 40);
+        append_word(&world.nouns, "lamp", 5);
+        append_word(&world.nouns, "light", 6);
+        append_word(&world.nouns, "coin", 7);
+        append_word(&world.nouns, "slot", 8);
+        append_word(&world.nouns, "ascia", 9);
+        append_word(&world.nouns, "lanterns", 10);
+        append_word(&world.nouns, "key", 11);
+        append_word(&world.nouns, "box", 12);
     }
 };
 

@@ -64,7 +64,7 @@ struct SaveTest : EngineTest {
     {
         world.objects[5].current_place = CARRIED;
         world.objects[6].current_place = 3;
-        world.vars[1].value = -5;
+        world.vars.rows[1].value = -5;
         world.locations[4].current_exits[9] = 1;
         world.locations[2].current_light = 0;
         world.current_location = 4;
@@ -79,7 +79,7 @@ int i16(const std::vector<unsigned char> &b, size_t at)
 TEST_F(SaveTest, FileLayout)
 {
     world.objects[6].current_place = 4;
-    world.vars[2].value = -2;
+    world.vars.rows[2].value = -2;
     world.locations[5].current_exits[0] = 3;
     ASSERT_EQ(with_keys("7", [] { EXPECT_EQ(save_game(), 0); }).find("No good."), std::string::npos);
     std::vector<unsigned char> b = read_bytes("castle.sv7");
@@ -111,7 +111,7 @@ TEST_F(SaveTest, RoundTripRestoresEverythingPlayChanges)
     std::string shown = with_keys("x3", [] { EXPECT_EQ(load_game(), 0); });
     EXPECT_THAT(shown, HasSubstr("Load from?"));
     for (int o = 0; o <= world.last_object; o++) EXPECT_EQ(world.objects[o].current_place, places[o]) << o;
-    EXPECT_EQ(world.vars[1].value, -5);
+    EXPECT_EQ(world.vars.rows[1].value, -5);
     EXPECT_EQ(effective_exit(4, 10), 1);
     EXPECT_EQ(world.locations[2].current_light, 0);
     EXPECT_EQ(world.current_location, 4);
@@ -132,29 +132,29 @@ TEST_F(SaveTest, TablesThatGrewOrShrank)
 {
     /* Saved with objects 1..8; the adventure now has 11: 9 to 11 go back to
        their initial places.  Variables added since keep their values. */
-    world.vars[2].value = 4;
+    world.vars.rows[2].value = 4;
     with_keys("1", [] { save_game(); });
     ASSERT_EQ(grow_objects(11), 0);
     world.objects[10].name = pool_append("new", 0);
     world.objects[10].initial_place = 3;
     world.objects[10].current_place = CARRIED;
-    ASSERT_EQ(append_word('f', "extra", 0), 0);
-    world.vars[3].value = 17;
+    ASSERT_EQ(append_word(&world.vars, "extra", 0), 0);
+    world.vars.rows[3].value = 17;
     ASSERT_EQ(grow_locations(7), 0);
     world.locations[7].current_exits[0] = 5;
-    world.vars[2].value = 0;
+    world.vars.rows[2].value = 0;
     with_keys("1", [] { EXPECT_EQ(load_game(), 0); });
     EXPECT_EQ(world.objects[10].current_place, UNCHANGED);
     EXPECT_EQ(effective_place(10), 3);
-    EXPECT_EQ(world.vars[2].value, 4);
-    EXPECT_EQ(world.vars[3].value, 17);
+    EXPECT_EQ(world.vars.rows[2].value, 4);
+    EXPECT_EQ(world.vars.rows[3].value, 17);
     EXPECT_EQ(world.locations[7].current_exits[0], UNCHANGED);
     EXPECT_EQ(world.carried_count, 2);
 
     /* Saved with the larger tables, loaded into the fixture: the surplus is
        skipped and the rest of the file still lines up. */
     world.objects[10].current_place = 1;
-    world.vars[3].value = 9;
+    world.vars.rows[3].value = 9;
     world.locations[7].current_light = 0;
     world.locations[3].current_light = 6;
     world.current_location = 3;
@@ -162,7 +162,7 @@ TEST_F(SaveTest, TablesThatGrewOrShrank)
     EngineTest::SetUp();
     strcpy(world.adventure_name, "castle");
     with_keys("2", [] { EXPECT_EQ(load_game(), 0); });
-    EXPECT_EQ(world.vars[2].value, 4);
+    EXPECT_EQ(world.vars.rows[2].value, 4);
     EXPECT_EQ(world.locations[3].current_light, 6);
     EXPECT_EQ(world.current_location, 3);
 }
@@ -187,13 +187,13 @@ TEST_F(SaveTest, BadSlotFilesLeaveTheGameUnchanged)
     bad.push_back(huge);
 
     change_everything();
-    const int before_place = world.objects[6].current_place, before_value = world.vars[1].value;
+    const int before_place = world.objects[6].current_place, before_value = world.vars.rows[1].value;
     for (size_t i = 0; i < bad.size(); i++) {
         write_file("castle.sv1", bad[i]);
         std::string shown = with_keys("1", [] { EXPECT_EQ(load_game(), -1); });
         EXPECT_THAT(shown, HasSubstr("No good.")) << i;
         EXPECT_EQ(world.objects[6].current_place, before_place) << i;
-        EXPECT_EQ(world.vars[1].value, before_value) << i;
+        EXPECT_EQ(world.vars.rows[1].value, before_value) << i;
         EXPECT_EQ(world.current_location, 4) << i;
     }
 

@@ -82,22 +82,22 @@ TEST_F(WorldTest, ComparisonsFoldOnlyAsciiLetters)
 
 TEST_F(WorldTest, LookupsMatchTheFirstEntryOverEightCharacters)
 {
-    append_word('v', "take", 14);
-    append_word('v', "TAKE", 20);
-    append_word('v', "everything", 30);
+    append_word(&world.verbs, "take", 14);
+    append_word(&world.verbs, "TAKE", 20);
+    append_word(&world.verbs, "everything", 30);
     EXPECT_EQ(find_verb("TAKE"), 14);
     EXPECT_EQ(find_verb("t"), 0);
     EXPECT_EQ(find_verb("everything"), 30);
     EXPECT_EQ(find_verb("everythingelse"), 30);
     EXPECT_EQ(find_verb("everyth"), 0);
 
-    append_word('n', "lantern", 5);
+    append_word(&world.nouns, "lantern", 5);
     EXPECT_EQ(find_noun("lanterns"), 0);
-    append_word('n', "lanterns", 6);            /* added after the first lookup */
+    append_word(&world.nouns, "lanterns", 6);            /* added after the first lookup */
     EXPECT_EQ(find_noun("lanternsXYZ"), 6);
 
-    append_word('f', "^foobar^", 0);
-    append_word('f', "score", 0);
+    append_word(&world.vars, "^foobar^", 0);
+    append_word(&world.vars, "score", 0);
     EXPECT_EQ(find_var("Score"), 1);
     EXPECT_EQ(find_var("^foobar^"), 0);
     EXPECT_EQ(find_var("nosuch"), 0);

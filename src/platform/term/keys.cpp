@@ -8,7 +8,7 @@
 */
 #include "term_keys.h"
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/platform.h"
 
 enum { CTRL_T = 20, CTRL_Z = 26, ESC = 27, DEL = 127, LONGEST_SEQUENCE = 32 };

@@ -18,7 +18,7 @@
 ** terminal the keys are read as the key stream of kqm-run, and time is virtual as
 ** there, so a walkthrough plays at once.
 */
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/keystream.h"
 #include "platform/platform.h"
 #include "platform/readout.h"
