@@ -18,6 +18,10 @@ int read_source(FILE *file, const char *path);
 int include_source(const char *path);
 void rot13_line(char *line);
 void convert_charset(char *line, char charset);
+void utf8_to_cp437(char *line);         /* in place: CharSet=u */
+/* The UTF-8 sequence at p: its length with the character in *ch, 0 when the bytes
+   there are no well-formed sequence (a lone byte of 0x80 or above). */
+int utf8_decode(const unsigned char *p, unsigned long *ch);
 void reset_compiler_state(void);        /* the handlers' open records, for a fresh compile */
 
 int read_system_line(char *line, char *charset);
@@ -33,5 +37,10 @@ int read_vars_line(char *line);
 int compile_script_line(char *line, ScriptList *list);
 int add_block_marker(char kind, ScriptList *list);
 int compile_line_body(char *text, char kind, ScriptList *list);
+/* Section header i ("[System]" ...) in the order they are tried, nullptr past the end. */
+const char *section_header(int i);
+/* Keyword i of the condition (1) or action (0) table in table order, nullptr past
+   the end: for tools that explain what a script line meant. */
+const char *script_keyword(int condition, int i);
 
 #endif

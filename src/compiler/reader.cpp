@@ -6,6 +6,7 @@
 */
 #include "compiler/compiler.h"
 #include "compiler/state.h"
+#include "compiler/trace.h"
 #include "world/world.h"
 
 #include <cstring>
@@ -18,6 +19,9 @@ enum Section {
     SECTION_LOCATIONS, SECTION_OBJECTS, SECTION_MESSAGES, SECTION_VERBS, SECTION_NOUNS,
     SECTION_VARS, SECTION_EVENTS, SECTION_ACTIONS
 };
+
+/* The sections as the trace names them, in the order of Section. */
+static const char section_letters[] = " sydilomvnfea";
 
 struct Header {
     const char *text;
@@ -34,9 +38,14 @@ static const Header headers[] = {
     {"[Actions]", SECTION_ACTIONS},
 };
 
+const char *section_header(int i)
+{
+    return i >= 0 && i < static_cast<int>(sizeof headers / sizeof headers[0]) ? headers[i].text : nullptr;
+}
+
 extern "C" int error(const char *line, int code, int line_number, const char *path)
 {
-    if (code == 0) return 0;
+    if (trace_message(code) || code == 0) return 0;
     if (code < 0) printf("Error %d ", -code);
     else printf("Warning %d ", code);
     printf("at line %d in file %s:\n%s\n", line_number, path, line);
@@ -74,6 +83,7 @@ static unsigned char accent_of(unsigned char c)
 
 void convert_charset(char *line, char charset)
 {
+    if (charset == 'u') utf8_to_cp437(line);
     if (charset != 'w') return;
     for (unsigned char *p = reinterpret_cast<unsigned char *>(line); *p; p++)
         if (*p >= 0xA3) *p = accent_of(*p);
@@ -123,7 +133,7 @@ static int call_handler(Section section, char *line, char *charset)
     case SECTION_VARS: return read_vars_line(line);
     case SECTION_EVENTS: return compile_script_line(line, &world.events);
     case SECTION_ACTIONS: return compile_script_line(line, &world.actions);
-    default: return 1;              /* no section yet */
+    default: return because(CAUSE_NO_SECTION, 1);
     }
 }
 
@@ -136,6 +146,7 @@ int read_source(FILE *file, const char *path)
     int scrambled = 0;
     int line_number = 0;
     int result = 0;
+    int traced_file = trace_file(path);
 
     while (read_piece(file, line)) {
         if (line_number == 0 && compare_nocase_n(line, "\x15" "crypt\x15", 7) == 0) {
@@ -146,10 +157,13 @@ int read_source(FILE *file, const char *path)
         if (scrambled) rot13_line(line);
         if (line[0] == '|') continue;
         line[strcspn(line, "\n\r|")] = '\0';
+        int traced = trace_line(traced_file, line_number, section_letters[section], charset, line);
         convert_charset(line, charset);
 
         if (line[0] == '@') {
+            trace_handed(traced, line);
             int code = include_source(line + 1);
+            trace_set_current_line(traced);
             error(line, code, line_number, path);
             fold_result(&result, code);
             continue;
@@ -169,9 +183,10 @@ int read_source(FILE *file, const char *path)
         }
         int code;
         if (line[0] == '[') {
-            code = -1;
+            code = because(CAUSE_UNKNOWN_HEADER, -1);
         } else {
             memcpy(work, line, strlen(line) + 1);
+            trace_handed(traced, work);
             code = call_handler(section, work, &charset);
         }
         error(line, code, line_number, path);
@@ -184,14 +199,14 @@ int include_source(const char *path)
 {
     /* A file that includes itself, directly or through others, would otherwise
        hold one more open file per level until the process runs out. */
-    if (compiler_state.include_depth >= INCLUDE_DEPTH_MAX) return -3;
+    if (compiler_state.include_depth >= INCLUDE_DEPTH_MAX) return because(CAUSE_INCLUDE_DEPTH, -3);
     /* Read as bytes, as on every platform: a Windows text stream would end the file
        at a Ctrl+Z byte and change what a 510-byte read holds. */
     FILE *file = fopen(path, "rb");
-    if (!file) return -3;
+    if (!file) return because(CAUSE_INCLUDE_OPEN, -3);
     compiler_state.include_depth++;
     int result = read_source(file, path);
     compiler_state.include_depth--;
     fclose(file);
-    return result;
+    return because(result < 0 ? CAUSE_INCLUDE_ERRORS : CAUSE_INCLUDE_WARNINGS, result);
 }

@@ -6,6 +6,7 @@
 */
 #include "compiler/compiler.h"
 #include "compiler/state.h"
+#include "compiler/trace.h"
 #include "world/world.h"
 
 #include <cstring>
@@ -69,6 +70,14 @@ static const Opening openings[] = {
     {"and ", 4, KIND_AND},     {"then ", 5, KIND_DO}, {"do ", 3, KIND_DO},
 };
 
+const char *script_keyword(int condition, int i)
+{
+    const Keyword *table = condition ? conditions : actions;
+    for (int n = 0; table[n].word; n++)
+        if (n == i) return table[n].word;
+    return nullptr;
+}
+
 static int is_blank(char c)
 {
     return c == ' ' || c == '\t';
@@ -91,9 +100,16 @@ int compile_script_line(char *line, ScriptList *list)
     return compile_line_body(text, KIND_DO, list);
 }
 
+static void trace_appended(const ScriptList *list)
+{
+    trace_script(list == &world.events ? 'e' : 'a', list->count - 1);
+}
+
 int add_block_marker(char kind, ScriptList *list)
 {
-    return append_script_line(list, kind) ? 0 : -1;
+    if (!append_script_line(list, kind)) return because(CAUSE_LIST_FULL, -1);
+    trace_appended(list);
+    return 0;
 }
 
 static const Keyword *find_keyword(const Keyword *table, const char *word)
@@ -123,6 +139,14 @@ static int takes_noun(char letter)
         || letter == COND_ANYNOUN;
 }
 
+/* Whether the word is written as a number (what it then gives is another matter). */
+static int reads_as_number(const char *word)
+{
+    const char *p = word;
+    if (*p == '-' || *p == '+') p++;
+    return *p >= '0' && *p <= '9';
+}
+
 /* The operand a word gives to a slot whose keyword has `letter`, 0 for none. */
 static int operand_of(const char *word, char letter, int count, int condition)
 {
@@ -141,7 +165,8 @@ int compile_line_body(char *text, char kind, ScriptList *list)
     int condition = kind != KIND_DO;
     const Keyword *table = condition ? conditions : actions;
     ScriptLine *line = append_script_line(list, kind);
-    if (!line) return -1;
+    if (!line) return because(CAUSE_LIST_FULL, -1);
+    trace_appended(list);
 
     int slot = -1;                      /* the last slot filled, -1 before the first */
     int current = -1;                   /* the slot taking operands, -1 for none */
@@ -158,19 +183,26 @@ int compile_line_body(char *text, char kind, ScriptList *list)
 
         if (compare_nocase(word, "not") == 0) {
             negate = 1;
+            trace_word(word, WORD_NOT, 0, -1, 0);
             continue;
         }
         count++;
         int value = 0;
+        /* What the word became, for a tool's trace only. */
+        char role = WORD_IGNORED;
+        int role_slot = current;
+        int role_operand = current >= 0 ? (count < 127 ? count : 127) : 0;
         if (current >= 0 && (count == 1 || count == 2)) {
             value = operand_of(word, letter, count, condition);
             if (value != 0) {
                 if (count == 1) line->arg1[current] = static_cast<int16_t>(value);
                 else line->arg2[current] = static_cast<int16_t>(value);
+                role = WORD_OPERAND;
             } else if (letter == ACT_SET && count == 2 && word[0] == '0') {
                 line->arg2[current] = 0;
             }
         }
+        char role_letter = letter;
         if (value == 0) {
             const Keyword *k = find_keyword(table, word);
             int var;
@@ -178,8 +210,14 @@ int compile_line_body(char *text, char kind, ScriptList *list)
                 /* A keyword beyond the last slot is dropped together with its
                    operands, which would otherwise land in the last slot. */
                 current = -1;
+                role = WORD_DROPPED;
+                role_letter = k->letter;
+                role_slot = -1;
+                role_operand = 0;
                 if (slot < SCRIPT_SLOTS - 1) {
                     current = ++slot;
+                    role = WORD_KEYWORD;
+                    role_slot = slot;
                     int reset = !condition && compare_nocase(word, "reset") == 0;
                     line->op[slot] = static_cast<int8_t>(negate && !reset ? -k->letter : k->letter);
                     line->arg1[slot] = 0;
@@ -194,8 +232,14 @@ int compile_line_body(char *text, char kind, ScriptList *list)
                 line->arg2[slot] = 0;
                 letter = COND_GT;
                 count = 2;
+                role = WORD_BARE_VAR;
+                role_letter = COND_GT;
+                role_slot = slot;
+                role_operand = 0;
             }
         }
+        if (role == WORD_IGNORED && reads_as_number(word)) role = WORD_ZERO;
+        trace_word(word, role, role_letter, role_slot, role_operand);
         negate = 0;
     }
     return 0;

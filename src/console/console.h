@@ -37,6 +37,9 @@ int pane_write(const char *text);
 int pane_write_at(const char *text, int start);
 int expand_vars(const char *source, char *dest);        /* dest holds EXPAND_BUFFER bytes */
 int clear_dialogue(void);
+/* How many lines the text takes in the pane when its first line starts at pixel
+   offset `start`: the writer's own wrap, with nothing drawn. */
+int pane_text_lines(const char *text, int pane, int start);
 
 /* Prompts and the line editor. */
 int ask_yes_no(const char *question);

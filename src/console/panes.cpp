@@ -16,6 +16,10 @@ int current_pane = 0;
 int output_mode = 0;
 int line_cursor = 0;
 
+/* While a text is only measured, lines are counted instead of drawn. */
+static int measuring = 0;
+static int measured_lines = 0;
+
 /* Appends up to n bytes while room is left, keeping one byte for the terminator. */
 static int append(char *dest, int at, const char *text, int n)
 {
@@ -60,6 +64,10 @@ int expand_vars(const char *source, char *dest)
    a line below a top-anchored pane. */
 static int output_line(const PaneRect &r, const char *t, int len, int s)
 {
+    if (measuring) {
+        measured_lines++;
+        return s + FONT_WIDTH * len;
+    }
     GfxSurface *screen = gfx_screen();
     int scrolled = (output_mode & OUT_SCROLL) != 0;
     if (scrolled) gfx_copy(screen, r.x1, r.y1, screen, r.x1, r.y1 + LINE_HEIGHT, r.x2, r.y2);
@@ -90,7 +98,7 @@ int pane_write_at(const char *text, int start)
 {
     if (current_pane < 0 || current_pane > 3) return -1;
     const PaneRect &r = pane_texts[current_pane];
-    gfx_set_target(nullptr);
+    if (!measuring) gfx_set_target(nullptr);
     if (output_mode & OUT_CLEAR) {
         gfx_filled_box(r.x1, r.y1, r.x2, r.y2, text_bg);
         line_cursor = 0;
@@ -148,6 +156,21 @@ int pane_write_at(const char *text, int start)
             result = 0;
     }
     return result;
+}
+
+int pane_text_lines(const char *text, int pane, int start)
+{
+    int pane_was = current_pane, mode_was = output_mode, cursor_was = line_cursor;
+    current_pane = pane;
+    output_mode = OUT_BOTTOM;           /* every line is output, none is dropped */
+    measuring = 1;
+    measured_lines = 0;
+    pane_write_at(text, start);
+    measuring = 0;
+    current_pane = pane_was;
+    output_mode = mode_was;
+    line_cursor = cursor_was;
+    return measured_lines;
 }
 
 int pane_write(const char *text)

@@ -12,7 +12,7 @@
 #include "internal.h"
 
 #include "base/append.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/platform.h"
 #include "platform/readout.h"
 #include "world/world.h"

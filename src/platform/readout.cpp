@@ -6,7 +6,7 @@
 */
 #include "readout.h"
 
-#include "cp437.h"
+#include "base/cp437.h"
 
 #include <cstring>
 

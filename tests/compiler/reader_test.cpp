@@ -233,3 +233,49 @@ TEST_F(CompileTest, BinaryGarbageGivesMessagesOnly)
 }
 
 }  // namespace
+
+// CharSet=u: every character the font draws becomes its byte, anything else '?'.
+TEST(LineFilters, Utf8BecomesCodePage437)
+{
+    struct Case {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"caf\xc3\xa9 cr\xc3\xa8me", "caf\x82 cr\x8a" "me"},           /* accents */
+        {"\xe2\x98\xba \xe2\x99\xab \xc2\xa7 \xe2\x8c\x82", "\x01 \x0e \x15 \x7f"},  /* pictures */
+        {"\xe2\x99\xaa\xe2\x97\x8b\xe2\x97\x99", "???"},  /* would be CR, tab, LF */
+        {"\xe2\x96\x91\xce\xb1\xe2\x88\x9e", "\xb0\xe0\xec"},           /* shades, Greek, maths */
+        {"\xe2\x98\x83 \xf0\x9f\x98\x80", "? ?"},                       /* not in the font */
+        {"\xe9t\xe9 \xc3 \xed\xa0\x80 \xc0\xaf", "?t? ? ??? ??"},       /* not UTF-8 */
+        {"no\xc2\xa0" "break\xc2\xa0", "no\xff" "break?"},              /* last: the piece mark */
+        {"plain \t ascii|", "plain \t ascii|"},
+    };
+    for (const Case &c : cases) {
+        std::string line = c.in;
+        convert_charset(line.data(), 'u');
+        line.resize(strlen(line.c_str()));
+        EXPECT_EQ(line, c.out) << c.in;
+    }
+    std::string marked(509, 'x');
+    marked += "\xff";
+    std::string kept = marked;
+    convert_charset(kept.data(), 'u');
+    EXPECT_EQ(kept, marked);                    /* a full read's own mark stays */
+    std::string other = "caf\xc3\xa9";
+    convert_charset(other.data(), 'U');
+    EXPECT_EQ(other, "caf\xc3\xa9");
+}
+
+TEST_F(CompileTest, CharSetUConvertsFromTheNextLine)
+{
+    int r = compile("[System]\n"
+                    "Title=caf\xc3\xa9\n"
+                    "CharSet=u\xc3\xa9\n"
+                    "StatusLine=caf\xc3\xa9 \xe2\x98\x83\n"
+                    "[Messages]\n"
+                    "#1,\xc2\xa3" "5, \xc2\xbd price\n");
+    EXPECT_EQ(r, 0) << output;
+    EXPECT_STREQ(world.settings.title, "caf\xc3\xa9");
+    EXPECT_STREQ(world.settings.status_line, "caf\x82 ?");
+    EXPECT_EQ(text(world.messages[1]), "\x9c" "5, \xab price");
+}

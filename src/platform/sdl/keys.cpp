@@ -8,7 +8,7 @@
 */
 #include "sdl_keys.h"
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/platform.h"
 
 

@@ -13,7 +13,7 @@
 ** pane's pages, as Page Up and Page Down do.  Closing the window ends the program
 ** at once with status 0.
 */
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/keyqueue.h"
 #include "platform/platform.h"
 #include "win32_keys.h"

@@ -1,8 +1,9 @@
 /*
 ** Code page 437 as Unicode characters: the upper half, the pictures the font shows
-** for the control bytes, and whole texts turned into UTF-8.
+** for the control bytes, whole texts turned into UTF-8, and back from a character
+** to the byte whose glyph it is.
 */
-#include "cp437.h"
+#include "base/cp437.h"
 
 static const unsigned short upper_half[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
@@ -75,4 +76,13 @@ int cp437_to_utf8(const char *text, int len, char *out, int size)
         for (int j = 0; j < k; j++) out[n++] = bytes[j];
     }
     return n;
+}
+
+int cp437_glyph_byte(unsigned long character)
+{
+    int b = cp437_byte_of(character);
+    if (b >= 0) return b;
+    for (int i = 1; i < 32; i++)
+        if (control_glyphs[i] == character) return i;
+    return character == cp437_glyph_of(127) ? 127 : -1;
 }

@@ -1,0 +1,73 @@
+/*
+** The adventure checker behind kqm-check and kqm-map: the source is compiled once,
+** by the compiler itself with its trace switched on, and the checks then read the
+** world it built and the trace of where every line, word and field came from.
+** Findings are collected with their place and printed sorted, the compiler's own
+** messages first.
+*/
+#ifndef KQM_CHECK_H
+#define KQM_CHECK_H
+
+#include "compiler/trace.h"
+#include "world/world.h"
+
+enum { SEV_ERROR = 'e', SEV_WARNING = 'w', SEV_NOTE = 'n' };
+enum { CHECK_CLEAN = 0, CHECK_WARNINGS = 1, CHECK_ERRORS = 2 };
+
+/* Compiles NAME.adv (the name cut at its first '.') with the trace on.  0 when the
+   source was read (whatever its messages), -1 when it cannot be opened; `path`
+   then holds the source's path in `size` bytes. */
+int check_load(const char *name, char *path, int size);
+void check_unload(void);
+
+/* A finding at a line of the trace (-1: the main file's first line) and column. */
+void check_report(int line, int column, char severity, const char *format, ...)
+    __attribute__((format(printf, 4, 5)));
+/* Prints every finding, the compiler's first, then by file, line and column;
+   returns CHECK_CLEAN, CHECK_WARNINGS or CHECK_ERRORS. */
+int check_print(void);
+
+/* The checks, each adding its findings. */
+void check_compiler_messages(void);
+void check_lines(void);                 /* control bytes, UTF-8, conversions */
+void check_scripts(void);               /* words, operands, blocks */
+void check_places(void);                /* start, exits, reachability, settings */
+void check_vocabulary(void);            /* duplicates and unused entries */
+void check_texts(void);                 /* texts that do not fit their panes */
+void check_pictures(void);
+
+/* Where things came from. */
+int script_trace_line(char list, int index);       /* -1 when unknown */
+const TraceField *find_field(char kind, int number, int index);    /* the last such field */
+int words_of_line(int line, const TraceWord **first);      /* the line's words, in order */
+const char *file_of_line(int line);
+
+/* What numbers name. */
+int location_defined(int n);
+int object_defined(int n);
+int message_defined(int n);
+int sysmsg_defined(int n);
+int show_defined(int n);
+int variable_defined(int n);
+int verb_number_declared(int n);
+int noun_number_declared(int n);
+int place_valid(int n);                 /* a location, NOWHERE, CARRIED or WORN */
+const char *direction_name(int d);      /* 1..10; "direction d" when unnamed */
+
+/* The location an action line of the list runs in, from an `at` action before the
+   slot in the same line or an `at` test in the conditions governing the line; 0
+   when it cannot be told. */
+int script_location(char list, int index, int slot);
+
+/* An exit that scripts set or change: from location, direction, new target (0 for
+   a closed exit). */
+struct ScriptExit {
+    int from;
+    int direction;
+    int target;
+};
+/* Every exit the scripts set, with known from-location; returns the count, the
+   records in a table that lives until check_unload. */
+int script_exits(const ScriptExit **exits);
+
+#endif

@@ -1,0 +1,206 @@
+/*
+** Checks of what lines hold and of texts that do not fit: tabs and control bytes
+** inside a line, a file that looks like UTF-8 without CharSet=u, characters that
+** CharSet=u cannot convert, and descriptions, names and status lines longer than
+** their panes, measured with the pane writer's own wrap.
+*/
+#include "check/check.h"
+
+#include "compiler/compiler.h"
+#include "console/console.h"
+
+#include <cstdio>
+#include <cstring>
+
+enum { DESCRIPTION_LINES = 20, NAME_LINES_WITH_STATUS = 2, WIDEST_VALUE = -32768 };
+enum { PIECE_MARK_AT = 510 };            /* where a read cut from a longer line ends */
+
+/* The character column of byte `at` of the line: UTF-8 lines count characters. */
+static int column_at(const char *text, int at, char charset)
+{
+    if (charset != 'u') return at + 1;
+    int column = 1;
+    for (int i = 0; i < at; i++)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) column++;
+    return column;
+}
+
+static void utf8_of(unsigned long ch, char out[5])
+{
+    if (ch < 0x80) {
+        out[0] = static_cast<char>(ch);
+        out[1] = '\0';
+    } else if (ch < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (ch >> 6));
+        out[1] = static_cast<char>(0x80 | (ch & 0x3F));
+        out[2] = '\0';
+    } else if (ch < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (ch >> 12));
+        out[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (ch & 0x3F));
+        out[3] = '\0';
+    } else {
+        out[0] = static_cast<char>(0xF0 | (ch >> 18));
+        out[1] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+        out[2] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out[3] = static_cast<char>(0x80 | (ch & 0x3F));
+        out[4] = '\0';
+    }
+}
+
+static void control_bytes(int line, const TraceLine *l)
+{
+    const char *text = trace_text(l->raw);
+    int script = l->section == 'e' || l->section == 'a';
+    for (int i = 0; text[i]; i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\t')
+            check_report(line, column_at(text, i, l->charset), SEV_WARNING, "tab inside the line%s",
+                         script ? ": script words are split at blanks only, so it joins the words "
+                                  "around it into one"
+                                : ": it is drawn as a character, not as space");
+        else if (c < 32 || c == 127)
+            check_report(line, column_at(text, i, l->charset), SEV_WARNING,
+                         "control byte 0x%02X inside the line", c);
+    }
+}
+
+/* Per file: whether its lines read without CharSet=u look like UTF-8. */
+struct Utf8Sign {
+    int first_line, first_column;
+    unsigned long first_character;
+    int sequences, stray_bytes;
+};
+
+static void look_for_utf8(int line, const TraceLine *l, Utf8Sign *sign, int from)
+{
+    const unsigned char *text = reinterpret_cast<const unsigned char *>(trace_text(l->raw));
+    for (int i = from; text[i]; i++) {
+        if (text[i] < 0x80) continue;
+        if (i == PIECE_MARK_AT && text[i] == 0xFF) continue;
+        unsigned long ch;
+        int n = utf8_decode(text + i, &ch);
+        if (!n) {
+            sign->stray_bytes++;
+            continue;
+        }
+        if (sign->sequences++ == 0) {
+            sign->first_line = line;
+            sign->first_column = i + 1;
+            sign->first_character = ch;
+        }
+        i += n - 1;
+    }
+}
+
+void check_lines(void)
+{
+    const CompileTrace *t = &compile_trace;
+    for (int f = 0; f < t->file_count; f++) {
+        Utf8Sign sign = {-1, 1, 0, 0, 0};
+        int first = 1;
+        for (int i = 0; i < t->line_count; i++) {
+            const TraceLine *l = &t->lines[i];
+            if (l->file != f) continue;
+            const char *raw = trace_text(l->raw);
+            int mark = first && memcmp(raw, "\xEF\xBB\xBF", 3) == 0;
+            if (mark)
+                check_report(i, 1, SEV_WARNING,
+                             "the file starts with a UTF-8 byte order mark: the compiler reads it as "
+                             "part of the first line; save the file without it");
+            first = 0;
+            if (l->handed >= 0) control_bytes(i, l);
+            if (l->charset != 'u') look_for_utf8(i, l, &sign, mark ? 3 : 0);
+        }
+        if (sign.sequences > 0 && sign.stray_bytes == 0) {
+            char shown[5];
+            utf8_of(sign.first_character, shown);
+            check_report(sign.first_line, sign.first_column, SEV_WARNING,
+                         "this file looks like UTF-8 ('%s' here) but does not say CharSet=u in "
+                         "[System]: its characters will show as pairs of wrong ones", shown);
+        }
+    }
+    for (int i = 0; i < t->char_count; i++) {
+        const TraceChar *c = &t->chars[i];
+        if (c->character & 0x80000000UL) {
+            check_report(c->line, c->column, SEV_WARNING,
+                         "byte 0x%02lX is not UTF-8; CharSet=u makes it '?'", c->character & 0xFF);
+        } else {
+            char shown[5];
+            utf8_of(c->character, shown);
+            check_report(c->line, c->column, SEV_WARNING,
+                         "'%s' (U+%04lX) has no character in the font; CharSet=u makes it '?'", shown,
+                         c->character);
+        }
+    }
+}
+
+static int record_line(char section, int n)
+{
+    for (int i = compile_trace.field_count - 1; i >= 0; i--) {
+        const TraceField *f = &compile_trace.fields[i];
+        if (f->kind == FIELD_RECORD && f->number == n && compile_trace.lines[f->line].section == section)
+            return f->line;
+    }
+    return -1;
+}
+
+/* How a text fares with its variables at 0 and at their widest: 0 fits, 1 fits
+   only while the variables stay short, 2 does not fit. */
+static int fit(const char *text, int pane, int most, int *lines)
+{
+    *lines = pane_text_lines(text, pane, 0);
+    if (*lines > most) return 2;
+    if (!strchr(text, '%')) return 0;
+    for (int v = 1; v < world.vars.count; v++) world.vars.rows[v].value = WIDEST_VALUE;
+    int wide = pane_text_lines(text, pane, 0);
+    for (int v = 1; v < world.vars.count; v++) world.vars.rows[v].value = 0;
+    if (wide > most) {
+        *lines = wide;
+        return 1;
+    }
+    return 0;
+}
+
+static void report_fit(int verdict, int line, const char *what, int lines, const char *room, int most)
+{
+    if (verdict == 2)
+        check_report(line, 1, SEV_WARNING, "%s takes %d lines; %s %d", what, lines, room, most);
+    else if (verdict == 1)
+        check_report(line, 1, SEV_NOTE, "%s takes %d lines when its variables are at their widest "
+                     "(%d); %s %d", what, lines, WIDEST_VALUE, room, most);
+}
+
+void check_texts(void)
+{
+    char status[sizeof world.settings.status_line + 1];
+    memcpy(status, world.settings.status_line, sizeof world.settings.status_line);
+    status[sizeof world.settings.status_line] = '\0';
+    int lines;
+    if (status[0]) {
+        const TraceField *f = find_field(FIELD_SETTING, 0, SYS_STATUSLINE);
+        int verdict = fit(status, PANE_NAME, 1, &lines);
+        if (verdict == 2)
+            check_report(f ? f->line : -1, f ? f->column : 1, SEV_WARNING,
+                         "the status line is wider than its box: it takes %d lines of 47 characters, "
+                         "drawn over each other", lines);
+        else if (verdict == 1)
+            check_report(f ? f->line : -1, f ? f->column : 1, SEV_NOTE,
+                         "the status line is wider than its box when its variables are at their "
+                         "widest (%d)", WIDEST_VALUE);
+    }
+    for (int l = 0; l <= world.last_location; l++) {
+        if (!location_defined(l)) continue;
+        int line = record_line('l', l);
+        const char *description = text_of(world.locations[l].description);
+        if (description) {
+            int verdict = fit(description, PANE_DESCRIPTION, DESCRIPTION_LINES, &lines);
+            report_fit(verdict, line, "the description", lines, "its pane shows", DESCRIPTION_LINES);
+        }
+        if (status[0]) {
+            int verdict = fit(text_of(world.locations[l].name), PANE_NAME, NAME_LINES_WITH_STATUS, &lines);
+            report_fit(verdict, line, "the name", lines, "above the status line its box shows",
+                       NAME_LINES_WITH_STATUS);
+        }
+    }
+}

@@ -1,0 +1,101 @@
+// kqm-check over its fixtures: each shows one kind of mistake, and its .expected
+// file holds the whole report and, on its last line, the exit status.  The example
+// adventures check clean.  kqm-map draws a small adventure's map.
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Checked {
+    std::string out;
+    int status;
+};
+
+Checked check(const std::string &dir, const std::string &name)
+{
+    RunRequest r;
+    r.exe = KQM_CHECK_PATH;
+    r.args = {name};
+    r.dir = dir;
+    r.timeout = 60;
+    RunResult result = run_program(r);
+    return {result.out, result.status};
+}
+
+class Fixture : public testing::TestWithParam<const char *> {};
+
+TEST_P(Fixture, ReportsItsMistakesInPlace)
+{
+    std::string expected = read_file(std::string(KQM_TEST_DATA) + "/" + GetParam() + ".expected");
+    ASSERT_FALSE(expected.empty());
+    size_t last = expected.rfind("exit ");
+    ASSERT_NE(last, std::string::npos);
+    Checked c = check(KQM_TEST_DATA, GetParam());
+    EXPECT_EQ(c.out, expected.substr(0, last));
+    EXPECT_EQ(c.status, std::stoi(expected.substr(last + 5)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, Fixture,
+                         testing::Values("compiler-messages", "script-words", "declared-later",
+                                         "numbers", "control-bytes", "blocks", "places", "settings",
+                                         "texts", "unused", "utf8-unmarked", "utf8-converted",
+                                         "utf8-bom"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             std::string name = info.param;
+                             for (char &c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+TEST(Examples, CheckClean)
+{
+    Checked demo = check(std::string(KQM_SOURCE_DIR) + "/examples/demo", "demo");
+    EXPECT_EQ(demo.out, "");
+    EXPECT_EQ(demo.status, 0);
+    Checked first = check(std::string(KQM_SOURCE_DIR) + "/examples/first", "first");
+    EXPECT_EQ(first.out, "");
+    EXPECT_EQ(first.status, 0);
+}
+
+TEST(Check, MissingSourceIsAnError)
+{
+    TempDir tmp{"check"};
+    Checked c = check(tmp.path, "nosuch");
+    EXPECT_EQ(c.out, "nosuch.adv:1:1: error: cannot open the source\n");
+    EXPECT_EQ(c.status, 2);
+}
+
+RunResult map(const std::string &out)
+{
+    RunRequest r;
+    r.exe = KQM_MAP_PATH;
+    r.args = {"map", out};
+    r.dir = KQM_TEST_DATA;
+    r.timeout = 60;
+    return run_program(r);
+}
+
+// Two-way exits once with heads at both ends, a closed and a script-set exit
+// dashed, the start marked, the dark cellar shaded, a missing location in red.
+TEST(Map, DrawsLocationsAndExits)
+{
+    RunResult r = map("-");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, read_file(std::string(KQM_TEST_DATA) + "/map.dot"));
+}
+
+TEST(Map, DrawsSvgWithGraphviz)
+{
+    if (!on_path("dot")) GTEST_SKIP() << "Graphviz's dot is not installed";
+    TempDir tmp{"map"};
+    RunResult r = map(tmp.file("map.svg"));
+    EXPECT_EQ(r.status, 0);
+    std::string svg = read_file(tmp.file("map.svg"));
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find("3: Cellar"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+/*
+** kqm-map: a map of the adventure's locations and exits.
+**
+**   kqm-map NAME             writes NAME.dot (Graphviz DOT)
+**   kqm-map NAME OUT.dot     the DOT text to OUT.dot ("-": standard output)
+**   kqm-map NAME OUT.svg     a picture, made by Graphviz's dot; OUT.png likewise
+**
+** Run it in the adventure's folder, as kqm.  The source is read by the compiler as
+** kqm reads it; its messages are not shown (kqm-check shows them).  Exit status 0,
+** or 1 when the source cannot be read or the output not written.
+*/
+#include "base/files.h"
+#include "check/check.h"
+#include "check/map.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+enum { PATH_SIZE = 256 };
+
+static int ends_with(const char *s, const char *tail)
+{
+    size_t n = strlen(s), m = strlen(tail);
+    return n >= m && strcmp(s + n - m, tail) == 0;
+}
+
+/* The path quoted for the command interpreter that system() runs. */
+static std::string quoted(const char *path)
+{
+#ifdef _WIN32
+    return std::string("\"") + path + "\"";
+#else
+    std::string q = "'";
+    for (const char *p = path; *p; p++) q += *p == '\'' ? std::string("'\\''") : std::string(1, *p);
+    return q + "'";
+#endif
+}
+
+static int write_dot(const char *path)
+{
+    if (strcmp(path, "-") == 0) {
+        write_map(stdout);
+        return fflush(stdout) == 0 ? 0 : -1;
+    }
+    Replacement r;
+    if (replace_open(&r, path) != REPLACE_DONE) return -1;
+    write_map(r.file);
+    return replace_commit(&r) == REPLACE_DONE ? 0 : -1;
+}
+
+/* Draws the DOT text with Graphviz into `out` in the given format. */
+static int draw(const char *out, const char *format)
+{
+    std::string dot = std::string(out) + ".dot-tmp";
+    if (write_dot(dot.c_str()) < 0) return -1;
+    std::string command = std::string("dot -T") + format + " -o " + quoted(out) + " " + quoted(dot.c_str());
+    int status = system(command.c_str());
+    remove(dot.c_str());
+    if (status != 0) {
+        fprintf(stderr, "kqm-map: Graphviz's dot could not draw %s (is the graphviz package "
+                        "installed?); kqm-map NAME NAME.dot writes the DOT text alone\n", out);
+        return -1;
+    }
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc < 2 || argc > 3 || argv[1][0] == '-') {
+        fprintf(stderr, "usage: kqm-map NAME [OUT.dot|OUT.svg|OUT.png|-]\n");
+        return 1;
+    }
+    char path[PATH_SIZE];
+    if (check_load(argv[1], path, sizeof path) < 0) {
+        fprintf(stderr, "kqm-map: cannot open %s\n", path);
+        return 1;
+    }
+    std::string out = argc == 3 ? argv[2] : std::string(path, strlen(path) - 4) + ".dot";
+    int result;
+    if (ends_with(out.c_str(), ".svg")) result = draw(out.c_str(), "svg");
+    else if (ends_with(out.c_str(), ".png")) result = draw(out.c_str(), "png");
+    else result = write_dot(out.c_str());
+    if (result < 0 && strcmp(out.c_str(), "-") != 0 && !ends_with(out.c_str(), ".svg")
+        && !ends_with(out.c_str(), ".png"))
+        fprintf(stderr, "kqm-map: cannot write %s\n", out.c_str());
+    check_unload();
+    return result < 0 ? 1 : 0;
+}
