@@ -25,8 +25,9 @@ void plat_sleep_ms(int ms);
 /* Sleeps until a key can be read or ms have passed, whichever comes first; 1 when a
    key is waiting (it is not read), 0 when the time ran out. */
 int plat_wait_key_ms(int ms);
-/* Shows a short note after the title where the window has one: for ms milliseconds,
-   or until the next note when ms is 0.  A null note puts the plain title back. */
+/* A note after the window's title where there is one.  ms > 0: a brief note for ms
+   milliseconds, after which the standing note shows again; ms 0: the standing note,
+   until replaced.  A null note ends the brief note (ms > 0) or the standing one. */
 void plat_title_note(const char *note, int ms);
 /* Shows a start-up message in a box where the platform has one; 1 when shown. */
 int plat_message_box(const char *text, const char *caption);
