@@ -262,8 +262,8 @@ int run_events(int start)
 int run_actions(int verb, int noun, int noun2, int noun3)
 {
     if (verb == 0 && noun == 0) {
-        show_sysmsg(1);
-        return 0;
+        show_sysmsg(SYSMSG_NOT_UNDERSTOOD);
+        return CMD_DONE;
     }
     Walk w;
     start_walk(&w, &world.actions, 1, 0);
@@ -272,9 +272,10 @@ int run_actions(int verb, int noun, int noun2, int noun3)
     w.noun2 = noun2;
     w.noun3 = noun3;
     walk(&w);
-    int cond = w.cond;
-    if (w.running) cond = do_builtin(verb, noun);
-    else if (cond > 0) cond = 0;
-    if (cond == 0 && !w.acted) show_sysmsg(w.words_matched ? 8 : 1);
-    return cond;
+    int result;
+    if (w.running) result = do_builtin(verb, noun);
+    else result = w.cond < 0 ? CMD_QUIT : CMD_DONE;
+    if (result == CMD_DONE && !w.acted)
+        show_sysmsg(w.words_matched ? SYSMSG_NOT_ALLOWED : SYSMSG_NOT_UNDERSTOOD);
+    return result;
 }

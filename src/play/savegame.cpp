@@ -27,7 +27,7 @@
 #include <cstring>
 #include <vector>
 
-enum { SLOT_COUNT = 9, SAVE_ERROR = 29, SLOT_PATH_SIZE = 300 };
+enum { SLOT_COUNT = 9, SLOT_PATH_SIZE = 300 };
 enum { EXIT_FIELDS = EXIT_COUNT + 1 };   /* ten exits, then the light */
 
 static const char save_magic[4] = { 'K', 'Q', 'S', '2' };
@@ -40,11 +40,6 @@ static const size_t save_size_limit =
 static void slot_path(int slot, char *out, size_t size)
 {
     snprintf(out, size, "%.8s.sv%c", world.adventure_name, '0' + slot);
-}
-
-static const char *sysmsg_text(int n)
-{
-    return text_of(world.sysmsgs[n]);
 }
 
 /* The record is the same for a slot file and for the undo store in memory. */
@@ -93,7 +88,7 @@ static int write_slot(const char *path, const unsigned char *data, size_t size)
 
 int save_game(void)
 {
-    int slot = ask_choice(sysmsg_text(21), SLOT_COUNT);
+    int slot = ask_choice(sysmsg_text(SYSMSG_SAVE_SLOT), SLOT_COUNT);
     if (slot == 0) return -1;
     char path[SLOT_PATH_SIZE];
     slot_path(slot, path, sizeof path);
@@ -103,7 +98,7 @@ int save_game(void)
     int written = data && write_slot(path, data, size) == 0;
     free(data);
     if (!written) {
-        show_sysmsg(SAVE_ERROR);
+        show_sysmsg(SYSMSG_SLOT_FAILED);
         return -1;
     }
     return 0;
@@ -208,7 +203,7 @@ static int read_slot(const char *path, unsigned char **data, size_t *size)
 
 int load_game(void)
 {
-    int slot = ask_choice(sysmsg_text(22), SLOT_COUNT);
+    int slot = ask_choice(sysmsg_text(SYSMSG_LOAD_SLOT), SLOT_COUNT);
     if (slot == 0) return -1;
     char path[SLOT_PATH_SIZE];
     slot_path(slot, path, sizeof path);
@@ -219,7 +214,7 @@ int load_game(void)
     if (usable) apply_save(data, &layout);
     free(data);
     if (!usable) {
-        show_sysmsg(SAVE_ERROR);
+        show_sysmsg(SYSMSG_SLOT_FAILED);
         return -1;
     }
     undo_clear();
@@ -242,7 +237,7 @@ int load_state(const std::vector<unsigned char> &data)
 
 int confirm_quit(void)
 {
-    if (!ask_yes_no(sysmsg_text(24))) return 0;
-    if (ask_yes_no(sysmsg_text(25))) save_game();
+    if (!ask_yes_no(sysmsg_text(SYSMSG_REALLY_QUIT))) return 0;
+    if (ask_yes_no(sysmsg_text(SYSMSG_SAVE_BEFORE_QUIT))) save_game();
     return 1;
 }
