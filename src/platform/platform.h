@@ -39,6 +39,16 @@ int plat_wants_transcript(void);        /* 1 for the backend that prints what wa
    -1 when it could not be, and the file then holds its earlier contents again. */
 int plat_file_written(const char *path);
 
+/* Called often while scripts run without waiting for a key: looks at the window's
+   pending events without waiting, so that a close or a termination request ends
+   the program here (status 0) however long the scripts go on.  Cheap to call: it
+   looks at the events only when some milliseconds have passed since the last look. */
+void plat_poll(void);
+/* The status the program ends with, given the one it chose: the headless backend
+   makes it 1, with a message on standard error, when its transcript could not be
+   written whole. */
+int plat_exit_status(int status);
+
 /* The text stream: the text drawn in the name box (pane 1), the description (2) and
    the dialogue pane (3), in the order of the headless transcript, for a backend that
    shows or speaks it as text.  Texts are code page 437 bytes, not terminated.

@@ -52,7 +52,7 @@ EM_JS(void, web_key_read, (int key), { kqmPage.keyRead(key); });
 EM_JS(void, web_note, (const char *text, int ms), { kqmPage.note(text ? UTF8ToString(text) : null, ms); });
 
 enum { TEXT_LINE, TEXT_CLEARED, TEXT_PENDING, TEXT_PICTURE, TEXT_EDITING };
-enum { UTF8_LINE = 1024 };
+enum { UTF8_LINE = 1024, POLL_YIELD_MS = 100 };
 
 static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
 static int shown_valid = 0;
@@ -162,6 +162,20 @@ int plat_wait_char(void) { return plat_read_key(); }
 int plat_wants_transcript(void) { return 0; }
 
 int plat_file_written(const char *path) { return web_keep_file(path); }
+
+/* Scripts that run long without waiting would freeze the page: every so often the
+   screen is shown and the page gets a moment for its events. */
+void plat_poll(void)
+{
+    static long long last_yield = 0;
+    long long now = plat_clock_ms();
+    if (now - last_yield < POLL_YIELD_MS) return;
+    present(0);
+    web_wait_time(0);
+    last_yield = plat_clock_ms();
+}
+
+int plat_exit_status(int status) { return status; }
 
 void plat_text_line(int pane, const char *text, int len)
 {
