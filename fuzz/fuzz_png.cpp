@@ -1,19 +1,20 @@
 /*
-** Fuzz target: the PNG picture loader, drawing into the in-memory screen.
+** Fuzz target: the PNG picture decoder, drawing the input's bytes from memory into
+** an off-screen surface as the picture pane does.
 */
 #include "scratch.h"
 
-#include "console/console.h"
 #include "gfx/gfx.h"
-#include "pictures/pictures.h"
+#include "pictures/png.h"
 
 int fuzz_png(const uint8_t *data, size_t size)
 {
-    fuzz_setup();
-    if (!gfx_screen() && gfx_open_screen() != 0) return 0;
-    fuzz_write_file("picture.png", data, size);
-    pictures_enabled = 1;
-    load_png("picture.png", 0, 0);
+    static GfxColor palette[256];
+    static GfxSurface *surface = gfx_create_surface(PICTURE_WIDTH, PICTURE_HEIGHT);
+    if (!surface) return 0;
+    PngDecoder d;
+    if (png_begin(&d, data, size, palette) == PNG_DECODED) png_draw(&d, surface, 0, 0);
+    png_end(&d);
     return 0;
 }
 

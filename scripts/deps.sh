@@ -5,14 +5,15 @@ set -eu
 
 packages=(
   build-essential cmake pkg-config git
-  zlib1g-dev libsdl2-dev
+  zlib1g-dev libsdl2-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+  libspng-dev libstb-dev liblodepng-dev
   xvfb xdotool x11-utils libx11-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
 )
 if [ "${KQM_DEPS:-}" = play ]; then
-  packages=(build-essential cmake pkg-config zlib1g-dev libsdl2-dev)
+  packages=(build-essential cmake pkg-config zlib1g-dev libsdl2-dev libdeflate-dev)
 fi
 
 missing=()

@@ -59,6 +59,10 @@ int history_newer(char *buffer);
 
 int take_screenshot(void);
 
+/* The player's pictures switch, turned by F12 in the line editor: while it is 0,
+   the picture pane shows no pictures. */
+extern int pictures_enabled;
+
 /* The transcript file, NAME-transcript.txt: the transcript key starts and stops it.
    record_toggle returns 1 when it started, 0 when it stopped, -1 when the file
    cannot be written. */

@@ -17,7 +17,6 @@
 #include "console.h"
 #include "internal.h"
 
-#include "pictures/pictures.h"
 #include "platform/platform.h"
 #include "world/world.h"
 
@@ -26,6 +25,8 @@
 #include <cstring>
 
 enum { COMMAND_LINE = 127 };
+
+int pictures_enabled = 1;
 
 static int lower(int key)
 {

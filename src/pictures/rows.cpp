@@ -118,38 +118,75 @@ void unfilter_row(unsigned char *row, const unsigned char *prev, int n, int dist
     }
 }
 
-/* The pixels first..last-1 of a row of count pixels that fall inside s at x. */
-static void visible_span(const GfxSurface *s, int x, int count, int *first, int *last)
+/* A true-colour pixel as the drawing layer allocates it: the packed number. */
+static inline GfxColor rgb_colour(int r, int g, int b)
 {
-    *first = x < 0 ? -x : 0;
-    *last = count;
-    if (x + *last > s->width) *last = s->width - x;
+    return (static_cast<GfxColor>(r) << 16) | (static_cast<GfxColor>(g) << 8) | static_cast<GfxColor>(b);
+}
+
+/* The pixels of a row's n data bytes, written to out from pixel 0 on. One loop
+   for each depth PNG defines, so that no pixel costs a division; several pixels
+   to a byte come first from its most significant bits. */
+static void unpack_row(GfxColor *out, const unsigned char *data, int n, int depth, int colour_type,
+                       const GfxColor *colours)
+{
+    if (colour_type == PNG_RGB) {
+        for (int i = 0; i + 2 < n; i += 3, out++) *out = rgb_colour(data[i], data[i + 1], data[i + 2]);
+        return;
+    }
+    switch (depth) {
+    case 8: {
+        /* 8-bit grey has half as many levels as values. */
+        int shift = colour_type == PNG_GREY ? 1 : 0;
+        for (int i = 0; i < n; i++) out[i] = colours[data[i] >> shift];
+        return;
+    }
+    case 4:
+        for (int i = 0; i < n; i++, out += 2) {
+            out[0] = colours[data[i] >> 4];
+            out[1] = colours[data[i] & 15];
+        }
+        return;
+    case 2:
+        for (int i = 0; i < n; i++, out += 4) {
+            int b = data[i];
+            out[0] = colours[b >> 6];
+            out[1] = colours[(b >> 4) & 3];
+            out[2] = colours[(b >> 2) & 3];
+            out[3] = colours[b & 3];
+        }
+        return;
+    case 1:
+        for (int i = 0; i < n; i++, out += 8) {
+            int b = data[i];
+            for (int j = 0; j < 8; j++) out[j] = colours[(b >> (7 - j)) & 1];
+        }
+        return;
+    default: {
+        /* The depths PNG leaves undefined: 8 / depth pixels to a byte all the same. */
+        int per_byte = 8 / depth;
+        int mask = (1 << depth) - 1;
+        for (int i = 0; i < n; i++)
+            for (int j = 1; j <= per_byte; j++) *out++ = colours[(data[i] >> (8 - depth * j)) & mask];
+        return;
+    }
+    }
 }
 
 void plot_row(GfxSurface *s, int x, int y, const unsigned char *data, int n,
-              int depth, int colour_type, const GfxColor *palette)
+              int depth, int colour_type, const GfxColor *colours)
 {
     if (y < 0 || y >= s->height) return;
-    uint32_t *out = s->pixels + static_cast<size_t>(y) * s->width + x;
-    int first, last;
-    if (colour_type == 2) {
-        visible_span(s, x, n / 3, &first, &last);
-        for (int i = first; i < last; i++)
-            out[i] = gfx_alloc_color(data[3 * i], data[3 * i + 1], data[3 * i + 2]);
+    int count = colour_type == PNG_RGB ? n / 3 : n * (8 / depth);
+    GfxColor *out = s->pixels + static_cast<size_t>(y) * s->width;
+    if (x >= 0 && x + count <= s->width) {
+        unpack_row(out + x, data, n, depth, colour_type, colours);
         return;
     }
-    if (depth == 8) {
-        int shift = colour_type == 0 ? 1 : 0;
-        visible_span(s, x, n, &first, &last);
-        for (int i = first; i < last; i++) out[i] = palette[data[i] >> shift];
-        return;
-    }
-    /* Several pixels to a byte, the first in the most significant bits. */
-    int per_byte = 8 / depth;
-    int mask = (1 << depth) - 1;
-    visible_span(s, x, n * per_byte, &first, &last);
-    for (int i = first; i < last; i++) {
-        int j = i % per_byte;
-        out[i] = palette[(data[i / per_byte] >> (8 - depth * (j + 1))) & mask];
-    }
+    /* A row that does not fit: unpacked aside, then its visible part copied. */
+    GfxColor row[PICTURE_WIDTH];
+    unpack_row(row, data, n, depth, colour_type, colours);
+    int first = x < 0 ? -x : 0;
+    int last = x + count > s->width ? s->width - x : count;
+    for (int i = first; i < last; i++) out[x + i] = row[i];
 }

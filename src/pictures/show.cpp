@@ -1,17 +1,48 @@
 /*
 ** The picture pane: whether a new picture reference has to be drawn, the path of
-** its file, and clearing the pane when there is nothing to show.
+** its file, drawing it through an off-screen surface that reaches the screen in
+** one copy, and clearing the pane when there is nothing to show.
 */
 #include "pictures/pictures.h"
 
 #include "console/console.h"
+#include "pictures/decode.h"
 
 #include <cstdio>
 
 enum { PATH_LIMIT = 127 };
 
-int pictures_enabled = 1;
-TextRef last_picture = 0;
+/* The picture reference shown last; null at the start of every game. */
+static TextRef last_picture = 0;
+/* Kept between pictures: entries a picture does not set keep earlier colours. */
+static GfxColor picture_palette[256];
+
+void forget_picture(void)
+{
+    last_picture = 0;
+}
+
+int draw_picture_file(const char *path)
+{
+    if (!pictures_enabled) return PNG_UNAVAILABLE;
+    PngDecoder d;
+    int result = png_begin_file(&d, path, picture_palette);
+    if (result == PNG_DECODED) {
+        /* Every picture starts from a fresh colour table, with the pane colours in it. */
+        set_text_colours(d.header.colour_type == PNG_RGB);
+        GfxSurface *surface = failing_allocation == FAIL_SURFACE ? nullptr
+                                                                   : gfx_create_surface(PICTURE_WIDTH, PICTURE_HEIGHT);
+        result = surface ? png_draw(&d, surface, 0, 0) : PNG_UNAVAILABLE;
+        /* The picture covers the pane's top and left frame lines, not its right and
+           bottom ones. */
+        if (result == PNG_DECODED && gfx_screen())
+            gfx_copy(gfx_screen(), 0, 0, surface, 0, 0, PICTURE_WIDTH - 1, PICTURE_HEIGHT - 1);
+        gfx_destroy_surface(surface);
+        gfx_set_target(nullptr);
+    }
+    png_end(&d);
+    return result;
+}
 
 /* The file of a picture: under the image path when there is one. 0, or -1 when
    the path would be longer than the loader takes, as a shortened path could name
@@ -29,16 +60,16 @@ int show_picture(TextRef picture)
     /* Identity of the reference, not equal contents: two locations that store the
        same file name separately still reload it. A failed picture is not tried
        again until another one has been shown. */
-    if (picture == last_picture) return 0;
+    if (picture == last_picture) return PICTURE_SHOWN;
     last_picture = picture;
     const char *name = text_of(picture);
     char path[PATH_LIMIT + 1];
-    if (name && picture_path(name, path) == 0 && load_png(path, 0, 0) == 0) {
+    if (name && picture_path(name, path) == 0 && draw_picture_file(path) == PNG_DECODED) {
         transcript_picture(path);
-        return 0;
+        return PICTURE_SHOWN;
     }
-    gfx_filled_box(0, 0, 384, 256, bg_value);
-    gfx_box(0, 0, 384, 256, fg_value);
+    gfx_filled_box(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT, bg_value);
+    gfx_box(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT, fg_value);
     transcript_picture_cleared();
-    return -1;
+    return PICTURE_CLEARED;
 }

@@ -102,7 +102,7 @@ int game_loop(void)
     open_screen();
     do {
         draw_frames();
-        last_picture = 0;
+        forget_picture();
         undo_clear();
         reset_game();
         history_reset();

@@ -3,7 +3,6 @@
 // the virtual clock.
 #include "fixture.h"
 
-#include "pictures/pictures.h"
 #include "platform/platform.h"
 
 #include <climits>

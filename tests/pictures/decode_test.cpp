@@ -138,7 +138,11 @@ TEST_F(PictureTest, OffsetsMoveThePictureWithinItsSurfaceAndClip)
     for (int dx : {-300, 100}) {
         SCOPED_TRACE(dx);
         gfx_clear(0);
-        ASSERT_EQ(load_png(path("p.png").c_str(), dx, 200), 0);
+        GfxSurface *surface = gfx_create_surface(384, 256);
+        GfxColor palette[256] = {};
+        ASSERT_EQ(load_png(path("p.png").c_str(), surface, dx, 200, palette), 0);
+        gfx_copy(gfx_screen(), 0, 0, surface, 0, 0, 383, 255);
+        gfx_destroy_surface(surface);
         Pixels shown = screen_pixels();
         int x = dx < 0 ? 0 : dx;
         EXPECT_EQ(shown[200 * 384 + x], want[x - dx]);

@@ -35,7 +35,7 @@ TEST_F(PictureTest, DemoPicturesMatchLibpng)
             want = libpng_pixels(read_bytes(plain), grey8);
             ASSERT_FALSE(want.empty());
         }
-        ASSERT_EQ(load_png(file.c_str(), 0, 0), 0);
+        ASSERT_EQ(draw_picture_file(file.c_str()), 0);
         EXPECT_EQ(rows_differing(screen_pixels(), want), 0);
     }
 }

@@ -4,6 +4,7 @@
 */
 #include "fixture.h"
 
+#include "console/console.h"
 #include "gfx/gfx.h"
 #include "pictures/pictures.h"
 
@@ -63,21 +64,21 @@ TEST_F(PictureTest, RefusedFilesLeaveTheScreenAlone)
 
 TEST_F(PictureTest, MissingFileNoMemoryAndPicturesSwitchedOff)
 {
-    EXPECT_EQ(load_png(path("absent.png").c_str(), 0, 0), -1);
+    EXPECT_EQ(draw_picture_file(path("absent.png").c_str()), -1);
     write_file(path("p.png"), write_png(sample_picture(8, 3)));
     gfx_clear(0x123456);
     for (int which : {1, 2}) {
         SCOPED_TRACE(which);
         pictures_fail_allocation(which);
-        EXPECT_EQ(load_png(path("p.png").c_str(), 0, 0), -1);
+        EXPECT_EQ(draw_picture_file(path("p.png").c_str()), -1);
         EXPECT_EQ(gfx_target(), gfx_screen());
     }
     pictures_fail_allocation(0);
     pictures_enabled = 0;
-    EXPECT_EQ(load_png(path("p.png").c_str(), 0, 0), -1);
+    EXPECT_EQ(draw_picture_file(path("p.png").c_str()), -1);
     EXPECT_EQ(gfx_pixel(0, 0), 0x123456u);
     pictures_enabled = 1;
-    EXPECT_EQ(load_png(path("p.png").c_str(), 0, 0), 0);
+    EXPECT_EQ(draw_picture_file(path("p.png").c_str()), 0);
 }
 
 /* A palette picture whose compressed data is good for its first `rows` rows only,

@@ -3,6 +3,7 @@
 */
 #include "fixture.h"
 
+#include "console/console.h"
 #include "gfx/gfx.h"
 #include "pictures/pictures.h"
 
@@ -15,13 +16,13 @@ void PictureTest::SetUp()
     ASSERT_EQ(gfx_open_screen(), 0);
     gfx_clear(0);
     pictures_enabled = 1;
-    last_picture = 0;
+    forget_picture();
 }
 
 int PictureTest::load(const Bytes &png, const std::string &name)
 {
     write_file(path(name), png);
-    return load_png(path(name).c_str(), 0, 0);
+    return draw_picture_file(path(name).c_str());
 }
 
 Pixels screen_pixels(void)

@@ -17,7 +17,7 @@ class PictureTest : public ::testing::Test {
 protected:
     void SetUp() override;
     std::string path(const std::string &name) const { return dir + "/" + name; }
-    /* Writes the file and loads it; the result of load_png. */
+    /* Writes the file and draws it into the pane; the result of draw_picture_file. */
     int load(const Bytes &png, const std::string &name = "p.png");
     TempDir tmp{"pictures"};
     std::string dir;

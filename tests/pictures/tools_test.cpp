@@ -43,7 +43,7 @@ TEST_F(PictureTest, ScrambledPictureLoadsAsTheOriginalAndReadersRefuseIt)
         Bytes scrambled = read_bytes(path("s.png"));
         EXPECT_TRUE(crcs_correct(scrambled));
         EXPECT_TRUE(libpng_pixels(scrambled).empty());
-        ASSERT_EQ(load_png(path("s.png").c_str(), 0, 0), 0);
+        ASSERT_EQ(draw_picture_file(path("s.png").c_str()), 0);
         EXPECT_EQ(rows_differing(screen_pixels(), expected_pixels(p)), 0);
 
         ASSERT_EQ(run_tool("kqm-png", {"unscramble", path("s.png"), path("u.png")}), 0);

@@ -57,13 +57,38 @@ static int read_window(HWND w)
     return ok ? 0 : -1;
 }
 
+/* The window's title may carry a passing note after the adventure's title (the
+   screenshot key puts one there), so a title that starts with TITLE matches. */
+struct TitleSearch { const char *title; HWND found; };
+
+static BOOL CALLBACK match_title(HWND w, LPARAM data)
+{
+    TitleSearch *search = reinterpret_cast<TitleSearch *>(data);
+    char text[256];
+    int got = GetWindowTextA(w, text, sizeof text);
+    size_t len = strlen(search->title);
+    if (got >= 0 && static_cast<size_t>(got) >= len && strncmp(text, search->title, len) == 0 &&
+        (text[len] == 0 || text[len] == ' ')) {
+        search->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+static HWND find_titled(const char *title)
+{
+    TitleSearch search = { title, nullptr };
+    EnumWindows(match_title, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 3) {
         fprintf(stderr, "usage: screencheck TITLE SCREENSHOT\n");
         return 2;
     }
-    HWND w = FindWindowA(nullptr, argv[1]);
+    HWND w = find_titled(argv[1]);
     if (!w) {
         printf("no window titled %s\n", argv[1]);
         return 1;
