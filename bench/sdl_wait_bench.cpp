@@ -3,7 +3,12 @@
 ** in the key wait until a key arrives, and a three-second timed pause.  The
 ** benchmark starts its own virtual X server (or uses DISPLAY when Xvfb is not
 ** installed); the CPU column is the process's time for the whole wait, so its
-** share of one core is that time over 3000 ms.
+** share of one core is that time over 3000 ms.  `wakeups` counts the times the
+** program's thread went to sleep and woke: a pause in one wait against a pause
+** that polls every millisecond, as pauses once did.
+**
+** Typing: forty keys typed 12 ms apart, each drawn as the line editor draws it;
+** `cpu_ms_per_key` is the process's CPU time (its threads included) per key.
 */
 #include "gfx/gfx.h"
 #include "platform/platform.h"
@@ -13,7 +18,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -119,5 +126,71 @@ void BM_TimedPauseOfThreeSeconds(benchmark::State &state)
     for (auto _ : state) plat_sleep_ms(3000);
 }
 BENCHMARK(BM_TimedPauseOfThreeSeconds)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+long sleeps_so_far()
+{
+    rusage u;
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw;
+}
+
+/* A pause of three seconds that a key may end, in one wait (1) or polled each
+   millisecond (0). */
+void BM_KeyPauseOfThreeSeconds(benchmark::State &state)
+{
+    std::string error = open_window();
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    long before = sleeps_so_far();
+    for (auto _ : state) {
+        if (state.range(0)) {
+            plat_wait_key_ms(3000);
+        } else {
+            long long end = plat_clock_ms() + 3000;
+            while (plat_clock_ms() < end && !plat_key_waiting()) plat_sleep_ms(1);
+        }
+    }
+    state.counters["wakeups"] = static_cast<double>(sleeps_so_far() - before);
+}
+BENCHMARK(BM_KeyPauseOfThreeSeconds)->Arg(0)->Arg(1)->ArgName("one_wait")->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+double process_cpu_ms()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+void BM_TypingFortyKeys(benchmark::State &state)
+{
+    std::string error = open_window();
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const char *text = "abcdefghijklmnopqrstuvwxyzabcdefghijklmn";
+    double cpu = 0;
+    int keys = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pid_t typist = spawn({"xdotool", "type", "--delay", "12", text}, -1);
+        state.ResumeTiming();
+        double start = process_cpu_ms();
+        for (int i = 0; i < 40; i++) {
+            int key = plat_read_key();
+            char c = static_cast<char>(key);
+            gfx_draw_string(10 + 8 * i, 40, &c, 1, 0xF0F0F0, 0);
+        }
+        cpu += process_cpu_ms() - start;
+        keys += 40;
+        waitpid(typist, nullptr, 0);
+        gfx_filled_box(0, 40, 799, 60, 0);
+    }
+    state.counters["cpu_ms_per_key"] = cpu / keys;
+}
+BENCHMARK(BM_TypingFortyKeys)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

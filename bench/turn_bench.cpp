@@ -1,11 +1,13 @@
 // One full turn of play: the event pass, the action pass with the built-in
 // command it falls through to, and the location display, on an adventure whose
 // event and action lists hold the most lines a list can, and on the demo
-// adventure of the README.
+// adventure of the README; each without and with the state kept for undo before
+// the command (undo:1), as the game loop keeps it.
 #include "compiler/compiler.h"
 #include "console/console.h"
 #include "engine/engine.h"
 #include "play/display.h"
+#include "play/play.h"
 #include "world/world.h"
 
 #include <benchmark/benchmark.h>
@@ -64,8 +66,9 @@ void build_large_world()
     world.current_location = 1;
 }
 
-void turn(int verb, int noun)
+void turn(int verb, int noun, int keep_undo)
 {
+    if (keep_undo) undo_push();
     run_events(0);
     run_actions(verb, noun, 0, 0);
     describe_location(world.current_location, 1);
@@ -86,9 +89,10 @@ void BM_TurnLargestLists(benchmark::State &state)
 {
     open_once();
     build_large_world();
-    for (auto _ : state) turn(12, 0);
+    undo_clear();
+    for (auto _ : state) turn(12, 0, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_TurnLargestLists)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnLargestLists)->Arg(0)->Arg(1)->ArgName("undo")->Unit(benchmark::kMillisecond);
 
 void BM_TurnExample(benchmark::State &state)
 {
@@ -105,8 +109,9 @@ void BM_TurnExample(benchmark::State &state)
     fclose(f);
     world.current_location = world.settings.start_location;
     int rub = find_verb("rub"), lamp = find_noun("lamp");
-    for (auto _ : state) turn(rub, lamp);
+    undo_clear();
+    for (auto _ : state) turn(rub, lamp, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_TurnExample)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnExample)->Arg(0)->Arg(1)->ArgName("undo")->Unit(benchmark::kMicrosecond);
 
 }

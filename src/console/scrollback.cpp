@@ -23,7 +23,8 @@ enum {
     KEPT_LINES = 1000,
     LINE_COLUMNS = 99,                  /* what the dialogue pane's width holds */
     PANE_ROWS = 17,                     /* lines the dialogue pane shows */
-    PAGE_ROWS = PANE_ROWS - 1           /* a page keeps one line of the last one */
+    PAGE_ROWS = PANE_ROWS - 1,          /* a page keeps one line of the last one */
+    VIEW_NOTE_MS = 600000               /* the title's note while the view is shown */
 };
 
 struct KeptLine {
@@ -144,7 +145,7 @@ static void draw_view(int back)
     gfx_set_target(target);
     char note[64];
     snprintf(note, sizeof note, "%d lines back", back);
-    plat_title_note(note, 0);
+    plat_title_note(note, VIEW_NOTE_MS);
 }
 
 
@@ -159,7 +160,7 @@ static void turn_page(int up)
     view_back = back;
     if (back == 0) {
         move_pixels(1);
-        plat_title_note(nullptr, 0);
+        plat_title_note(nullptr, 1);
     } else {
         draw_view(back);
     }
@@ -176,7 +177,7 @@ int read_key_live(void)
         if (view_back != 0) {
             view_back = 0;
             move_pixels(1);
-            plat_title_note(nullptr, 0);
+            plat_title_note(nullptr, 1);
         }
         return key;
     }

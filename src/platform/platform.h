@@ -25,14 +25,24 @@ void plat_sleep_ms(int ms);
 /* Sleeps until a key can be read or ms have passed, whichever comes first; 1 when a
    key is waiting (it is not read), 0 when the time ran out. */
 int plat_wait_key_ms(int ms);
-/* Shows a short note after the title where the window has one: for ms milliseconds,
-   or until the next note when ms is 0.  A null note puts the plain title back. */
+/* A note after the window's title where there is one.  ms > 0: a brief note for ms
+   milliseconds, after which the standing note shows again; ms 0: the standing note,
+   until replaced.  A null note ends the brief note (ms > 0) or the standing one. */
 void plat_title_note(const char *note, int ms);
 /* Shows a start-up message in a box where the platform has one; 1 when shown. */
 int plat_message_box(const char *text, const char *caption);
 /* The single character read after compiler warnings, before play begins. */
 int plat_wait_char(void);
 int plat_wants_transcript(void);        /* 1 for the backend that prints what was drawn */
+/* Called often while scripts run without waiting for a key: looks at the window's
+   pending events without waiting, so that a close or a termination request ends
+   the program here (status 0) however long the scripts go on.  Cheap to call: it
+   looks at the events only when some milliseconds have passed since the last look. */
+void plat_poll(void);
+/* The status the program ends with, given the one it chose: the headless backend
+   makes it 1, with a message on standard error, when its transcript could not be
+   written whole. */
+int plat_exit_status(int status);
 
 /* The text stream: the text drawn in the name box (pane 1), the description (2) and
    the dialogue pane (3), in the order of the headless transcript, for a backend that

@@ -7,7 +7,8 @@
 ** a command that moves the player or takes an object, however large the adventure.
 ** A level whose difference would be larger than the record itself keeps the whole
 ** record instead, so no level ever holds more than one record and a byte.  The
-** store keeps the last UNDO_LEVELS records and forgets the oldest beyond that.
+** store keeps the last UNDO_LEVELS records and forgets the oldest beyond that, so
+** with the record being taken it never holds more than UNDO_LEVELS + 1 records.
 */
 #include "play/play.h"
 
@@ -49,6 +50,7 @@ size_t undo_bytes(void)
 /* Where two equal-sized records first differ at or after `at`; size when nowhere. */
 static size_t next_difference(const unsigned char *a, const unsigned char *b, size_t at, size_t size)
 {
+    while (at + 256 <= size && memcmp(a + at, b + at, 256) == 0) at += 256;
     while (at + 8 <= size && memcmp(a + at, b + at, 8) == 0) at += 8;
     while (at < size && a[at] == b[at]) at++;
     return at;
@@ -94,6 +96,8 @@ static void encode_level(std::vector<unsigned char> *level, const std::vector<un
         memcpy(level->data() + head + RUN_HEAD, a + at, length);
         at = next_difference(a, b, end, size);
     }
+    /* Growing run by run may have reserved more than a whole record would take. */
+    if (level->capacity() > size + 1) level->shrink_to_fit();
 }
 
 /* Turns the newest record into the one before it. */

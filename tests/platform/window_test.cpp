@@ -282,7 +282,8 @@ TEST_F(WindowTest, KeysArriveAsKeyCodesAndClosingEndsTheProgram)
         {"Escape", 27, 0}, {"Up", 328, 0}, {"Down", 336, 0}, {"F12", 390, 0},
         {"ctrl+Print", 370, 0}, {"ctrl+shift+s", 370, 0}, {"a", 'a', 0}, {"shift+a", 'A', 0},
         {"space", ' ', 0}, {"asciitilde", '~', 0}, {"braceleft", '{', 0}, {"ctrl+a", -1, 0},
-        {"Tab", 9, 0}, {"alt+Return", -1, 1}, {"y", 'y', 1},
+        {"Tab", 9, 0}, {"ctrl+z", 400, 0}, {"z", 'z', 0}, {"Prior", 329, 0}, {"Next", 337, 0},
+        {"alt+Return", -1, 1}, {"y", 'y', 1},
     };
     xdotool({"windowfocus", "--sync", std::to_string(window)});
     for (int round = 0; round < 2; round++) {
@@ -307,6 +308,16 @@ TEST_F(WindowTest, KeysArriveAsKeyCodesAndClosingEndsTheProgram)
         EXPECT_EQ(settle(SCREEN_WIDTH, SCREEN_HEIGHT, screen), "");
     }
 
+    /* The wheel turns pages: up is Page Up. */
+    xdotool({"mousemove", "--window", std::to_string(window), "100", "100"});
+    xdotool({"click", "4"});
+    xdotool({"click", "5"});
+    std::vector<int> wheel;
+    std::string line;
+    while (wheel.size() < 2 && read_line(probe_out, probe_buffer, line, 5000))
+        wheel.push_back(atoi(line.c_str()));
+    EXPECT_EQ(wheel, (std::vector<int>{329, 337}));
+
     Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     XEvent close_request = {};
     close_request.xclient.type = ClientMessage;
@@ -318,6 +329,30 @@ TEST_F(WindowTest, KeysArriveAsKeyCodesAndClosingEndsTheProgram)
     XSendEvent(display, window, False, NoEventMask, &close_request);
     XFlush(display);
     EXPECT_EQ(wait_exit(probe, 5000), 0);
+}
+
+/* A note stands after the title for its time; the waiting program wakes to take it
+   away without a key. */
+TEST_F(WindowTest, NoteInTheTitleGoesByItself)
+{
+    auto title = [&] {
+        char *name = nullptr;
+        std::string got;
+        if (XFetchName(display, window, &name) && name) {
+            got = name;
+            XFree(name);
+        }
+        return got;
+    };
+    auto wait_for = [&](const std::string &want) {
+        long long end = now_ms() + 5000;
+        while (title() != want && now_ms() < end) usleep(20000);
+        return title();
+    };
+    xdotool({"windowfocus", "--sync", std::to_string(window)});
+    xdotool({"key", "exclam"});
+    EXPECT_EQ(wait_for("kqm probe - noted"), "kqm probe - noted");
+    EXPECT_EQ(wait_for("kqm probe"), "kqm probe");
 }
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatusOne)

@@ -15,6 +15,7 @@
 */
 #include "platform/keyqueue.h"
 #include "platform/platform.h"
+#include "platform/titlenote.h"
 #include "sdl_keys.h"
 
 #include "gfx/gfx.h"
@@ -24,7 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 
-enum { POLL_PRESENT_MS = 10, TITLE_SIZE = 256 };
+enum { POLL_PRESENT_MS = 10, POLL_EVENTS_MS = 10 };
 enum { SHOWN_NOTHING, SHOWN_SCREEN, SHOWN_BLACK };     /* what the window holds */
 
 static SDL_Window *window = nullptr;
@@ -34,8 +35,7 @@ static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
 static int shown_state = SHOWN_NOTHING;   /* SHOWN_SCREEN: the copy in shown[] */
 static int must_present = 0;            /* the desktop needs the picture again */
 static long long last_poll_present = 0;
-static char title_text[TITLE_SIZE];     /* the adventure's title, without a note */
-static long long note_until = 0;        /* when the note in the title goes; 0: it stays */
+static long long last_poll_events = 0;
 
 static void end_program(void)
 {
@@ -97,36 +97,23 @@ static void pump_events(void)
     while (window && SDL_PollEvent(&e)) handle_event(e);
 }
 
-static void show_title(const char *note)
-{
-    char text[TITLE_SIZE + 64];
-    if (note)
-        snprintf(text, sizeof text, "%s - %s", title_text, note);
-    else
-        snprintf(text, sizeof text, "%s", title_text);
-    SDL_SetWindowTitle(window, text);
-}
-
 void plat_title_note(const char *note, int ms)
 {
-    if (!window) return;
-    show_title(note);
-    note_until = note && ms > 0 ? plat_clock_ms() + ms : 0;
+    title_set_note(note, ms, plat_clock_ms());
+    if (window) SDL_SetWindowTitle(window, title_text());
 }
 
 /* Waits for one event, at most limit ms (forever when negative) and no longer than
-   the title's note is to stay. */
+   a brief note in the title is to stay. */
 static void wait_event(long long limit)
 {
-    if (note_until) {
-        long long left = note_until - plat_clock_ms();
-        if (left <= 0) {
-            note_until = 0;
-            show_title(nullptr);
-            return;
-        }
-        if (limit < 0 || left < limit) limit = left;
+    long long now = plat_clock_ms();
+    if (title_expire(now)) {
+        SDL_SetWindowTitle(window, title_text());
+        return;
     }
+    long long left = title_note_left(now);
+    if (left >= 0 && (limit < 0 || left < limit)) limit = left;
     SDL_Event e;
     if (limit < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, static_cast<int>(limit)))
         handle_event(e);
@@ -179,13 +166,19 @@ static int shows_nothing(const char *driver)
 int plat_open(const char *title)
 {
     const char *name = title && *title ? title : nullptr;
-    if (name) snprintf(title_text, sizeof title_text, "%s", name);
+    if (name) title_set_name(name);
     if (window) {
-        if (name) show_title(nullptr);
-        note_until = 0;
+        if (name) SDL_SetWindowTitle(window, title_text());
         return 0;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    /* A frame is one 800 x 600 copy, drawn only when the screen changed: SDL's own
+       renderer into the window's plain framebuffer does it in about a millisecond,
+       where OpenGL without a graphics card (a virtual machine, a remote display)
+       costs several times that for each key.  The environment's SDL_RENDER_DRIVER
+       and SDL_FRAMEBUFFER_ACCELERATION still choose otherwise. */
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     const char *x_display = getenv("DISPLAY");
     if (!getenv("SDL_VIDEODRIVER") && !getenv("WAYLAND_DISPLAY")) {
         if (!x_display || !*x_display) cannot_open("no display found (is DISPLAY set?)");
@@ -202,7 +195,6 @@ int plat_open(const char *title)
     }
     if (shows_nothing(SDL_GetCurrentVideoDriver()))
         cannot_open("no display found (is DISPLAY set?)");
-    note_until = 0;
     window = SDL_CreateWindow(name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               SCREEN_WIDTH, SCREEN_HEIGHT, SDL_WINDOW_RESIZABLE);
     if (!window) cannot_open(SDL_GetError());
@@ -295,6 +287,16 @@ int plat_message_box(const char *, const char *) { return 0; }
 int plat_wait_char(void) { return getchar(); }
 
 int plat_wants_transcript(void) { return 0; }
+
+void plat_poll(void)
+{
+    long long now = plat_clock_ms();
+    if (now - last_poll_events < POLL_EVENTS_MS) return;
+    last_poll_events = now;
+    pump_events();
+}
+
+int plat_exit_status(int status) { return status; }
 
 void plat_text_line(int, const char *, int) {}
 

@@ -16,6 +16,7 @@
 #include "base/cp437.h"
 #include "platform/keyqueue.h"
 #include "platform/platform.h"
+#include "platform/titlenote.h"
 #include "win32_keys.h"
 
 #include "gfx/gfx.h"
@@ -25,7 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 
-enum { POLL_PRESENT_MS = 10, TITLE_SIZE = 256 };
+enum { POLL_PRESENT_MS = 10, POLL_EVENTS_MS = 10, TITLE_SIZE = 400 };
 
 static const wchar_t CLASS_NAME[] = L"KqmScreen";
 static const wchar_t DEFAULT_TITLE[] = L"K.Q.M.";
@@ -37,8 +38,7 @@ static int snapshot_pressed = 0;        /* a press of Print Screen came before i
 static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
 static int shown_valid = 0;             /* shown[] is what the window holds */
 static long long last_poll_present = 0;
-static char title_text[TITLE_SIZE];     /* the adventure's title, without a note */
-static long long note_until = 0;        /* when the note in the title goes; 0: it stays */
+static long long last_poll_events = 0;
 
 static void end_program(void)
 {
@@ -154,36 +154,23 @@ static void pump_messages(void)
 
 static void set_title(const char *title);
 
-static void show_title(const char *note)
-{
-    char text[TITLE_SIZE + 64];
-    if (note)
-        snprintf(text, sizeof text, "%s - %s", title_text[0] ? title_text : "K.Q.M.", note);
-    else
-        snprintf(text, sizeof text, "%s", title_text[0] ? title_text : "K.Q.M.");
-    set_title(text);
-}
-
 void plat_title_note(const char *note, int ms)
 {
-    if (!window) return;
-    show_title(note);
-    note_until = note && ms > 0 ? plat_clock_ms() + ms : 0;
+    title_set_note(note, ms, plat_clock_ms());
+    if (window) set_title(title_text());
 }
 
 /* Sleeps until a message arrives or ms have passed (INFINITE waits for a message),
-   and no longer than the title's note is to stay. */
+   and no longer than a brief note in the title is to stay. */
 static void wait_message(DWORD ms)
 {
-    if (note_until) {
-        long long left = note_until - plat_clock_ms();
-        if (left <= 0) {
-            note_until = 0;
-            show_title(nullptr);
-            return;
-        }
-        if (ms == INFINITE || left < static_cast<long long>(ms)) ms = static_cast<DWORD>(left);
+    long long now = plat_clock_ms();
+    if (title_expire(now)) {
+        set_title(title_text());
+        return;
     }
+    long long left = title_note_left(now);
+    if (left >= 0 && (ms == INFINITE || left < static_cast<long long>(ms))) ms = static_cast<DWORD>(left);
     MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
 }
 
@@ -208,8 +195,7 @@ static void set_title(const char *title)
 int plat_open(const char *title)
 {
     int named = title && *title;
-    if (named) snprintf(title_text, sizeof title_text, "%s", title);
-    note_until = 0;
+    if (named) title_set_name(title);
     if (window) {
         if (named) set_title(title);
         return 0;
@@ -315,6 +301,16 @@ int plat_message_box(const char *text, const char *caption)
 int plat_wait_char(void) { return getchar(); }
 
 int plat_wants_transcript(void) { return 0; }
+
+void plat_poll(void)
+{
+    long long now = plat_clock_ms();
+    if (now - last_poll_events < POLL_EVENTS_MS) return;
+    last_poll_events = now;
+    pump_messages();
+}
+
+int plat_exit_status(int status) { return status; }
 
 void plat_text_line(int, const char *, int) {}
 

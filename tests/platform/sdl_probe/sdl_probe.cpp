@@ -2,7 +2,7 @@
 ** A small program on the window backend for the window test: it opens the
 ** window titled "kqm probe", draws the test scene, says "ready" and then prints
 ** the code of every key it reads, one a line, and draws it, until the window is
-** closed.
+** closed.  The key '!' puts a note in the title for half a second.
 */
 #include "platform/platform.h"
 #include "scene.h"
@@ -19,6 +19,7 @@ int main(void)
     /* Nothing is presented here: waiting for a key must show what was drawn. */
     for (;;) {
         int key = plat_read_key();
+        if (key == '!') plat_title_note("noted", 500);
         draw_key_line(key);
         printf("%d\n", key);
         fflush(stdout);
