@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libsdl2-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   libspng-dev libstb-dev liblodepng-dev
-  xvfb xdotool x11-utils libx11-dev
+  xvfb xdotool x11-utils libx11-dev tmux
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
 )
