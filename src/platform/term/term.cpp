@@ -341,3 +341,9 @@ int plat_wait_char(void)
 }
 
 int plat_wants_transcript(void) { return 0; }
+
+/* The signals that end the program act at once, whatever it is doing: nothing to
+   look at during long walks. */
+void plat_poll(void) {}
+
+int plat_exit_status(int status) { return status; }
