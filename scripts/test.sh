@@ -6,6 +6,10 @@ set -eu
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
+# The editor grammar's test runs under node with the TextMate engine from npm,
+# pinned by its lockfile.
+npm ci --prefix tests/editors --no-audit --no-fund --loglevel=error
+
 jobs=$(nproc)
 run_suite() {   # build folder, then extra CMake arguments
   local dir=$1; shift
