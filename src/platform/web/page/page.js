@@ -75,14 +75,16 @@ var kqmPage = (function () {
 
   /* -------------------------------------------------------------- the keys */
 
+  var WAIT_TIME = 0, WAIT_TAKE = 1;
+
   function push(key) {
     if (key < 0 || queue.length >= QUEUE_LIMIT) return;
     queue.push(key);
-    if (waiter) {
+    if (waiter && waiter.mode !== WAIT_TIME) {
       var w = waiter;
       waiter = null;
       clearTimeout(w.timer);
-      w.wake(w.take ? queue.shift() : 0);
+      w.wake(w.mode === WAIT_TAKE ? queue.shift() : 0);
     }
   }
 
@@ -95,18 +97,19 @@ var kqmPage = (function () {
   function takeKey() { offerScreenshot(); return queue.length ? queue.shift() : -1; }
   function keysWaiting() { return queue.length ? 1 : 0; }
 
-  /* Called by the program: wait up to ms (forever when negative) for a key; with
-     take, the key is read, else it stays queued and the wait just ends. */
-  function waitKey(ms, take, wake) {
+  /* Called by the program: wait ms (forever when negative), ended by the time
+     alone (WAIT_TIME), by a key that is read (WAIT_TAKE) or by a key that stays
+     queued (WAIT_PEEK). */
+  function waitKey(ms, mode, wake) {
     offerScreenshot();
-    if (queue.length) { wake(take ? queue.shift() : 0); return; }
-    waiter = { wake: wake, take: take, timer: 0 };
-    if (take) settle();
+    if (queue.length && mode !== WAIT_TIME) { wake(mode === WAIT_TAKE ? queue.shift() : 0); return; }
+    waiter = { wake: wake, mode: mode, timer: 0 };
+    if (mode === WAIT_TAKE) settle();
     if (ms >= 0) {
       waiter.timer = setTimeout(function () {
         var w = waiter;
         waiter = null;
-        w.wake(take ? -1 : 0);
+        w.wake(mode === WAIT_TAKE ? -1 : 0);
       }, ms);
     }
   }
@@ -122,7 +125,7 @@ var kqmPage = (function () {
   function idle() {
     return new Promise(function (resolve) {
       idleWaiters.push(resolve);
-      if (finished || (waiter && waiter.take)) settle();
+      if (finished || (waiter && waiter.mode === WAIT_TAKE)) settle();
     });
   }
 
