@@ -15,8 +15,9 @@
 /* Why a handler or the reader returned its code. */
 enum {
     CAUSE_NONE = 0,
-    CAUSE_INCLUDE_OPEN,         /* the include file cannot be opened */
+    CAUSE_INCLUDE_OPEN,         /* the include file cannot be opened (or is no regular file) */
     CAUSE_INCLUDE_DEPTH,        /* includes nest too deep */
+    CAUSE_INCLUDE_COUNT,        /* too many include files read already */
     CAUSE_INCLUDE_ERRORS,       /* the included file had errors */
     CAUSE_INCLUDE_WARNINGS,     /* the included file had warnings */
     CAUSE_UNKNOWN_HEADER,       /* '[' that starts no section header */
