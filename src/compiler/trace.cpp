@@ -180,11 +180,6 @@ int trace_message(int code)
     return t->quiet;
 }
 
-int trace_current_line(void)
-{
-    return current_line;
-}
-
 void trace_set_current_line(int line)
 {
     current_line = line;

@@ -147,8 +147,7 @@ void trace_field(const char *field, char kind, int number, int index);
 void trace_char(int column, unsigned long character);
 void trace_cause(int cause);
 int trace_message(int code);            /* 1 when the message is to stay unprinted */
-int trace_current_line(void);
-void trace_set_current_line(int line);
+void trace_set_current_line(int line);  /* back to a line after an include */
 
 /* A handler's return with its cause: `return because(CAUSE_X, 1);`. */
 inline int because(int cause, int code)
