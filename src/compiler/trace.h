@@ -74,7 +74,6 @@ enum {
 
 struct TraceFile {
     int name;                   /* offset of the path in trace text */
-    int include_line;           /* the trace line that included it, -1 for the main file */
 };
 
 struct TraceLine {
