@@ -42,7 +42,7 @@
 #include "play/display.h"
 
 enum { NO_LOOP = -1, MAX_LOOP_RETURNS = 100000, MAX_WALK_STEPS = 20000000 };
-enum { MAX_WALK_DRAWN = 20000, POLL_STEPS = 256 };
+enum { MAX_WALK_DRAWN = 10000, POLL_STEPS = 256 };
 
 struct Walk {
     const ScriptLine *lines;

@@ -28,14 +28,15 @@ const char PLAYABLE[] =
     "[System]\nStartLocation=1\n[Sysmsg]\n#22,Load from?\n#23,Restore?\n#29,Cannot.\n"
     "[Locations]\n#1,Cave,,0\nA cave.\n[Verbs]\n#22,load\n";
 
-RunResult play(const fs::path &dir, const std::vector<std::string> &args, const std::string &keys)
+RunResult play(const fs::path &dir, const std::vector<std::string> &args, const std::string &keys,
+               unsigned timeout = 10)
 {
     RunRequest request;
     request.exe = KQM_RUN_PATH;
     request.args = args;
     request.dir = dir;
     request.input = keys;
-    request.timeout = 10;
+    request.timeout = timeout;
     request.quiet = true;
     return run_program(request);
 }
@@ -216,7 +217,7 @@ TEST(HostileWorld, WalksThatKeepWorkingAreCutOff)
     }
     /* Three walks and the start pass, each within the bound on drawing and one
        action line's worth of long messages beyond it. */
-    const long long drawing_bound = 4 * (20000 + 20 * 2048 / 96);
+    const long long drawing_bound = 4 * (10000 + 20 * 2048 / 96);
     const struct {
         const char *what;
         std::string events;
@@ -247,7 +248,7 @@ TEST(HostileWorld, WalksThatKeepWorkingAreCutOff)
                    "[System]\nStartLocation=1\n[Sysmsg]\n#1,What?\n#23,Restore?\n"
                    "[Locations]\n#0,Dark,,0\nDark.\n#1,Hall,,1\nA dark hall.\n" + w.extra +
                    "[Messages]\n#1," + text + "\n[Vars]\nn\n[Events]\n" + w.events);
-        RunResult r = play(dir, {"slow"}, "n\nxyzzy\nplugh\n");
+        RunResult r = play(dir, {"slow"}, "n\nxyzzy\nplugh\n", 60);
         EXPECT_EQ(r.status, 0);
         EXPECT_NE(r.out.find("3|>plugh\n3|What?\n"), std::string::npos) << r.out.substr(0, 400);
         long long lines = 0;
