@@ -347,3 +347,5 @@ int plat_wants_transcript(void) { return 0; }
 void plat_poll(void) {}
 
 int plat_exit_status(int status) { return status; }
+
+int plat_file_written(const char *) { return 0; }
