@@ -9,11 +9,18 @@
 #include "advfile.h"
 #include "records.h"
 
+#include "base/files.h"
 #include "world/bytes.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <zlib.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 enum { LAST_INDEX_MAX = 32766, LAST_SHOW_MAX = 32767 };
 
@@ -256,10 +263,23 @@ static int read_version(In *in)
     return 0;
 }
 
+/* The gzip reader on a regular file only: a FIFO or device counts as missing. */
+static gzFile open_compiled(const char *path)
+{
+    FILE *f = open_regular(path, "rb");
+    if (!f) return nullptr;
+    int fd = dup(fileno(f));
+    fclose(f);
+    if (fd < 0) return nullptr;
+    gzFile g = gzdopen(fd, "rb");
+    if (!g) close(fd);
+    return g;
+}
+
 int read_compiled_file(const char *path)
 {
     if (!pool) return -1;
-    In in = {gzopen(path, "rb"), nullptr, 0, 0};
+    In in = {open_compiled(path), nullptr, 0, 0};
     if (!in.g) return -1;
     int result = 0;
     if (read_version(&in) < 0) {

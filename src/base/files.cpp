@@ -1,10 +1,24 @@
 /*
-** Temporary files and atomic replacement.  POSIX rename replaces the target in one
-** step; on Windows the same needs MoveFileEx with its replace flag.
+** Temporary files, atomic replacement and reading only regular files, in folders
+** that strangers may have prepared.
+**
+** A temporary is created, never opened: its name is the target's with
+** ".unfinished-" and six random characters added, and it is created exclusively
+** (O_CREAT|O_EXCL|O_NOFOLLOW, CREATE_NEW on Windows), so a link or file planted
+** under any name is refused rather than followed or truncated, and two programs
+** writing the same target never share a temporary.  POSIX rename replaces the
+** target in one step; on Windows the same needs MoveFileEx with its replace flag.
+** A run killed while writing leaves its temporary behind under that name, which
+** nothing reads.
 */
 #include "files.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #ifdef _WIN32
 #include <io.h>
@@ -13,19 +27,148 @@
 #include <unistd.h>
 #endif
 
-int temp_path_for(const char *path, char *out, size_t size)
+#ifndef O_NOFOLLOW
+#define O_NOFOLLOW 0
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+
+enum { NAME_TRIES = 100, RANDOM_CHARS = 6 };
+
+static const char temp_marker[] = ".unfinished-";
+static int last_error = 0;              /* errno of the last failure; 0: read-only */
+static int last_failed_read_only = 0;
+
+static void failed_with(int error)
 {
-    int n = snprintf(out, size, "%s.tmp", path);
-    return (n < 0 || static_cast<size_t>(n) >= size) ? -1 : 0;
+    last_error = error;
+    last_failed_read_only = 0;
+}
+
+const char *replace_failure(void)
+{
+    if (last_failed_read_only) return "the file is read-only";
+    return strerror(last_error ? last_error : EIO);
+}
+
+/* Six characters that differ between programs and between calls: the clock, the
+   process, a counter and an address are stirred together.  Guessing them does not
+   help an attacker, as the create refuses any name that is already taken. */
+static void random_chars(char *out)
+{
+    static const char alphabet[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static uint64_t counter = 0;
+#ifdef _WIN32
+    LARGE_INTEGER ticks;
+    QueryPerformanceCounter(&ticks);
+    uint64_t clock = static_cast<uint64_t>(ticks.QuadPart);
+    uint64_t process = GetCurrentProcessId();
+#else
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    uint64_t clock = static_cast<uint64_t>(t.tv_sec) * 1000000007ULL ^ static_cast<uint64_t>(t.tv_nsec);
+    uint64_t process = static_cast<uint64_t>(getpid());
+#endif
+    uint64_t x = clock ^ process << 32 ^ ++counter * 0x9E3779B97F4A7C15ULL
+               ^ reinterpret_cast<uintptr_t>(&counter);
+    for (int i = 0; i < RANDOM_CHARS; i++) {
+        x ^= x >> 33;
+        x *= 0xFF51AFD7ED558CCDULL;
+        x ^= x >> 29;
+        out[i] = alphabet[x % (sizeof alphabet - 1)];
+    }
+    out[RANDOM_CHARS] = '\0';
+}
+
+/* What the target is now: 1 when it may be replaced (*mode is then the permission
+   bits to keep, or -1 for a new file), 0 when it is a read-only file. */
+static int target_allows(const char *path, int *mode)
+{
+    *mode = -1;
+#ifdef _WIN32
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 1;
+    return (attributes & FILE_ATTRIBUTE_READONLY) ? 0 : 1;
+#else
+    struct stat st;
+    if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 1;
+    /* No write bit at all stops even the superuser, for whom access() says yes. */
+    if ((st.st_mode & 0222) == 0 || access(path, W_OK) != 0) return 0;
+    *mode = static_cast<int>(st.st_mode & 0777);
+    return 1;
+#endif
+}
+
+/* Creates the temporary named in r->temp; its stream, or null. */
+static FILE *create_exclusive(Replacement *r, int mode)
+{
+#ifdef _WIN32
+    (void)mode;
+    HANDLE h = CreateFileA(r->temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD e = GetLastError();
+        errno = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS ? EEXIST
+              : e == ERROR_ACCESS_DENIED ? EACCES : e == ERROR_PATH_NOT_FOUND ? ENOENT : EIO;
+        return nullptr;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    FILE *f = _fdopen(fd, "wb");
+    if (!f) _close(fd);
+    return f;
+#else
+    int fd = open(r->temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    /* A replaced file keeps its permission bits; a new one gets what the umask allows. */
+    if (mode >= 0 && fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+        int e = errno;
+        close(fd);
+        unlink(r->temp);
+        errno = e;
+        return nullptr;
+    }
+    FILE *f = fdopen(fd, "wb");
+    if (!f) {
+        int e = errno;
+        close(fd);
+        unlink(r->temp);
+        errno = e;
+    }
+    return f;
+#endif
 }
 
 int replace_open(Replacement *r, const char *path)
 {
     r->file = nullptr;
     r->target = path;
-    if (temp_path_for(path, r->temp, sizeof r->temp) != 0) return REPLACE_TOO_LONG;
-    r->file = fopen(r->temp, "wb");
-    return r->file ? REPLACE_DONE : REPLACE_FAILED;
+    int mode;
+    if (!target_allows(path, &mode)) {
+        last_failed_read_only = 1;
+        return REPLACE_READ_ONLY;
+    }
+    size_t length = strlen(path);
+    if (length + sizeof temp_marker + RANDOM_CHARS >= sizeof r->temp) {
+        failed_with(ENAMETOOLONG);
+        return REPLACE_TOO_LONG;
+    }
+    memcpy(r->temp, path, length);
+    memcpy(r->temp + length, temp_marker, sizeof temp_marker - 1);
+    char *chars = r->temp + length + sizeof temp_marker - 1;
+    for (int tries = 0; tries < NAME_TRIES; tries++) {
+        random_chars(chars);
+        r->file = create_exclusive(r, mode);
+        if (r->file) return REPLACE_DONE;
+        if (errno != EEXIST) break;
+    }
+    failed_with(errno);
+    return REPLACE_FAILED;
 }
 
 static int move_over(const char *temp, const char *target)
@@ -40,15 +183,22 @@ static int move_over(const char *temp, const char *target)
 int replace_commit(Replacement *r)
 {
     int ok = ferror(r->file) == 0;
-    if (fclose(r->file) != 0) ok = 0;
+    if (!ok) failed_with(EIO);
+    errno = 0;
+    if (fclose(r->file) != 0 && ok) {
+        failed_with(errno ? errno : EIO);
+        ok = 0;
+    }
     r->file = nullptr;
     if (ok && move_over(r->temp, r->target)) return REPLACE_DONE;
+    if (ok) failed_with(errno);
     remove(r->temp);
     return ok ? REPLACE_NOT_MOVED : REPLACE_FAILED;
 }
 
 void replace_abandon(Replacement *r)
 {
+    failed_with(errno ? errno : EIO);
     fclose(r->file);
     r->file = nullptr;
     remove(r->temp);
@@ -69,5 +219,56 @@ void close_descriptor(int fd)
     _close(fd);
 #else
     close(fd);
+#endif
+}
+
+/* The path is looked at before it is opened, so that a device is never opened at
+   all (opening some has effects of its own), and the open file is looked at again,
+   in case the path was changed in between. */
+FILE *open_regular(const char *path, const char *mode)
+{
+    if (!path || !mode || mode[0] != 'r' || strchr(mode, '+')) return nullptr;
+#ifdef _WIN32
+    struct _stat64 before, after;
+    if (_stat64(path, &before) != 0 || (before.st_mode & _S_IFMT) != _S_IFREG) return nullptr;
+    int fd = _open(path, _O_RDONLY | (strchr(mode, 'b') ? _O_BINARY : _O_TEXT));
+    if (fd < 0) return nullptr;
+    if (_fstat64(fd, &after) != 0 || (after.st_mode & _S_IFMT) != _S_IFREG) {
+        _close(fd);
+        return nullptr;
+    }
+    FILE *f = _fdopen(fd, mode);
+    if (!f) _close(fd);
+#else
+    struct stat before, after;
+    if (stat(path, &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
+    /* Without O_NONBLOCK the open of a FIFO waits for a writer that may never come. */
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &after) != 0 || !S_ISREG(after.st_mode) || flags < 0
+            || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE *f = fdopen(fd, mode);
+    if (!f) close(fd);
+#endif
+    return f;
+}
+
+void keep_standard_descriptors(void)
+{
+#ifndef _WIN32
+    /* Opened for reading only: a write to a closed output still fails, and is seen
+       to fail, instead of landing in the next file the program opens. */
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int null = open("/dev/null", O_RDONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
 #endif
 }

@@ -1,9 +1,10 @@
 /*
-** Replacing a file only once its new contents are complete: a writer opens a
-** temporary file beside the target, writes it, and commits it, which moves it
-** over the target after a clean close; a failed write never destroys the earlier
-** file and leaves nothing beside it.  Every program and tool writes its files
-** this way.
+** Files in folders that strangers may have prepared.  Replacing a file only once
+** its new contents are complete: a writer creates a temporary file of its own
+** beside the target, writes it, and commits it, which moves it over the target
+** after a clean close; a failed write never destroys the earlier file and leaves
+** nothing beside it.  Every program and tool writes its files this way.  Readers
+** open only regular files, so a FIFO or device under a file's name never blocks.
 */
 #ifndef KQM_FILES_H
 #define KQM_FILES_H
@@ -18,7 +19,8 @@ enum {
     REPLACE_DONE = 0,
     REPLACE_FAILED = -1,                /* the temporary could not be made or written */
     REPLACE_TOO_LONG = -2,              /* the temporary's name would not fit */
-    REPLACE_NOT_MOVED = -3              /* written, but it could not replace the target */
+    REPLACE_NOT_MOVED = -3,             /* written, but it could not replace the target */
+    REPLACE_READ_ONLY = -4              /* the target is a read-only file: left alone */
 };
 
 /* A file being written in place of `target`. */
@@ -28,7 +30,9 @@ struct Replacement {
     char temp[REPLACEMENT_PATH_MAX];
 };
 
-/* Opens the temporary for `path`: REPLACE_DONE, REPLACE_TOO_LONG or REPLACE_FAILED. */
+/* Creates the temporary for `path`, PATH.unfinished-XXXXXX, exclusively and without
+   following links; it takes the permission bits of the file it will replace:
+   REPLACE_DONE, REPLACE_READ_ONLY, REPLACE_TOO_LONG or REPLACE_FAILED. */
 int replace_open(Replacement *r, const char *path);
 /* Closes the temporary and, when every write and the close succeeded, moves it
    over the target: REPLACE_DONE, or REPLACE_FAILED or REPLACE_NOT_MOVED with the
@@ -42,7 +46,16 @@ void replace_abandon(Replacement *r);
 int replace_descriptor(const Replacement *r);
 void close_descriptor(int fd);
 
-/* The temporary name used beside `path`; 0, or -1 when it does not fit `size`. */
-int temp_path_for(const char *path, char *out, size_t size);
+/* Why the last open or commit failed, in words for a message. */
+const char *replace_failure(void);
+
+/* Opens `path` for reading ("r" or "rb") only when it is a regular file.  A FIFO,
+   device, terminal or folder gives null at once, as a missing file does: the open
+   never waits for a writer, and reading never blocks on a stranger's file. */
+FILE *open_regular(const char *path, const char *mode);
+
+/* Gives a closed standard input, output or error a descriptor that fails every
+   write, so that no file the program opens later takes its place. */
+void keep_standard_descriptors(void);
 
 #endif

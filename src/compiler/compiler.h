@@ -10,7 +10,11 @@
 
 #include <cstdio>
 
-enum { INCLUDE_DEPTH_MAX = 32 };
+/* Bounds on what a source may cost, far above any real adventure (its texts must
+   fit a 256 KiB pool): the bytes read from one file and from all files of a
+   compilation, and the include files opened in all. */
+enum { INCLUDE_DEPTH_MAX = 32, INCLUDE_FILES_MAX = 1024 };
+enum { SOURCE_FILE_BYTES_MAX = 8 << 20, SOURCE_TOTAL_BYTES_MAX = 64 << 20 };
 
 extern "C" int error(const char *line, int code, int line_number, const char *path);
 

@@ -6,10 +6,17 @@
 */
 #include "compiler/compiler.h"
 #include "compiler/state.h"
+#include "base/files.h"
 #include "compiler/trace.h"
 #include "world/world.h"
 
+#include <cstdio>
 #include <cstring>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 enum { LINE_BUFFER = 512, READ_MAX = 510 };
 enum { CONTINUED = 0xFF };              /* last byte of a piece cut from a longer line */
@@ -38,6 +45,21 @@ static const Header headers[] = {
     {"[Actions]", SECTION_ACTIONS},
 };
 
+/* Prints a source's bytes.  On a terminal, control bytes (C0, DEL and C1) are shown
+   as \xHH escapes, so a source cannot retitle, clear or ring the user's terminal;
+   to a pipe or file every byte goes as it is. */
+static void print_source_text(const char *text, int terminal)
+{
+    if (!terminal) {
+        fputs(text, stdout);
+        return;
+    }
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; p++) {
+        if (*p < 0x20 || (*p >= 0x7F && *p < 0xA0)) printf("\\x%02X", *p);
+        else putchar(*p);
+    }
+}
+
 const char *section_header(int i)
 {
     return i >= 0 && i < static_cast<int>(sizeof headers / sizeof headers[0]) ? headers[i].text : nullptr;
@@ -46,9 +68,14 @@ const char *section_header(int i)
 extern "C" int error(const char *line, int code, int line_number, const char *path)
 {
     if (trace_message(code) || code == 0) return 0;
+    int terminal = isatty(fileno(stdout)) != 0;
     if (code < 0) printf("Error %d ", -code);
     else printf("Warning %d ", code);
-    printf("at line %d in file %s:\n%s\n", line_number, path, line);
+    printf("at line %d in file ", line_number);
+    print_source_text(path, terminal);
+    printf(":\n");
+    print_source_text(line, terminal);
+    printf("\n");
     return 0;
 }
 
@@ -95,16 +122,36 @@ static void fold_result(int *result, int code)
     else if (code > 0 && *result == 0) *result = 1;
 }
 
-/* One read of at most 510 bytes into `buf` (LINE_BUFFER bytes).  Returns 0 at the
-   end of the file, else 1.  The piece ends at its first NUL; a piece that fills
-   the read without reaching the line end keeps the continuation byte as its last
-   byte.  A line holding a NUL ends there for good: the rest of that physical line
-   is skipped, so it is counted once and the reading stays in step. */
-static int read_piece(FILE *file, char *buf)
+/* What one file may still cost, in bytes read; when it or the compilation's whole
+   allowance runs out, the rest of the file is not read. */
+struct Budget {
+    long long left;
+    int exhausted;
+};
+
+/* Charges n bytes; 0 while the file and the compilation both have room left. */
+static int charge(Budget *budget, long long n)
 {
+    budget->left -= n;
+    compiler_state.bytes_read += n;
+    if (budget->left < 0 || compiler_state.bytes_read > SOURCE_TOTAL_BYTES_MAX) budget->exhausted = 1;
+    return budget->exhausted ? -1 : 0;
+}
+
+/* One read of at most 510 bytes into `buf` (LINE_BUFFER bytes).  Returns 0 at the
+   end of the file or of its budget, else 1.  The piece ends at its first NUL; a
+   piece that fills the read without reaching the line end keeps the continuation
+   byte as its last byte.  A line holding a NUL ends there for good: the rest of
+   that physical line is skipped, so it is counted once and the reading stays in
+   step. */
+static int read_piece(FILE *file, char *buf, Budget *budget)
+{
+    if (budget->exhausted) return 0;
     memset(buf, 1, LINE_BUFFER);
     if (!fgets(buf, READ_MAX + 1, file)) return 0;
-    int ended = memchr(buf, '\n', READ_MAX) != nullptr;
+    const char *end = static_cast<const char *>(memchr(buf, '\n', READ_MAX));
+    int ended = end != nullptr;
+    if (charge(budget, ended ? static_cast<long long>(end - buf + 1) : READ_MAX + 0LL) < 0) return 0;
     int length = READ_MAX;
     while (length > 0 && buf[length] != '\0') length--;
     buf[READ_MAX] = static_cast<char>(CONTINUED);
@@ -112,8 +159,8 @@ static int read_piece(FILE *file, char *buf)
     size_t text = strlen(buf);
     if (!ended && static_cast<int>(text) < length) {
         int c;
-        while ((c = getc(file)) != EOF && c != '\n') {
-        }
+        while ((c = getc(file)) != EOF && c != '\n')
+            if (charge(budget, 1) < 0) return 0;
     }
     return 1;
 }
@@ -146,9 +193,10 @@ int read_source(FILE *file, const char *path)
     int scrambled = 0;
     int line_number = 0;
     int result = 0;
+    Budget budget = { SOURCE_FILE_BYTES_MAX, 0 };
     int traced_file = trace_file(path);
 
-    while (read_piece(file, line)) {
+    while (read_piece(file, line, &budget)) {
         if (line_number == 0 && compare_nocase_n(line, "\x15" "crypt\x15", 7) == 0) {
             scrambled = 1;
             continue;
@@ -192,6 +240,11 @@ int read_source(FILE *file, const char *path)
         error(line, code, line_number, path);
         fold_result(&result, code);
     }
+    if (budget.exhausted) {
+        fprintf(stderr, "kqm: %s: too much source (a file may hold %d MiB, a compilation %d MiB); "
+                "the rest is not read\n", path, SOURCE_FILE_BYTES_MAX >> 20, SOURCE_TOTAL_BYTES_MAX >> 20);
+        result = -1;
+    }
     return result;
 }
 
@@ -200,10 +253,19 @@ int include_source(const char *path)
     /* A file that includes itself, directly or through others, would otherwise
        hold one more open file per level until the process runs out. */
     if (compiler_state.include_depth >= INCLUDE_DEPTH_MAX) return because(CAUSE_INCLUDE_DEPTH, -3);
+    /* Files that include each other several times over would otherwise be read a
+       number of times that grows with every level. */
+    if (compiler_state.includes_opened >= INCLUDE_FILES_MAX) {
+        if (compiler_state.includes_opened++ == INCLUDE_FILES_MAX)
+            fprintf(stderr, "kqm: more than %d include files; no more are read\n", INCLUDE_FILES_MAX);
+        return because(CAUSE_INCLUDE_OPEN, -3);
+    }
     /* Read as bytes, as on every platform: a Windows text stream would end the file
-       at a Ctrl+Z byte and change what a 510-byte read holds. */
-    FILE *file = fopen(path, "rb");
+       at a Ctrl+Z byte and change what a 510-byte read holds.  Only a regular file
+       is read: a FIFO, device or folder cannot be opened, as a missing file. */
+    FILE *file = open_regular(path, "rb");
     if (!file) return because(CAUSE_INCLUDE_OPEN, -3);
+    compiler_state.includes_opened++;
     compiler_state.include_depth++;
     int result = read_source(file, path);
     compiler_state.include_depth--;

@@ -119,6 +119,26 @@ static const Keyword *find_keyword(const Keyword *table, const char *word)
     return nullptr;
 }
 
+/* Whether a keyword's first operand may be a variable's name.  The test goes by
+   the letter alone, in condition and action lines alike, so the letters the two
+   lists share count for both: eq is set, continued is add, noun2 is bchoiche. */
+static int takes_variable(char letter)
+{
+    switch (letter) {
+    case ACT_SET: case COND_GT: case COND_LT: case ACT_ADD: case ACT_SUB:
+    case ACT_MCHOICHE: case ACT_BCHOICHE:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+static int takes_noun(char letter)
+{
+    return letter == COND_NOUN || letter == COND_NOUN2 || letter == COND_NOUN3
+        || letter == COND_ANYNOUN;
+}
+
 /* Whether the word is written as a number (what it then gives is another matter). */
 static int reads_as_number(const char *word)
 {
@@ -131,11 +151,11 @@ static int reads_as_number(const char *word)
 static int operand_of(const char *word, char letter, int count, int condition)
 {
     int value = static_cast<int16_t>(parse_number(word));
-    if (value == 0 && count == 1 && letter && strchr("=<>+-92", letter))
+    if (value == 0 && count == 1 && takes_variable(letter))
         value = find_var(word);
-    if (value == 0 && count == 1 && condition && letter == 'v')
+    if (value == 0 && count == 1 && condition && letter == COND_VERB)
         value = find_verb(word);
-    if (value == 0 && count == 1 && condition && letter && strchr("n23y", letter))
+    if (value == 0 && count == 1 && condition && takes_noun(letter))
         value = find_noun(word);
     return value;
 }
@@ -178,7 +198,7 @@ int compile_line_body(char *text, char kind, ScriptList *list)
                 if (count == 1) line->arg1[current] = static_cast<int16_t>(value);
                 else line->arg2[current] = static_cast<int16_t>(value);
                 role = WORD_OPERAND;
-            } else if (letter == '=' && count == 2 && word[0] == '0') {
+            } else if (letter == ACT_SET && count == 2 && word[0] == '0') {
                 line->arg2[current] = 0;
             }
         }
@@ -207,13 +227,13 @@ int compile_line_body(char *text, char kind, ScriptList *list)
                 }
             } else if ((var = find_var(word)) != 0 && slot < SCRIPT_SLOTS - 1) {
                 current = ++slot;
-                line->op[slot] = static_cast<int8_t>(negate ? -'>' : '>');
+                line->op[slot] = static_cast<int8_t>(negate ? -COND_GT : COND_GT);
                 line->arg1[slot] = static_cast<int16_t>(var);
                 line->arg2[slot] = 0;
-                letter = '>';
+                letter = COND_GT;
                 count = 2;
                 role = WORD_BARE_VAR;
-                role_letter = '>';
+                role_letter = COND_GT;
                 role_slot = slot;
                 role_operand = 0;
             }

@@ -10,11 +10,11 @@
 
 #include <cstring>
 
-CompilerState compiler_state = {0, -1, 0, 0, 0, 0, 0};
+CompilerState compiler_state = {0, -1, 0, 0, 0, 0, 0, 0, 0};
 
 void reset_compiler_state(void)
 {
-    compiler_state = CompilerState{0, -1, 0, 0, 0, 0, 0};
+    compiler_state = CompilerState{0, -1, 0, 0, 0, 0, 0, 0, 0};
 }
 
 long parse_number(const char *text)

@@ -14,6 +14,8 @@ struct CompilerState {
     int location_text_started;
     int object_text_started;
     int include_depth;                  /* include files being read right now */
+    int includes_opened;                /* include files opened in this compilation */
+    long long bytes_read;               /* source bytes read in this compilation */
 };
 
 extern CompilerState compiler_state;

@@ -25,6 +25,15 @@ extern GfxColor fg_value;
 extern GfxColor text_fg;                /* the text colours, fixed when the screen opens */
 extern GfxColor text_bg;
 
+/* The work of drawing done so far: a unit for every line drawn and every pane
+   cleared, PICTURE_UNITS for every picture loaded or cleared.  The script runner
+   bounds what one walk may draw with it. */
+enum { PICTURE_UNITS = 50 };
+extern long long drawn_units;
+/* Lets the window look at its events while scripts run without waiting for a key,
+   so that closing it or ending the program takes effect at once. */
+void keep_responsive(void);
+
 /* Screen and colours. */
 int open_screen(void);
 int close_screen(void);

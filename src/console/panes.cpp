@@ -70,6 +70,7 @@ static int output_line(const PaneRect &r, const char *t, int len, int s)
     }
     GfxSurface *screen = gfx_screen();
     int scrolled = (output_mode & OUT_SCROLL) != 0;
+    drawn_units++;
     if (scrolled) gfx_copy(screen, r.x1, r.y1, screen, r.x1, r.y1 + LINE_HEIGHT, r.x2, r.y2);
     if (output_mode & OUT_BOTTOM) {
         int y = r.y2 - LINE_HEIGHT;
@@ -102,6 +103,7 @@ int pane_write_at(const char *text, int start)
     if (output_mode & OUT_CLEAR) {
         gfx_filled_box(r.x1, r.y1, r.x2, r.y2, text_bg);
         line_cursor = 0;
+        drawn_units++;
         transcript_cleared(current_pane);
         if (current_pane == PANE_DIALOGUE) scrollback_cleared();
     }

@@ -1,6 +1,7 @@
 /*
 ** The play screen: the layout of its four framed panes, the sixteen colours an
-** adventure may choose from, and opening, framing and closing the screen.
+** adventure may choose from, and opening, framing and closing the screen; also
+** the count of drawing work, and the window's look at its events during scripts.
 */
 #include "console.h"
 #include "internal.h"
@@ -36,6 +37,10 @@ static const unsigned char palette[16][3] = {
     {176, 176, 176}, {64, 64, 208},   {64, 208, 64},   {64, 208, 208},
     {208, 64, 64},   {208, 64, 208},  {208, 208, 64},  {240, 240, 240},
 };
+
+long long drawn_units = 0;
+
+void keep_responsive(void) { plat_poll(); }
 
 int colour_rgb(int colour, int *red, int *green, int *blue)
 {

@@ -116,6 +116,7 @@ void transcript_screen_cleared(void)
 
 void transcript_picture(const char *path)
 {
+    drawn_units += PICTURE_UNITS;
     emit_pending();
     print_line("0|", path ? path : "", path ? trimmed(path, static_cast<int>(strlen(path))) : 0);
     plat_text_picture(path ? path : "");
@@ -124,6 +125,7 @@ void transcript_picture(const char *path)
 
 void transcript_picture_cleared(void)
 {
+    drawn_units += PICTURE_UNITS;
     emit_pending();
     print_line("0#", "", 0);
     plat_text_picture(nullptr);

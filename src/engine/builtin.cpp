@@ -42,38 +42,38 @@ static int find_object(int verb, int noun)
 static void handle_object(int verb, int o)
 {
     ObjectRec *r = &world.objects[o];
-    int takeable = r->attributes & 1, wearable = r->attributes & 2;
+    int takeable = r->attributes & OBJECT_TAKEABLE, wearable = r->attributes & OBJECT_WEARABLE;
     switch (verb) {
     case VERB_EXAMINE:
         show_examine(o);
         return;
     case VERB_GET:
         if (!takeable) {
-            show_sysmsg(3);
+            show_sysmsg(SYSMSG_CANNOT);
         } else if (world.carried_count >= world.settings.max_items) {
-            show_sysmsg(4);
+            show_sysmsg(SYSMSG_TOO_MUCH);
         } else {
             r->current_place = CARRIED;
             world.carried_count++;
-            show_sysmsg(10);
+            show_sysmsg(SYSMSG_DONE);
         }
         return;
     case VERB_DROP:
         if (!takeable) {
-            show_sysmsg(3);
+            show_sysmsg(SYSMSG_CANNOT);
             return;
         }
         r->current_place = world.current_location;
         world.carried_count--;
-        show_sysmsg(10);
+        show_sysmsg(SYSMSG_DONE);
         return;
     default:
         if (!wearable) {
-            show_sysmsg(3);
+            show_sysmsg(SYSMSG_CANNOT);
             return;
         }
         r->current_place = verb == VERB_WEAR ? WORN : CARRIED;
-        show_sysmsg(10);
+        show_sysmsg(SYSMSG_DONE);
         return;
     }
 }
@@ -81,37 +81,39 @@ static void handle_object(int verb, int o)
 static int object_command(int verb, int noun)
 {
     int o = find_object(verb, noun);
-    if (o == -2) return 0;
-    if (o == -1) show_sysmsg(verb <= VERB_DROP ? 2 : 3);
+    if (o == -2) return CMD_DONE;
+    if (o == -1) show_sysmsg(verb <= VERB_DROP ? SYSMSG_NOT_HERE : SYSMSG_CANNOT);
     else handle_object(verb, o);
-    return 1;
+    return CMD_HANDLED;
 }
 
+/* CMD_DONE when the command is no built-in command in this form: the runner then
+   shows its not-understood message. */
 int do_builtin(int verb, int noun)
 {
     if (verb >= VERB_EXAMINE && verb <= VERB_REMOVE)
-        return noun != 0 ? object_command(verb, noun) : 0;
-    if (noun != 0) return 0;
+        return noun != 0 ? object_command(verb, noun) : CMD_DONE;
+    if (noun != 0) return CMD_DONE;
     if (verb >= 1 && verb <= EXIT_COUNT) {
         int e = effective_exit(world.current_location, verb);
         if (e != 0) {
             world.current_location = static_cast<int16_t>(e);
-            show_sysmsg(10);
+            show_sysmsg(SYSMSG_DONE);
         } else {
-            show_sysmsg(5);
+            show_sysmsg(SYSMSG_NO_WAY);
         }
-        return 1;
+        return CMD_HANDLED;
     }
     switch (verb) {
     case VERB_INVENTORY:
         show_inventory();
-        return 1;
+        return CMD_HANDLED;
     case VERB_LOOK:
         describe_location(world.current_location, 1);
-        return 1;
+        return CMD_HANDLED;
     case VERB_REPLY:
-        show_sysmsg(9);
-        return 1;
+        show_sysmsg(SYSMSG_REPLY);
+        return CMD_HANDLED;
     case VERB_SAVE:
         return CMD_SAVE;
     case VERB_LOAD:
@@ -119,6 +121,6 @@ int do_builtin(int verb, int noun)
     case VERB_QUIT:
         return CMD_CONFIRM_QUIT;
     default:
-        return 0;
+        return CMD_DONE;
     }
 }

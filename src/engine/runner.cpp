@@ -14,17 +14,31 @@
 ** when a break leaves the block it repeats, and whenever that level is opened or
 ** closed.  A loop whose condition never fails is cut off after MAX_LOOP_RETURNS
 ** returns to a while line in one walk, or sooner by a budget of work per walk (a
-** line taken counts one, an action line performed its sixteen slots more) when
-** its body is long; the walk then simply ends and no built-in command runs.
+** line taken counts one, an action line performed its sixteen slots more, and a
+** test or action that looks through a whole table one more per entry looked at)
+** when its body is long; the walk then simply ends and no built-in command runs.
 ** Both limits leave room for a loop through all 16-bit values over a block of
 ** sixteen entries, and a walk without loops stays far below the budget even on
 ** the longest list.
+**
+** Drawing costs far more than counting, so a walk that keeps drawing is bounded
+** by what it draws: once one walk has drawn MAX_WALK_DRAWN units (a line written
+** or a pane cleared is one, a picture PICTURE_UNITS), it ends after the action line
+** that crossed the bound, as a cut-off loop does.  That is a few hundred screens
+** of text, well past anything a game shows in one turn, and a fraction of a
+** second of work.
+**
+** A walk can still take a while within these bounds, so it lets the window look
+** at its events every POLL_STEPS steps and after every action line: closing the
+** window or ending the program takes effect at once.
 */
 #include "engine/engine.h"
 
+#include "console/console.h"
 #include "play/display.h"
 
 enum { NO_LOOP = -1, MAX_LOOP_RETURNS = 100000, MAX_WALK_STEPS = 20000000 };
+enum { MAX_WALK_DRAWN = 20000, POLL_STEPS = 256 };
 
 struct Walk {
     const ScriptLine *lines;
@@ -42,6 +56,7 @@ struct Walk {
     int mode;
     long steps;
     int returns;
+    long long drawn_at_start;
 };
 
 static void start_walk(Walk *w, const ScriptList *list, int actions, int mode)
@@ -63,6 +78,26 @@ static void start_walk(Walk *w, const ScriptList *list, int actions, int mode)
     w->mode = mode;
     w->steps = 0;
     w->returns = 0;
+    w->drawn_at_start = drawn_units;
+}
+
+/* What a line costs beyond its step for the tables it looks through: the dark
+   test goes through the objects twice, and the actions that move all objects,
+   rewire every exit or redescribe the location go through their tables. */
+static long table_cost(const ScriptLine *line, int action_line)
+{
+    long objects = world.last_object + 1L, exits = EXIT_COUNT * (world.last_location + 1L);
+    long cost = 0;
+    for (int i = 0; i < SCRIPT_SLOTS; i++) {
+        int code = line->op[i];
+        if (!action_line) {
+            if (code == COND_DARK || code == -COND_DARK) cost += 2 * objects;
+            continue;
+        }
+        if (code == ACT_MOVEALL || code == ACT_REDESC) cost += objects;
+        else if (code == ACT_SUBST) cost += exits;
+    }
+    return cost;
 }
 
 /* The line the walk takes next: the recorded while line of the level, if any. */
@@ -82,6 +117,7 @@ static void condition_line(Walk *w, int i)
 {
     const ScriptLine *line = &w->lines[i];
     if (w->skip[w->depth]) return;
+    w->steps += table_cost(line, 0);
     int r = eval_conditions(line, w->verb, w->noun, w->noun2, w->noun3, w->mode);
     if (r > 0 && line->kind != KIND_AND) w->cond = 1;
     if (r <= 0 && line->kind != KIND_OR) w->cond = 0;
@@ -143,9 +179,12 @@ static int action_line(Walk *w, int i)
         w->cond = 1;
         return next;
     }
-    w->steps += SCRIPT_SLOTS;
+    w->steps += SCRIPT_SLOTS + table_cost(&w->lines[i], 1);
     int r = exec_actions(&w->lines[i]);
-    return w->actions ? action_result(w, r, next) : event_result(w, r, next);
+    keep_responsive();
+    next = w->actions ? action_result(w, r, next) : event_result(w, r, next);
+    if (drawn_units - w->drawn_at_start > MAX_WALK_DRAWN) w->running = false;
+    return next;
 }
 
 static void block_open(Walk *w, char kind)
@@ -208,6 +247,7 @@ static void walk(Walk *w)
         }
         i = next;
         if (++w->steps > MAX_WALK_STEPS) w->running = false;
+        if (w->steps % POLL_STEPS == 0) keep_responsive();
     }
 }
 
@@ -222,8 +262,8 @@ int run_events(int start)
 int run_actions(int verb, int noun, int noun2, int noun3)
 {
     if (verb == 0 && noun == 0) {
-        show_sysmsg(1);
-        return 0;
+        show_sysmsg(SYSMSG_NOT_UNDERSTOOD);
+        return CMD_DONE;
     }
     Walk w;
     start_walk(&w, &world.actions, 1, 0);
@@ -232,9 +272,10 @@ int run_actions(int verb, int noun, int noun2, int noun3)
     w.noun2 = noun2;
     w.noun3 = noun3;
     walk(&w);
-    int cond = w.cond;
-    if (w.running) cond = do_builtin(verb, noun);
-    else if (cond > 0) cond = 0;
-    if (cond == 0 && !w.acted) show_sysmsg(w.words_matched ? 8 : 1);
-    return cond;
+    int result;
+    if (w.running) result = do_builtin(verb, noun);
+    else result = w.cond < 0 ? CMD_QUIT : CMD_DONE;
+    if (result == CMD_DONE && !w.acted)
+        show_sysmsg(w.words_matched ? SYSMSG_NOT_ALLOWED : SYSMSG_NOT_UNDERSTOOD);
+    return result;
 }

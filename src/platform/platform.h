@@ -34,6 +34,20 @@ int plat_message_box(const char *text, const char *caption);
 /* The single character read after compiler warnings, before play begins. */
 int plat_wait_char(void);
 int plat_wants_transcript(void);        /* 1 for the backend that prints what was drawn */
+/* A saved game has just been written completely to path.  Where files need a further
+   step to survive (the browser's storage), it is taken here: 0 when the file is kept,
+   -1 when it could not be, and the file then holds its earlier contents again. */
+int plat_file_written(const char *path);
+
+/* Called often while scripts run without waiting for a key: looks at the window's
+   pending events without waiting, so that a close or a termination request ends
+   the program here (status 0) however long the scripts go on.  Cheap to call: it
+   looks at the events only when some milliseconds have passed since the last look. */
+void plat_poll(void);
+/* The status the program ends with, given the one it chose: the headless backend
+   makes it 1, with a message on standard error, when its transcript could not be
+   written whole. */
+int plat_exit_status(int status);
 
 /* The text stream: the text drawn in the name box (pane 1), the description (2) and
    the dialogue pane (3), in the order of the headless transcript, for a backend that

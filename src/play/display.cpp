@@ -51,11 +51,6 @@ static TextRef location_picture(int l)
     return is_location(l) ? world.locations[l].picture : 0;
 }
 
-static const char *sysmsg_text(int n)
-{
-    return n >= 0 && n < SYSMSG_COUNT ? text_of(world.sysmsgs[n]) : nullptr;
-}
-
 static void select_dialogue(void)
 {
     current_pane = PANE_DIALOGUE;
@@ -94,7 +89,7 @@ static void objects_line(int location)
 {
     ListLine l;
     line_start(&l);
-    line_add(&l, sysmsg_text(11));
+    line_add(&l, sysmsg_text(SYSMSG_YOU_SEE));
     line_add(&l, " ");
     int listed = 0;
     for (int o = 1; o <= world.last_object; o++) {
@@ -111,7 +106,7 @@ static void exits_line(int location)
 {
     ListLine l;
     line_start(&l);
-    line_add(&l, sysmsg_text(19));
+    line_add(&l, sysmsg_text(SYSMSG_EXITS));
     line_add(&l, " ");
     int listed = 0;
     for (int d = 1; d <= EXIT_COUNT; d++) {
@@ -144,7 +139,7 @@ int show_inventory(void)
     select_dialogue();
     ListLine l;
     line_start(&l);
-    line_add(&l, sysmsg_text(12));
+    line_add(&l, sysmsg_text(SYSMSG_YOU_CARRY));
     line_add(&l, " ");
     int listed = 0;
     for (int o = 1; o <= world.last_object; o++) {
@@ -152,9 +147,9 @@ int show_inventory(void)
         if (p != CARRIED && p != WORN) continue;
         if (listed++) line_add(&l, ", ");
         line_add(&l, text_of(world.objects[o].name));
-        if (p == WORN) line_add(&l, sysmsg_text(13));
+        if (p == WORN) line_add(&l, sysmsg_text(SYSMSG_WORN));
     }
-    line_add(&l, listed ? "." : sysmsg_text(14));
+    line_add(&l, listed ? "." : sysmsg_text(SYSMSG_NOTHING));
     pane_write(l.text);
     return 0;
 }
@@ -164,7 +159,7 @@ int show_examine(int object)
     select_dialogue();
     if (!is_object(object) || !world.objects[object].name) return -1;
     const char *text = text_of(world.objects[object].examine);
-    pane_write(text ? text : sysmsg_text(7));
+    pane_write(text ? text : sysmsg_text(SYSMSG_NO_EXAMINE));
     return 0;
 }
 

@@ -40,7 +40,7 @@ int reset_game(void)
         r->current_light = UNCHANGED;
     }
     run_events(1);
-    if (ask_yes_no(text_of(world.sysmsgs[23]))) load_game();
+    if (ask_yes_no(sysmsg_text(SYSMSG_RESTORE_AT_START))) load_game();
     return 0;
 }
 
@@ -91,7 +91,7 @@ static int play_until_asked_again(void)
 {
     for (;;) {
         play_game();
-        int again = ask_yes_no_or_undo(text_of(world.sysmsgs[26]), undo_levels() > 0);
+        int again = ask_yes_no_or_undo(sysmsg_text(SYSMSG_PLAY_AGAIN), undo_levels() > 0);
         if (again != ANSWER_UNDO) return again;
         undo_pop();
     }

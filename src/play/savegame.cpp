@@ -6,7 +6,10 @@
 ** A save is written to a temporary file beside the slot and moved over it only
 ** once every write and the close succeeded, so a failed save leaves the earlier
 ** one whole.  A load reads and checks the whole file before it changes anything,
-** so a short or inconsistent file leaves the game as it was.
+** so a short or inconsistent file leaves the game as it was.  The buffers of a
+** save and a load are the size of what they hold and their allocation is
+** checked: without memory, either fails with the usual message and the game goes
+** on unchanged.
 **
 ** The same record, kept in memory, is what undo returns to; a loaded game starts
 ** with nothing to undo.
@@ -16,14 +19,16 @@
 #include "console/console.h"
 #include "play/display.h"
 #include "base/files.h"
+#include "platform/platform.h"
 #include "world/bytes.h"
 #include "world/world.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-enum { SLOT_COUNT = 9, SAVE_ERROR = 29, SLOT_PATH_SIZE = 300 };
+enum { SLOT_COUNT = 9, SLOT_PATH_SIZE = 300 };
 enum { EXIT_FIELDS = EXIT_COUNT + 1 };   /* ten exits, then the light */
 
 static const char save_magic[4] = { 'K', 'Q', 'S', '2' };
@@ -38,11 +43,6 @@ static void slot_path(int slot, char *out, size_t size)
     snprintf(out, size, "%.8s.sv%c", world.adventure_name, '0' + slot);
 }
 
-static const char *sysmsg_text(int n)
-{
-    return text_of(world.sysmsgs[n]);
-}
-
 /* The record is the same for a slot file and for the undo store in memory. */
 static size_t save_size(void)
 {
@@ -52,12 +52,10 @@ static size_t save_size(void)
     return 4 + 2 * (1 + objects + 1 + vars + 1 + EXIT_FIELDS * locations + 2);
 }
 
-/* Sized once and filled in place: the undo store takes this record before every
+/* Fills save_size() bytes in place: the undo store takes this record before every
    command, so it must cost little even for the largest tables. */
-static void build_save(std::vector<unsigned char> *out)
+static void build_save(unsigned char *p)
 {
-    out->resize(save_size());
-    unsigned char *p = out->data();
     memcpy(p, save_magic, 4);
     p += 4;
     auto put = [&p](int value) {
@@ -78,11 +76,11 @@ static void build_save(std::vector<unsigned char> *out)
     put(world.carried_count);
 }
 
-static int write_slot(const char *path, const std::vector<unsigned char> &data)
+static int write_slot(const char *path, const unsigned char *data, size_t size)
 {
     Replacement r;
     if (replace_open(&r, path) != 0) return -1;
-    if (fwrite(data.data(), 1, data.size(), r.file) != data.size()) {
+    if (fwrite(data, 1, size, r.file) != size) {
         replace_abandon(&r);
         return -1;
     }
@@ -91,14 +89,17 @@ static int write_slot(const char *path, const std::vector<unsigned char> &data)
 
 int save_game(void)
 {
-    int slot = ask_choice(sysmsg_text(21), SLOT_COUNT);
+    int slot = ask_choice(sysmsg_text(SYSMSG_SAVE_SLOT), SLOT_COUNT);
     if (slot == 0) return -1;
     char path[SLOT_PATH_SIZE];
     slot_path(slot, path, sizeof path);
-    std::vector<unsigned char> data;
-    build_save(&data);
-    if (write_slot(path, data) < 0) {
-        show_sysmsg(SAVE_ERROR);
+    size_t size = save_size();
+    unsigned char *data = static_cast<unsigned char *>(malloc(size));
+    if (data) build_save(data);
+    int written = data && write_slot(path, data, size) == 0 && plat_file_written(path) == 0;
+    free(data);
+    if (!written) {
+        show_sysmsg(SYSMSG_SLOT_FAILED);
         return -1;
     }
     return 0;
@@ -137,10 +138,10 @@ struct SaveLayout {
     size_t objects_at, vars_at, locations_at, tail_at;
 };
 
-static int check_save(const std::vector<unsigned char> &data, SaveLayout *s)
+static int check_save(const unsigned char *data, size_t size, SaveLayout *s)
 {
-    if (data.size() < 4 || memcmp(data.data(), save_magic, 4) != 0) return -1;
-    SaveReader r = { data.data(), data.size(), 4 };
+    if (size < 4 || memcmp(data, save_magic, 4) != 0) return -1;
+    SaveReader r = { data, size, 4 };
     if (take_size(&r, &s->last_object, 1, 1) < 0) return -1;
     s->objects_at = r.at;
     r.at += static_cast<size_t>(s->last_object + 1) * 2;
@@ -154,12 +155,12 @@ static int check_save(const std::vector<unsigned char> &data, SaveLayout *s)
     return r.size - r.at < 4 ? -1 : 0;
 }
 
-static int field_at(const std::vector<unsigned char> &data, size_t at, size_t index)
+static int field_at(const unsigned char *data, size_t at, size_t index)
 {
-    return get_i16(data.data() + at + 2 * index);
+    return get_i16(data + at + 2 * index);
 }
 
-static void apply_save(const std::vector<unsigned char> &data, const SaveLayout *s)
+static void apply_save(const unsigned char *data, const SaveLayout *s)
 {
     for (int o = 0; o <= world.last_object; o++)
         world.objects[o].current_place =
@@ -181,51 +182,63 @@ static void apply_save(const std::vector<unsigned char> &data, const SaveLayout 
     recount_carried();
 }
 
-static int read_slot(const char *path, std::vector<unsigned char> *data)
+/* The slot's bytes, at most as many as the largest tables fill, in a buffer of
+   their size; only a regular file is a slot, so a FIFO or device there is refused
+   at once.  *data is the caller's to free. */
+static int read_slot(const char *path, unsigned char **data, size_t *size)
 {
-    FILE *f = fopen(path, "rb");
+    FILE *f = open_regular(path, "rb");
     if (!f) return -1;
-    data->resize(save_size_limit);
-    size_t got = fread(data->data(), 1, data->size(), f);
-    int failed = ferror(f);
+    long end = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
+    size_t want = end < 0 || static_cast<unsigned long>(end) > save_size_limit
+                ? save_size_limit : static_cast<size_t>(end);
+    *data = static_cast<unsigned char *>(malloc(want > 0 ? want : 1));
+    int failed = !*data || fseek(f, 0, SEEK_SET) != 0;
+    if (!failed) {
+        *size = fread(*data, 1, want, f);
+        failed = ferror(f);
+    }
     fclose(f);
-    data->resize(got);
     return failed ? -1 : 0;
 }
 
 int load_game(void)
 {
-    int slot = ask_choice(sysmsg_text(22), SLOT_COUNT);
+    int slot = ask_choice(sysmsg_text(SYSMSG_LOAD_SLOT), SLOT_COUNT);
     if (slot == 0) return -1;
     char path[SLOT_PATH_SIZE];
     slot_path(slot, path, sizeof path);
-    std::vector<unsigned char> data;
+    unsigned char *data = nullptr;
+    size_t size = 0;
     SaveLayout layout;
-    if (read_slot(path, &data) < 0 || check_save(data, &layout) < 0) {
-        show_sysmsg(SAVE_ERROR);
+    int usable = read_slot(path, &data, &size) == 0 && check_save(data, size, &layout) == 0;
+    if (usable) apply_save(data, &layout);
+    free(data);
+    if (!usable) {
+        show_sysmsg(SYSMSG_SLOT_FAILED);
         return -1;
     }
-    apply_save(data, &layout);
     undo_clear();
     return 0;
 }
 
 void save_state(std::vector<unsigned char> *out)
 {
-    build_save(out);
+    out->resize(save_size());
+    build_save(out->data());
 }
 
 int load_state(const std::vector<unsigned char> &data)
 {
     SaveLayout layout;
-    if (check_save(data, &layout) < 0) return -1;
-    apply_save(data, &layout);
+    if (check_save(data.data(), data.size(), &layout) < 0) return -1;
+    apply_save(data.data(), &layout);
     return 0;
 }
 
 int confirm_quit(void)
 {
-    if (!ask_yes_no(sysmsg_text(24))) return 0;
-    if (ask_yes_no(sysmsg_text(25))) save_game();
+    if (!ask_yes_no(sysmsg_text(SYSMSG_REALLY_QUIT))) return 0;
+    if (ask_yes_no(sysmsg_text(SYSMSG_SAVE_BEFORE_QUIT))) save_game();
     return 1;
 }

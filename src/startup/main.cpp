@@ -1,6 +1,7 @@
+#include "platform/platform.h"
 #include "startup/startup.h"
 
 int main(int argc, char **argv)
 {
-    return kqm_main(argc, argv);
+    return plat_exit_status(kqm_main(argc, argv));
 }

@@ -13,6 +13,7 @@
 
 #include "advfile/advfile.h"
 #include "compiler/compiler.h"
+#include "base/files.h"
 #include "platform/platform.h"
 #include "play/play.h"
 #include "world/world.h"
@@ -131,6 +132,7 @@ static int form_paths(const char *given, const char *program, char *source, char
 
 int kqm_main(int argc, char **argv)
 {
+    keep_standard_descriptors();
     srand(static_cast<unsigned>(time(nullptr)));
     world.debug_mode = 0;
     world.run_mode = RUN_NORMAL;
@@ -149,8 +151,9 @@ int kqm_main(int argc, char **argv)
 
     int load_status = 1;
     int found = 0;
-    /* Bytes, like include files, so that a source reads the same on every platform. */
-    FILE *f = (fits && mode != RUN_COMPILED_ONLY) ? fopen(source, "rb") : nullptr;
+    /* Bytes, like include files, so that a source reads the same on every platform.
+       Only a regular file counts as a source: a FIFO or device is not there. */
+    FILE *f = (fits && mode != RUN_COMPILED_ONLY) ? open_regular(source, "rb") : nullptr;
     if (f) {
         load_status = read_source(f, source);
         fclose(f);
@@ -179,7 +182,10 @@ int kqm_main(int argc, char **argv)
 
     if (load_status == 0) {
         if (mode == RUN_COMPILE) {
-            if (write_compiled_file(compiled) == 0) tell("Conversion complete", "K.Q.M.");
+            if (write_compiled_file(compiled) == 0)
+                tell("Conversion complete", "K.Q.M.");
+            else
+                fprintf(stderr, "kqm: %s cannot be written: %s\n", compiled, replace_failure());
         } else {
             game_loop();
         }

@@ -16,13 +16,3 @@ int write_i32(uint32_t value, FILE *f)
     put_u32(b, value);
     return fwrite(b, 1, 4, f) == 4 ? 0 : -1;
 }
-
-int read_i16(FILE *f, int *ok)
-{
-    unsigned char b[2];
-    if (fread(b, 1, 2, f) != 2) {
-        *ok = 0;
-        return 0;
-    }
-    return get_i16(b);
-}

@@ -1,7 +1,7 @@
 /*
 ** Little-endian fixed-width fields, the only way the program's file formats are
-** written and read: to and from byte buffers, and the 16- and 32-bit writers and
-** the 16-bit reader on stdio files used by saved games and screenshots.
+** written and read: to and from byte buffers, and the 16- and 32-bit writers on
+** stdio files used by screenshots.
 */
 #ifndef KQM_BYTES_H
 #define KQM_BYTES_H
@@ -33,7 +33,5 @@ inline uint32_t get_u32(const unsigned char *p)
 /* Both return 0, or -1 when the stream reported an error. */
 int write_i16(int value, FILE *f);
 int write_i32(uint32_t value, FILE *f);
-/* Reads two bytes, low first; *ok becomes 0 at the end of the file. */
-int read_i16(FILE *f, int *ok);
 
 #endif

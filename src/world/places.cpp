@@ -65,11 +65,11 @@ int is_dark(int location)
     const LocationRec *l = &world.locations[location];
     if (l->current_light != UNCHANGED) {
         if (l->current_light != 0) return 0;
-    } else if (!(l->attributes & 1)) {
+    } else if (!(l->attributes & LOCATION_DARK)) {
         return 0;
     }
     for (int o = 0; o <= world.last_object; o++) {
-        if (!(world.objects[o].attributes & 4)) continue;
+        if (!(world.objects[o].attributes & OBJECT_LIGHT)) continue;
         int p = effective_place(o);
         if (p == location || p == CARRIED || p == WORN) return 0;
     }

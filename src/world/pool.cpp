@@ -29,6 +29,11 @@ const char *text_of(TextRef ref)
     return pool + ref;
 }
 
+const char *sysmsg_text(int n)
+{
+    return n >= 0 && n < SYSMSG_COUNT ? text_of(world.sysmsgs[n]) : nullptr;
+}
+
 TextRef pool_append(const char *text, int join)
 {
     size_t len = strlen(text);

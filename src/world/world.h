@@ -48,10 +48,40 @@ enum {
 
 enum { SCRIPT_SLOTS = 16, EXIT_COUNT = 10, SYSMSG_COUNT = 32 };
 
+/* Attribute bits of locations and objects. */
+enum { LOCATION_DARK = 1 };
+enum { OBJECT_TAKEABLE = 1, OBJECT_WEARABLE = 2, OBJECT_LIGHT = 4 };
+
+/* The system messages the program shows by itself; their texts come from the
+   adventure, which may leave any of them out. */
+enum {
+    SYSMSG_NOT_UNDERSTOOD = 1,          /* the command means nothing to the adventure */
+    SYSMSG_NOT_HERE = 2,                /* the object named is not within reach */
+    SYSMSG_CANNOT = 3,                  /* the object does not allow that */
+    SYSMSG_TOO_MUCH = 4,                /* carrying too much */
+    SYSMSG_NO_WAY = 5,                  /* no exit that way */
+    SYSMSG_NO_EXAMINE = 7,              /* the examine text of an object without one */
+    SYSMSG_NOT_ALLOWED = 8,             /* words understood, but no action applied */
+    SYSMSG_REPLY = 9,                   /* the reply to built-in command 18 */
+    SYSMSG_DONE = 10,
+    SYSMSG_YOU_SEE = 11,                /* before the list of objects here */
+    SYSMSG_YOU_CARRY = 12,              /* before the inventory */
+    SYSMSG_WORN = 13,                   /* after a worn object */
+    SYSMSG_NOTHING = 14,                /* the end of an empty inventory */
+    SYSMSG_EXITS = 19,                  /* before the list of exits */
+    SYSMSG_SAVE_SLOT = 21,
+    SYSMSG_LOAD_SLOT = 22,
+    SYSMSG_RESTORE_AT_START = 23,
+    SYSMSG_REALLY_QUIT = 24,
+    SYSMSG_SAVE_BEFORE_QUIT = 25,
+    SYSMSG_PLAY_AGAIN = 26,
+    SYSMSG_SLOT_FAILED = 29             /* a slot file could not be written or read */
+};
+
 struct LocationRec {
     TextRef name;
     TextRef picture;
-    int16_t attributes;                 /* bit 0: dark */
+    int16_t attributes;                 /* LOCATION_ bits */
     int16_t initial_exits[EXIT_COUNT];
     int16_t current_exits[EXIT_COUNT];
     int16_t current_light;
@@ -61,7 +91,7 @@ struct LocationRec {
 struct ObjectRec {
     TextRef name;                       /* null: the object is not defined */
     int16_t initial_place;
-    int16_t attributes;                 /* bit 0 takeable, bit 1 wearable, bit 2 light */
+    int16_t attributes;                 /* OBJECT_ bits */
     int16_t noun;
     TextRef examine;
     int16_t current_place;
@@ -155,6 +185,8 @@ void free_world(void);                  /* releases every table; the world is em
 
 /* The text behind a reference, or nullptr for no text. */
 const char *text_of(TextRef ref);
+/* The text of system message n, or nullptr when it has none or n names none. */
+const char *sysmsg_text(int n);
 TextRef pool_append(const char *text, int join);
 
 /* Table growth: every new slot gets its new-slot contents.  0, or -1 without memory. */

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,7 +54,8 @@ TEST_F(ShotTest, HeaderFields)
         EXPECT_EQ(v, f.value) << "offset " << f.offset;
     }
     for (int i = 0; i < 256; i++) EXPECT_EQ(bmp[54 + 4 * i + 3], 0) << i;
-    EXPECT_FALSE(read_bytes("scrshot.bmp.tmp").size());
+    for (const auto &e : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(e.path().filename(), "scrshot.bmp") << "left beside it";
 }
 
 TEST_F(ShotTest, FewColoursAreExactAndRowsBottomUp)
@@ -123,8 +125,8 @@ TEST_F(ShotTest, AFailedShotKeepsThePreviousFile)
     std::vector<unsigned char> second = read_bytes("scrshot.bmp");
     ASSERT_EQ(second.size(), 481078u);
     EXPECT_NE(first, second);
-    // The temporary file cannot be made: nothing changes.
-    ASSERT_EQ(mkdir("scrshot.bmp.tmp", 0700), 0);
+    // A read-only file is not replaced.
+    ASSERT_EQ(chmod("scrshot.bmp", 0444), 0);
     gfx_plot(60, 60, gfx_alloc_color(4, 5, 6));
     EXPECT_EQ(take_screenshot(), -1);
     EXPECT_EQ(read_bytes("scrshot.bmp"), second);

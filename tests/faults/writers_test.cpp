@@ -1,14 +1,13 @@
 // The three writers (compiled adventure file, saved game, screenshot) run by the
 // real programs in a fresh folder whose write is made to fail: a file-size limit
 // of one page, or one byte short of the new file so that only the last write at
-// the close fails, a filesystem with one page left, a read-only folder, or a
-// folder standing where the temporary file would go.  Every case checks that
+// the close fails, a filesystem with one page left, a read-only folder, or an
+// earlier file that is itself read-only.  Every case checks that
 // the earlier file stays byte for byte, that nothing is left beside it, and that
 // the failure is told as the run tells it (no "Conversion complete", the save
 // failure message, silence for a screenshot).  The obstacle is then lifted and the
 // same run repeated, which must now replace the file: so the earlier file was kept
 // by the writer, not by a run that never meant to touch it.
-#include "base/files.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -124,9 +123,9 @@ void expect_failure_told(const Writer &w, const RunResult &failed, const RunResu
     }
 }
 
-enum Mode { SIZE_LIMIT, LAST_BYTE, FULL_DISK, READ_ONLY, TEMP_TAKEN };
+enum Mode { SIZE_LIMIT, LAST_BYTE, FULL_DISK, READ_ONLY, TARGET_READ_ONLY };
 const char *const mode_names[] = {"SizeLimit", "LastByteOverLimit", "FullDisk", "ReadOnlyFolder",
-                                  "TempTaken"};
+                                  "ReadOnlyTarget"};
 
 struct WriterFault : ::testing::TestWithParam<std::tuple<int, Mode>> {
     TempDir tmp{"faults"};
@@ -220,7 +219,6 @@ TEST_P(WriterFault, EarlierFileKeptAndFailureTold)
     const auto before = listing(dir);
 
     rlim_t limit = 0;
-    char blocker[64] = "";
     switch (mode) {
     case SIZE_LIMIT: limit = PAGE; break;
     case LAST_BYTE: {
@@ -231,10 +229,7 @@ TEST_P(WriterFault, EarlierFileKeptAndFailureTold)
     }
     case FULL_DISK: fill_all_but_a_page(dir / "filler"); break;
     case READ_ONLY: ASSERT_TRUE(set_read_only(true)); break;
-    case TEMP_TAKEN:
-        ASSERT_EQ(temp_path_for(w.target, blocker, sizeof blocker), 0);
-        fs::create_directory(dir / blocker);
-        break;
+    case TARGET_READ_ONLY: ASSERT_EQ(chmod((dir / w.target).c_str(), 0444), 0); break;
     }
     const auto obstructed = listing(dir);
     RunResult failed = play(w, w.keys, limit);
@@ -247,7 +242,7 @@ TEST_P(WriterFault, EarlierFileKeptAndFailureTold)
     case LAST_BYTE: break;
     case FULL_DISK: fs::remove(dir / "filler"); break;
     case READ_ONLY: ASSERT_TRUE(set_read_only(false)); break;
-    case TEMP_TAKEN: fs::remove(dir / blocker); break;
+    case TARGET_READ_ONLY: ASSERT_EQ(chmod((dir / w.target).c_str(), 0644), 0); break;
     }
     RunResult working = play(w, w.keys);
     EXPECT_EQ(working.status, 0);
@@ -274,7 +269,91 @@ std::string case_name(const ::testing::TestParamInfo<std::tuple<int, Mode>> &inf
 INSTANTIATE_TEST_SUITE_P(Writers, WriterFault,
                          ::testing::Combine(::testing::Range(0, 4),
                                             ::testing::Values(SIZE_LIMIT, LAST_BYTE, FULL_DISK,
-                                                              READ_ONLY, TEMP_TAKEN)),
+                                                              READ_ONLY, TARGET_READ_ONLY)),
                          case_name);
+
+/* The writers in a folder a stranger prepared: every name a temporary has ever had
+   or might be guessed to have is a link to a file outside, and the target itself
+   has permission bits of its own.  The file outside stays as it was, the target
+   is written whole through no link and keeps its bits, and nothing is left. */
+TEST(HostileWriters, TemporariesAreCreatedNeverOpened)
+{
+    for (const Writer &w : writers) {
+        SCOPED_TRACE(w.name);
+        TempDir tmp("faults-links");
+        fs::path dir = fs::path(tmp.path) / "game";
+        fs::create_directory(dir);
+        const fs::path victim = fs::path(tmp.path) / "profile";
+        write_file(victim, std::string("echo hello\n"));
+        write_file(dir / "cave.adv", adventure(false));
+        ASSERT_EQ(run(dir, w.windowed ? KQM_PATH : KQM_RUN_PATH, w.args, w.earlier_keys, 0).status, 0);
+        ASSERT_EQ(chmod((dir / w.target).c_str(), 0640), 0);
+        const std::string target = w.target;
+        for (const std::string &name : {target + ".tmp", target + "~", target + ".new", "." + target,
+                                        target + ".unfinished-", target + ".unfinished-000000"})
+            fs::create_symlink(victim, dir / name);
+        const auto planted = listing(dir);
+        RunResult r = run(dir, w.windowed ? KQM_PATH : KQM_RUN_PATH, w.args, w.keys, 0);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(read_file(victim), "echo hello\n");
+        struct stat st;
+        ASSERT_EQ(lstat((dir / w.target).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file's bits";
+        auto after = listing(dir);
+        auto expected = planted;
+        after.erase(w.target);
+        expected.erase(w.target);
+        EXPECT_EQ(after, expected) << "a file was left behind";
+    }
+}
+
+/* Several programs saving the same slot at once: each has a temporary of its own,
+   so every save lands whole and none is told it failed. */
+TEST(HostileWriters, ConcurrentSavesAllLand)
+{
+    TempDir tmp("faults-concurrent");
+    fs::path dir = tmp.path;
+    write_file(dir / "cave.adv", adventure(true));
+    std::string keys = "ntake sack\n";
+    for (int i = 0; i < 150; i++) keys += "save\n4";
+    write_file(dir / "keys", keys);
+    ASSERT_EQ(run(dir, KQM_RUN_PATH, {"cave"}, "ntake sack\nsave\n4", 0).status, 0);
+    const std::string one_save = read_file(dir / "cave.sv4");
+    ASSERT_FALSE(one_save.empty());
+    std::string script = "cd " + shell_quote(dir) + " && for i in 1 2 3 4 5 6; do " +
+                         shell_quote(KQM_RUN_PATH) + " cave <keys >out$i & done; wait; cat out*";
+    std::string out = shell_output("timeout 120 sh -c " + shell_quote(script));
+    size_t saves = 0, failures = 0;
+    for (size_t at = 0; (at = out.find("3|Save to?4\n", at)) != std::string::npos; at++) saves++;
+    for (size_t at = 0; (at = out.find(SAVE_FAILED, at)) != std::string::npos; at++) failures++;
+    EXPECT_EQ(saves, 6u * 150);
+    EXPECT_EQ(failures, 0u);
+    EXPECT_EQ(read_file(dir / "cave.sv4"), one_save);
+    for (const auto &e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".unfinished-"), std::string::npos) << e.path();
+}
+
+/* A run killed while it writes (here by the file-size signal) leaves a temporary
+   whose name says what it was, and that nothing reads: the next run plays, loads
+   and saves as if it were not there. */
+TEST(HostileWriters, KilledRunLeavesAHarmlessTemporary)
+{
+    TempDir tmp("faults-killed");
+    fs::path dir = tmp.path;
+    write_file(dir / "cave.adv", adventure(true));
+    shell_output("cd " + shell_quote(dir) + " && (ulimit -f 2; echo 'ntake sack\nsave\n4' | " +
+                 shell_quote(KQM_RUN_PATH) + " cave >/dev/null 2>&1)");
+    std::vector<std::string> left;
+    for (const auto &e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    ASSERT_EQ(left.size(), 2u);
+    const std::string temp = left[0] == "cave.adv" ? left[1] : left[0];
+    EXPECT_EQ(temp.rfind("cave.sv4.unfinished-", 0), 0u) << temp;
+    EXPECT_FALSE(fs::exists(dir / "cave.sv4"));
+    RunResult r = run(dir, KQM_RUN_PATH, {"cave"}, "ntake sack\nsave\n4", 0);
+    EXPECT_EQ(r.out.find(SAVE_FAILED), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / temp));
+    EXPECT_GT(read_file(dir / "cave.sv4").size(), static_cast<size_t>(PAGE));
+}
 
 }  // namespace

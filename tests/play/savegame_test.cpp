@@ -11,6 +11,12 @@
 #include <gmock/gmock.h>
 
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -219,13 +225,14 @@ TEST_F(SaveTest, FailedSaveKeepsTheEarlierOne)
     with_keys("1", [] { save_game(); });
     std::vector<unsigned char> earlier = read_bytes("castle.sv1");
     change_everything();
-    fs::create_directory("castle.sv1.tmp");         /* the temporary cannot be created */
+    chmod("castle.sv1", 0444);                      /* a read-only slot is not replaced */
     EXPECT_THAT(with_keys("1", [] { EXPECT_EQ(save_game(), -1); }), HasSubstr("No good."));
     EXPECT_EQ(read_bytes("castle.sv1"), earlier);
 
     fs::create_directory("castle.sv2");             /* the slot cannot be replaced */
     EXPECT_THAT(with_keys("2", [] { EXPECT_EQ(save_game(), -1); }), HasSubstr("No good."));
-    EXPECT_FALSE(fs::exists("castle.sv2.tmp"));
+    for (const auto &e : fs::directory_iterator("."))
+        EXPECT_EQ(e.path().filename().string().rfind("castle.sv2.", 0), std::string::npos) << e.path();
 
     strcpy(world.adventure_name, "nowhere/castle");
     EXPECT_THAT(with_keys("3", [] { EXPECT_EQ(save_game(), -1); }), HasSubstr("No good."));
@@ -254,6 +261,41 @@ TEST_F(SaveTest, QuitQuestions)
     EXPECT_TRUE(fs::is_empty(dir));
     with_keys("yy4", [] { EXPECT_EQ(confirm_quit(), 1); });
     EXPECT_TRUE(fs::exists("castle.sv4"));
+}
+
+/* Under an address-space limit that leaves no room for a new mapping, a restore
+   and a save still work or fail with the message: the game never aborts.  The
+   limit is set in a child process, which reports how it went in its status. */
+TEST_F(SaveTest, NoAbortWhenMemoryRunsShort)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs address space of its own";
+#else
+    change_everything();
+    with_keys("2", [] { EXPECT_EQ(save_game(), 0); });
+    world.vars.rows[1].value = 0;
+    world.current_location = 1;
+    fflush(stdout);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        FILE *statm = fopen("/proc/self/statm", "r");
+        if (!statm || fscanf(statm, "%ld", &pages) != 1) _exit(3);
+        fclose(statm);
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + 65536;
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        headless_set_keys("22");
+        if (load_game() != 0 || world.vars.rows[1].value != -5 || world.current_location != 4) _exit(1);
+        save_game();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 }

@@ -40,10 +40,7 @@ int plat_read_key(void)
 {
     int k = key_stream_next();
     if (k < 0 && end_jump) longjmp(*end_jump, 1);
-    if (k < 0 && exit_at_end) {
-        fflush(stdout);
-        exit(0);
-    }
+    if (k < 0 && exit_at_end) exit(plat_exit_status(0));
     return k;
 }
 
@@ -70,6 +67,19 @@ int plat_message_box(const char *, const char *) { return 0; }
 int plat_wait_char(void) { return key_stream_next(); }
 
 int plat_wants_transcript(void) { return 1; }
+
+int plat_file_written(const char *) { return 0; }
+
+void plat_poll(void) {}
+
+int plat_exit_status(int status)
+{
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "kqm-run: the transcript could not be written to standard output\n");
+        return 1;
+    }
+    return status;
+}
 
 void plat_text_line(int, const char *, int) {}
 

@@ -25,7 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 
-enum { POLL_PRESENT_MS = 10 };
+enum { POLL_PRESENT_MS = 10, POLL_EVENTS_MS = 10 };
 enum { SHOWN_NOTHING, SHOWN_SCREEN, SHOWN_BLACK };     /* what the window holds */
 
 static SDL_Window *window = nullptr;
@@ -35,6 +35,7 @@ static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
 static int shown_state = SHOWN_NOTHING;   /* SHOWN_SCREEN: the copy in shown[] */
 static int must_present = 0;            /* the desktop needs the picture again */
 static long long last_poll_present = 0;
+static long long last_poll_events = 0;
 
 static void end_program(void)
 {
@@ -286,6 +287,18 @@ int plat_message_box(const char *, const char *) { return 0; }
 int plat_wait_char(void) { return getchar(); }
 
 int plat_wants_transcript(void) { return 0; }
+
+int plat_file_written(const char *) { return 0; }
+
+void plat_poll(void)
+{
+    long long now = plat_clock_ms();
+    if (now - last_poll_events < POLL_EVENTS_MS) return;
+    last_poll_events = now;
+    pump_events();
+}
+
+int plat_exit_status(int status) { return status; }
 
 void plat_text_line(int, const char *, int) {}
 

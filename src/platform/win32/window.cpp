@@ -26,7 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 
-enum { POLL_PRESENT_MS = 10, TITLE_SIZE = 400 };
+enum { POLL_PRESENT_MS = 10, POLL_EVENTS_MS = 10, TITLE_SIZE = 400 };
 
 static const wchar_t CLASS_NAME[] = L"KqmScreen";
 static const wchar_t DEFAULT_TITLE[] = L"K.Q.M.";
@@ -38,6 +38,7 @@ static int snapshot_pressed = 0;        /* a press of Print Screen came before i
 static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
 static int shown_valid = 0;             /* shown[] is what the window holds */
 static long long last_poll_present = 0;
+static long long last_poll_events = 0;
 
 static void end_program(void)
 {
@@ -300,6 +301,18 @@ int plat_message_box(const char *text, const char *caption)
 int plat_wait_char(void) { return getchar(); }
 
 int plat_wants_transcript(void) { return 0; }
+
+int plat_file_written(const char *) { return 0; }
+
+void plat_poll(void)
+{
+    long long now = plat_clock_ms();
+    if (now - last_poll_events < POLL_EVENTS_MS) return;
+    last_poll_events = now;
+    pump_messages();
+}
+
+int plat_exit_status(int status) { return status; }
 
 void plat_text_line(int, const char *, int) {}
 

@@ -1,0 +1,254 @@
+// A stranger's folder or world played by the real kqm-run: special files where the
+// program expects files, sources that would cost without end, worlds whose scripts
+// keep working, control bytes for the user's terminal, and a transcript that
+// cannot be written.  Every run has a time limit, so a relapse into blocking or
+// endless work fails its test instead of hanging the suite.
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char PLAYABLE[] =
+    "[System]\nStartLocation=1\n[Sysmsg]\n#22,Load from?\n#23,Restore?\n#29,Cannot.\n"
+    "[Locations]\n#1,Cave,,0\nA cave.\n[Verbs]\n#22,load\n";
+
+RunResult play(const fs::path &dir, const std::vector<std::string> &args, const std::string &keys)
+{
+    RunRequest request;
+    request.exe = KQM_RUN_PATH;
+    request.args = args;
+    request.dir = dir;
+    request.input = keys;
+    request.timeout = 10;
+    request.quiet = true;
+    return run_program(request);
+}
+
+/* What stands where the program looks for a file. */
+enum Special { FIFO, FOLDER, DEVICE };
+
+void make_special(const fs::path &path, Special kind)
+{
+    if (kind == FIFO) {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+    } else if (kind == FOLDER) {
+        fs::create_directory(path);
+    } else {
+        fs::create_symlink("/dev/zero", path);
+    }
+}
+
+/* A FIFO blocked the open for ever; a device or folder was read as a file. */
+TEST(HostileFolder, SpecialFilesCountAsMissing)
+{
+    const struct {
+        const char *what;
+        const char *name;           /* the special file, in the folder */
+        const char *source;         /* cave.adv, when there is one */
+        std::vector<std::string> args;
+        const char *keys;
+        const char *expected;       /* in the transcript */
+    } cases[] = {
+        {"source", "cave.adv", nullptr, {"cave"}, "",
+         "Cannot find file cave.adv nor file cave.kqm!\n"},
+        {"include", "part", "[System]\n@part\n", {"--compile", "cave"}, "",
+         "Error 3 at line 2 in file cave.adv:\n@part\n"},
+        {"compiled", "cave.kqm", nullptr, {"--binary", "cave"}, "", "File cave.kqm not found!\n"},
+        {"slot", "cave.sv1", PLAYABLE, {"cave"}, "nload\n1", "3|Load from?1\n3|Cannot.\n"},
+    };
+    for (const auto &c : cases) {
+        for (Special kind : {FIFO, FOLDER, DEVICE}) {
+            SCOPED_TRACE(std::string(c.what) + " as special file " + std::to_string(kind));
+            TempDir tmp("hostile-special");
+            fs::path dir = tmp.path;
+            if (c.source) write_file(dir / "cave.adv", std::string(c.source));
+            make_special(dir / c.name, kind);
+            RunResult r = play(dir, c.args, c.keys);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out;
+        }
+    }
+}
+
+/* A file of the size given, all zero bytes, taking no room on the disk. */
+void sparse_file(const fs::path &path, off_t size)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+}
+
+/* A source that would cost without end is cut off: a huge file of one endless
+   line, and files that include each other over and over. */
+TEST(HostileFolder, SourcesCostABoundedAmount)
+{
+    TempDir tmp("hostile-source");
+    fs::path dir = tmp.path;
+    sparse_file(dir / "zeros", 64LL << 30);
+    write_file(dir / "cave.adv", std::string("[System]\n@zeros\n"));
+    RunResult r = play(dir, {"--compile", "cave"}, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Error 1 at line 2 in file cave.adv:\n@zeros\n");
+
+    /* Four includes of itself per level, 32 levels deep. */
+    write_file(dir / "cave.adv", std::string("@cave.adv\n@cave.adv\n@cave.adv\n@cave.adv\n"));
+    r = play(dir, {"--compile", "cave"}, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Error 3 at line 1 in file cave.adv:\n@cave.adv\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "cave.kqm"));
+}
+
+/* The compiler's output on a terminal: a pseudo-terminal stands in for one. */
+std::string output_on_terminal(const fs::path &dir, const std::vector<std::string> &args)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no terminal";
+    std::string slave_name = ptsname(master);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+        int null = open("/dev/null", O_RDWR);
+        if (slave < 0 || null < 0 || chdir(dir.c_str()) != 0) _exit(126);
+        dup2(null, 0);
+        dup2(slave, 1);
+        dup2(null, 2);
+        alarm(30);
+        std::vector<char *> argv = {const_cast<char *>(KQM_RUN_PATH)};
+        for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(KQM_RUN_PATH, argv.data());
+        _exit(127);
+    }
+    std::string out;
+    for (;;) {
+        pollfd p = {master, POLLIN, 0};
+        if (poll(&p, 1, 30000) <= 0) break;
+        char chunk[512];
+        ssize_t n = read(master, chunk, sizeof chunk);
+        if (n <= 0) break;          /* the program has ended: the slave side is closed */
+        out.append(chunk, static_cast<size_t>(n));
+    }
+    waitpid(pid, nullptr, 0);
+    close(master);
+    return out;
+}
+
+/* Escape, bell and the other control bytes of a source reach a terminal as visible
+   escapes; a pipe still gets every byte as it stands. */
+TEST(HostileFolder, CompilerMessagesShowControlBytesOnATerminal)
+{
+    TempDir tmp("hostile-terminal");
+    fs::path dir = tmp.path;
+    write_file(dir / "cave.adv", std::string("[Bad\x1b]0;owned\x07\x1b[2J\x9b" "1m\n"));
+    std::string shown = output_on_terminal(dir, {"--compile", "cave"});
+    EXPECT_EQ(shown, "Error 1 at line 1 in file cave.adv:\r\n"
+                     "[Bad\\x1B]0;owned\\x07\\x1B[2J\\x9B1m\r\n");
+    RunResult piped = play(dir, {"--compile", "cave"}, "");
+    EXPECT_EQ(piped.out, "Error 1 at line 1 in file cave.adv:\n[Bad\x1b]0;owned\x07\x1b[2J\x9b" "1m\n");
+}
+
+/* kqm-run with its standard output on a full device or closed. */
+TEST(HostileFolder, TranscriptThatCannotBeWrittenFailsTheRun)
+{
+    TempDir tmp("hostile-full");
+    fs::path dir = tmp.path;
+    write_file(dir / "cave.adv", std::string(PLAYABLE));
+    for (const char *output : {">/dev/full", ">&-"}) {
+        SCOPED_TRACE(output);
+        std::string said = shell_output("cd " + shell_quote(dir) + " && echo n | timeout 30 " +
+                                        shell_quote(KQM_RUN_PATH) + " cave 2>&1 " + output +
+                                        "; echo \"status $?\"");
+        EXPECT_EQ(said, "kqm-run: the transcript could not be written to standard output\nstatus 1\n");
+    }
+    EXPECT_EQ(shell_output("cd " + shell_quote(dir) + " && echo n | timeout 30 " +
+                           shell_quote(KQM_RUN_PATH) + " cave >/dev/null; echo \"status $?\""),
+              "status 0\n");
+}
+
+/* A compile that cannot write its file says why on standard error; standard output
+   and the exit status stay as they were. */
+TEST(HostileFolder, CompileThatCannotWriteSaysWhy)
+{
+    TempDir tmp("hostile-compile");
+    fs::path dir = tmp.path;
+    write_file(dir / "cave.adv", std::string(PLAYABLE));
+    write_file(dir / "cave.kqm", std::string("old"));
+    ASSERT_EQ(chmod((dir / "cave.kqm").c_str(), 0444), 0);
+    std::string run = "cd " + shell_quote(dir) + " && timeout 30 " + shell_quote(KQM_RUN_PATH) +
+                      " --compile cave";
+    EXPECT_EQ(shell_output(run + " 2>/dev/null; echo \"status $?\""), "status 0\n");
+    EXPECT_EQ(shell_output(run + " 2>&1 >/dev/null"),
+              "kqm: cave.kqm cannot be written: the file is read-only\n");
+    EXPECT_EQ(read_file(dir / "cave.kqm"), "old");
+}
+
+/* Worlds whose event list works without end before every command: each walk is cut
+   off, so every command still gets its turn, its transcript stays within the
+   bound on drawing, and the whole game ends long before the time limit. */
+TEST(HostileWorld, WalksThatKeepWorkingAreCutOff)
+{
+    std::string many_objects, many_locations;
+    for (int i = 1; i <= 32766; i++) {
+        many_objects += '#';
+        many_objects += std::to_string(i);
+        many_objects += ",o,0,0\n";
+        if (i < 2) continue;
+        many_locations += '#';
+        many_locations += std::to_string(i);
+        many_locations += ",L,,0\n";
+    }
+    const long long long_text_lines = 20 * 2048 / 96;
+    const struct {
+        const char *what;
+        std::string events;
+        std::string extra;
+    } worlds[] = {
+        {"redescribing", "while lt n 1\nthen redesc\n", ""},
+        {"long messages", "while lt n 1\nthen message 1\n", ""},
+        {"clearing", "while lt n 1\nthen cls\n", ""},
+        {"dark tests over many objects",
+         "while lt n 1\nthen {\nif dark dark dark dark dark dark dark dark\nthen add n 0\n}\n",
+         "[Objects]\n" + many_objects},
+        {"rewiring many exits", "while lt n 1\nthen subst 5 6 subst 6 5 subst 5 6 subst 6 5\n",
+         "[Locations]\n" + many_locations},
+        {"moving many objects", "while lt n 1\nthen moveall 0 0 moveall 0 0 moveall 0 0\n",
+         "[Objects]\n" + many_objects},
+    };
+    for (const auto &w : worlds) {
+        SCOPED_TRACE(w.what);
+        TempDir tmp("hostile-walk");
+        fs::path dir = tmp.path;
+        std::string word = "grains of sand ";
+        std::string text;
+        while (text.size() < 2000) text += word;
+        write_file(dir / "slow.adv",
+                   "[System]\nStartLocation=1\n[Sysmsg]\n#1,What?\n#23,Restore?\n"
+                   "[Locations]\n#0,Dark,,0\nDark.\n#1,Hall,,1\nA dark hall.\n" + w.extra +
+                   "[Messages]\n#1," + text + "\n[Vars]\nn\n[Events]\n" + w.events);
+        RunResult r = play(dir, {"slow"}, "n\nxyzzy\nplugh\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("3|>plugh\n3|What?\n"), std::string::npos) << r.out.substr(0, 400);
+        long long lines = 0;
+        for (char c : r.out) lines += c == '\n';
+        EXPECT_LT(lines, 4 * (20000 + long_text_lines)) << "three walks and the start pass";
+    }
+}
+
+}  // namespace

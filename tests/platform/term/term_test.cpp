@@ -1,0 +1,331 @@
+// kqm-text in a real terminal: tmux runs it in a pane of known size, keys go in
+// with send-keys, the screen comes back with capture-pane, and every byte the
+// program wrote is kept through pipe-pane.  The demo's first rooms with history,
+// a yes/no question, numbered choices, a save and a load; editing that writes only
+// what changed and never an escape sequence; the whole walkthrough; the terminal
+// restored after a signal; and the key stream when the input is no terminal.
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path demo_dir = fs::path(KQM_SOURCE_DIR) / "examples" / "demo";
+
+/* One tmux server of its own, with one pane running kqm-text on the demo in a
+   fresh copy of its folder.  The program starts once the pane's output is being
+   kept, and the shell around it reports whether the terminal's settings came
+   back and the exit status. */
+struct TermSession {
+    TempDir tmp{"term"};
+    std::string socket, dir, raw;
+
+    std::string tmux(const std::string &args)
+    {
+        return shell_output("tmux -L " + socket + " " + args + " 2>/dev/null");
+    }
+
+    bool start(int width, int height)
+    {
+        if (tmp.path.empty()) return false;
+        dir = tmp.path;
+        raw = tmp.file("raw.out");
+        socket = "kqm-term-" + std::to_string(getpid()) + "-" + fs::path(dir).filename().string();
+        fs::copy_file(demo_dir / "demo.adv", dir + "/demo.adv");
+        fs::copy_file(demo_dir / "messages.inc", dir + "/messages.inc");
+        fs::copy(demo_dir / "pics", dir + "/pics", fs::copy_options::recursive);
+        write_file(tmp.file("tmux.conf"), "set -g remain-on-exit on\nset -g history-limit 50000\n");
+        const std::string script =
+            "cd " + shell_quote(dir) + " && while [ ! -e go ]; do sleep 0.02; done; "
+            "before=$(stty -g); " + shell_quote(KQM_TEXT_PATH) + " demo; s=$?; "
+            "[ \"$(stty -g)\" = \"$before\" ] && echo '[restored]'; echo \"[exit $s]\"";
+        tmux("-f " + shell_quote(tmp.file("tmux.conf")) + " new-session -d -s t -x " +
+             std::to_string(width) + " -y " + std::to_string(height) + " " +
+             shell_quote("sh -c " + shell_quote(script)));
+        tmux("pipe-pane -t t -o " + shell_quote("cat >> " + shell_quote(raw)));
+        return write_file(dir + "/go", "");
+    }
+
+    ~TermSession()
+    {
+        if (!socket.empty()) tmux("kill-server");
+    }
+
+    void type(const std::string &text) { tmux("send-keys -t t -l " + shell_quote(text)); }
+    void press(const std::string &keys) { tmux("send-keys -t t " + keys); }
+    /* Everything the pane shows and scrolled away, wrapped lines joined and
+       trailing blanks (left behind by Backspace, blank, Backspace) removed. */
+    std::string screen()
+    {
+        std::string s = tmux("capture-pane -p -J -S - -t t"), out;
+        size_t at = 0;
+        while (at < s.size()) {
+            size_t nl = s.find('\n', at);
+            if (nl == std::string::npos) nl = s.size();
+            std::string line = s.substr(at, nl - at);
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            out += line + "\n";
+            at = nl + 1;
+        }
+        return out;
+    }
+
+    /* Waits until the last line that is not empty reads `text`. */
+    bool wait_last(const std::string &text, int seconds = 20)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (last_line() != text) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return true;
+    }
+
+    /* The process id of kqm-text: the child of the pane's shell. */
+    int program_pid()
+    {
+        std::string shell = tmux("display-message -p -t t '#{pane_pid}'");
+        int parent = atoi(shell.c_str());
+        for (const auto &e : fs::directory_iterator("/proc")) {
+            std::string stat = read_file((e.path() / "stat").string());
+            size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            int ppid = 0;
+            char state = 0;
+            if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent &&
+                stat.find("(kqm-text)") != std::string::npos)
+                return atoi(e.path().filename().c_str());
+        }
+        return -1;
+    }
+
+    /* The last line of the screen that is not empty. */
+    std::string last_line()
+    {
+        std::string s = screen();
+        while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+        size_t nl = s.rfind('\n');
+        return nl == std::string::npos ? s : s.substr(nl + 1);
+    }
+
+    /* Waits until the screen holds `text` `count` times; false after the timeout. */
+    bool wait_for(const std::string &text, int count = 1, int seconds = 20)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            std::string s = screen();
+            int found = 0;
+            for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) found++;
+            if (found >= count) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    }
+};
+
+int count_of(const std::string &s, const std::string &part)
+{
+    int n = 0;
+    for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1)) n++;
+    return n;
+}
+
+/* The bytes that are neither printable nor UTF-8: only line ends and the
+   Backspace, blank, Backspace that takes back one character may appear. */
+std::string stray_controls(const std::string &raw)
+{
+    std::string stray;
+    for (size_t i = 0; i < raw.size(); i++) {
+        unsigned char c = static_cast<unsigned char>(raw[i]);
+        if (c == '\n' || c == '\r' || c >= 0x20) continue;
+        if (c == '\b' && raw.compare(i, 3, "\b \b") == 0) {
+            i += 2;
+            continue;
+        }
+        stray += std::to_string(c) + "@" + std::to_string(i) + " ";
+    }
+    return stray;
+}
+
+bool have_tmux()
+{
+    return on_path("tmux");
+}
+
+TEST(Term, FirstRoomsHistoryQuestionsSaveAndLoad)
+{
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TermSession t;
+    ASSERT_TRUE(t.start(100, 50));
+    ASSERT_TRUE(t.wait_last("Restore a saved game (y/n)?")) << t.screen();
+    t.type("n");
+    ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
+    t.type("e");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_for("[picture: boathouse]")) << t.screen();
+    ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
+    t.type("get shovel");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_for("What now? get shovel\nOK.")) << t.screen();
+    ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
+
+    /* Up brings the last command back into the line being typed. */
+    t.press("Up");
+    ASSERT_TRUE(t.wait_last("What now? get shovel")) << t.screen();
+    t.press("BSpace BSpace BSpace BSpace BSpace BSpace");
+    t.type("coat");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_for("What now? get coat\nOK.")) << t.screen();
+    ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
+
+    /* A yes/no question answered no, a choice cancelled, a save to slot 1. */
+    t.type("quit");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_last("Do you really want to give up (y/n)?")) << t.screen();
+    t.type("xn");
+    ASSERT_TRUE(t.wait_for("Do you really want to give up (y/n)? n\nWhat now?")) << t.screen();
+    t.type("save");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_last("Save in which slot (1-9, Esc cancels)?")) << t.screen();
+    t.press("Escape");
+    ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
+    t.type("save");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_last("Save in which slot (1-9, Esc cancels)?")) << t.screen();
+    t.type("1");
+    ASSERT_TRUE(t.wait_for("Save in which slot (1-9, Esc cancels)? 1\nWhat now?")) << t.screen();
+    EXPECT_TRUE(fs::exists(t.dir + "/demo.sv1"));
+
+    /* Away to the jetty, then the save brings the boathouse back in full. */
+    t.type("w");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_for("[picture: jetty]", 2)) << t.screen();
+    ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
+    t.type("load");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_last("Restore which slot (1-9, Esc cancels)?")) << t.screen();
+    t.type("1");
+    ASSERT_TRUE(t.wait_for("[picture: boathouse]", 2)) << t.screen();
+    ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
+    t.type("i");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_for("You carry: shovel, oilskin coat.")) << t.screen();
+
+    t.type("quit");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_last("Do you really want to give up (y/n)?")) << t.screen();
+    t.type("y");
+    ASSERT_TRUE(t.wait_last("Save before you go (y/n)?")) << t.screen();
+    t.type("n");
+    ASSERT_TRUE(t.wait_last("Play again (y/n)?")) << t.screen();
+    t.type("n");
+    ASSERT_TRUE(t.wait_for("[exit 0]")) << t.screen();
+
+    const std::string s = t.screen();
+    EXPECT_NE(s.find("[restored]"), std::string::npos) << s;
+    /* Each place once when entered, the boathouse again after the load; the
+       description again when taking the shovel changed it. */
+    EXPECT_EQ(count_of(s, "\nThe boathouse\n"), 2) << s;
+    EXPECT_EQ(count_of(s, "You see: shovel, oilskin coat, rubber boots."), 1) << s;
+    EXPECT_EQ(count_of(s, "You see: oilskin coat, rubber boots."), 1) << s;
+    EXPECT_NE(s.find("What now? get shovel\nOK.\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("Play again (y/n)? n\n"), std::string::npos) << s;
+    EXPECT_EQ(stray_controls(read_file(t.raw)), "");
+}
+
+TEST(Term, EditingWritesOnlyWhatChanged)
+{
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    /* 40 columns, so that a long line wraps and Backspace cannot climb back. */
+    TermSession t;
+    ASSERT_TRUE(t.start(40, 30));
+    ASSERT_TRUE(t.wait_last("Restore a saved game (y/n)?")) << t.screen();
+    t.type("n");
+    ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
+    const size_t before = read_file(t.raw).size();
+    t.type("exx");
+    t.press("BSpace BSpace");
+    t.type("x");
+    t.press("BSpace");
+    ASSERT_TRUE(t.wait_last("What now? e")) << t.screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(read_file(t.raw).substr(before), "exx\b \b\b \bx\b \b");
+
+    t.type("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+    t.press("BSpace");
+    t.press("C-u");             // no key for the program: ignored
+    for (int i = 0; i < 43; i++) t.press("BSpace");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_for("[picture: boathouse]")) << t.screen();
+    EXPECT_EQ(stray_controls(read_file(t.raw)), "");
+    /* The 55 characters took two rows; once Backspace had emptied the second, the
+       line was written afresh on a row of its own, once, and taken back there. */
+    const std::string s = t.screen();
+    EXPECT_NE(s.find("\nWhat now? e" + std::string(29, 'x') + "\nWhat now? e\nOK.\n"),
+              std::string::npos) << s;
+}
+
+TEST(Term, TheWalkthroughFinishesTheDemo)
+{
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TermSession t;
+    ASSERT_TRUE(t.start(100, 50));
+    ASSERT_TRUE(t.wait_last("Restore a saved game (y/n)?")) << t.screen();
+    t.tmux("load-buffer -b w " + shell_quote((demo_dir / "walkthrough.keys").string()));
+    t.tmux("paste-buffer -b w -t t");
+    ASSERT_TRUE(t.wait_for("[exit 0]", 1, 60)) << t.screen();
+    const std::string s = t.screen();
+    EXPECT_NE(s.find("*** You have saved the Petrel! Final score 100 of 100 in 73 turns. ***"),
+              std::string::npos) << s;
+    EXPECT_NE(s.find("[picture: win]\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("Play again (y/n)? n\n[restored]\n"), std::string::npos) << s;
+    EXPECT_EQ(stray_controls(read_file(t.raw)), "");
+}
+
+TEST(Term, ASignalLeavesTheTerminalAsItWas)
+{
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TermSession t;
+    ASSERT_TRUE(t.start(100, 30));
+    ASSERT_TRUE(t.wait_last("Restore a saved game (y/n)?")) << t.screen();
+    int pid = t.program_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(t.wait_for("[exit ", 1, 10)) << t.screen();
+    EXPECT_NE(t.screen().find("[restored]\n[exit 143]"), std::string::npos) << t.screen();
+}
+
+TEST(Term, KeysFromAPipeAreTheKeyStream)
+{
+    TempDir tmp("term-pipe");
+    ASSERT_FALSE(tmp.path.empty());
+    fs::copy_file(demo_dir / "demo.adv", tmp.file("demo.adv"));
+    fs::copy_file(demo_dir / "messages.inc", tmp.file("messages.inc"));
+    RunRequest r;
+    r.exe = KQM_TEXT_PATH;
+    r.args = {"demo"};
+    r.dir = tmp.path;
+    r.input = "ne\nget shovv{BS}el\n";
+    r.timeout = 30;
+    RunResult got = run_program(r);
+    EXPECT_EQ(got.status, 0);
+    /* Pictures are missing here: the pane is cleared and no line is written. */
+    EXPECT_EQ(got.out.find("[picture"), std::string::npos) << got.out;
+    EXPECT_NE(got.out.find("Restore a saved game (y/n)? n\nThe jetty\n"), std::string::npos) << got.out;
+    EXPECT_NE(got.out.find("What now? get shovv\b \bel\nOK.\n"), std::string::npos) << got.out;
+    EXPECT_EQ(got.out.substr(got.out.size() - 11), "What now? \n");
+}
+
+}  // namespace
