@@ -11,10 +11,17 @@ packages=(
   xvfb xdotool x11-utils libx11-dev tmux
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
+  emscripten chromium
+  graphviz nodejs npm
 )
 if [ "${KQM_DEPS:-}" = play ]; then
   packages=(build-essential cmake pkg-config zlib1g-dev libsdl2-dev libdeflate-dev)
+elif [ "${KQM_DEPS:-}" = web ]; then
+  packages=(build-essential cmake pkg-config zlib1g-dev libsdl2-dev libdeflate-dev emscripten
+            python3)
 fi
+# The browser build and its tests fetch from npm; a node installed by other means will do.
+if [ "${KQM_DEPS:-}" != play ] && ! command -v npm >/dev/null; then packages+=(npm); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,9 +1,103 @@
 /*
 ** Checks of the pictures that locations and shows name: each file must exist and
-** be one the picture decoder takes.
+** be one the player's picture decoder takes.  The decoder itself is asked (from
+** the file, as the game reads it); why it refused a picture is read from the
+** header it parsed, and a picture it stopped reading at a bad scramble marker is
+** told by its scramble state.
 */
 #include "check/check.h"
 
+#include "gfx/gfx.h"
+#include "pictures/png.h"
+
+#include <cstdio>
+
+enum { PATH_LIMIT = 127 };              /* the longest picture path the game opens */
+
+/* Why the decoder refused the header it read, in words. */
+static void header_reason(const PngDecoder *d, char *out, size_t size)
+{
+    const PictureHeader *h = &d->header;
+    if (!d->header_read)
+        snprintf(out, size, "its first chunk is no PNG header");
+    else if (h->width != PICTURE_WIDTH || h->height != PICTURE_HEIGHT)
+        snprintf(out, size, "it is %u x %u pixels; pictures must be %d x %d", h->width, h->height,
+                 PICTURE_WIDTH, PICTURE_HEIGHT);
+    else if (h->interlace != 0)
+        snprintf(out, size, "it is interlaced; save it without interlacing");
+    else if (h->colour_type == 4 || h->colour_type == 6)
+        snprintf(out, size, "it has an alpha channel (colour type %d); save it without transparency",
+                 h->colour_type);
+    else if (h->colour_type != PNG_GREY && h->colour_type != PNG_RGB && h->colour_type != PNG_PALETTE)
+        snprintf(out, size, "its colour type %d is none of grey (0), RGB (2) or palette (3)",
+                 h->colour_type);
+    else if (h->bit_depth < 1 || h->bit_depth > 8)
+        snprintf(out, size, "it has %d bits per channel; at most 8 are read", h->bit_depth);
+    else
+        snprintf(out, size, "its compression or filter method is not the standard one");
+}
+
+static void check_picture(int line, int column, const char *name)
+{
+    if (!name || !name[0]) return;
+    const char *dir = world.settings.image_path;
+    char path[PATH_LIMIT + 1];
+    int n = dir[0] ? snprintf(path, sizeof path, "%.31s/%s", dir, name)
+                   : snprintf(path, sizeof path, "%s", name);
+    if (n < 0 || n > PATH_LIMIT) {
+        check_report(line, column, SEV_WARNING, "the picture's path is longer than %d characters",
+                     PATH_LIMIT);
+        return;
+    }
+    static GfxColor palette[256];
+    PngDecoder d;
+    int result = png_begin_file(&d, path, palette);
+    char reason[200];
+    if (result == PNG_UNAVAILABLE) {
+        check_report(line, column, SEV_WARNING, "picture '%s' is missing (no such file)", path);
+    } else if (result == PNG_NOT_PNG) {
+        check_report(line, column, SEV_WARNING, "picture '%s' is not a PNG file", path);
+    } else if (result == PNG_UNSUPPORTED) {
+        header_reason(&d, reason, sizeof reason);
+        check_report(line, column, SEV_WARNING, "picture '%s' is refused: %s", path, reason);
+    } else {
+        GfxSurface *surface = gfx_create_surface(PICTURE_WIDTH, PICTURE_HEIGHT);
+        if (surface && png_draw(&d, surface, 0, 0) == PNG_DECODED) {
+            if (d.scramble_state < 0)
+                check_report(line, column, SEV_WARNING,
+                             "picture '%s' has a bad scramble marker: it is drawn only as far as "
+                             "the marker", path);
+            else if (d.line < PICTURE_HEIGHT)
+                check_report(line, column, SEV_WARNING,
+                             "picture '%s' is damaged: only %u of its %d rows can be drawn%s", path,
+                             d.line, PICTURE_HEIGHT,
+                             d.scramble_state > 0 ? " (was it scrambled with another key?)" : "");
+        }
+        gfx_destroy_surface(surface);
+        gfx_set_target(nullptr);
+    }
+    png_end(&d);
+}
+
 void check_pictures(void)
 {
+    for (int i = 0; i < compile_trace.field_count; i++) {
+        const TraceField *f = &compile_trace.fields[i];
+        if (f->kind != FIELD_PICTURE) continue;
+        char section = compile_trace.lines[f->line].section;
+        /* Only the header that gave the record its picture last counts. */
+        int later = 0;
+        for (int j = i + 1; j < compile_trace.field_count && !later; j++) {
+            const TraceField *g = &compile_trace.fields[j];
+            later = g->kind == FIELD_PICTURE && g->number == f->number && g->length > 0
+                    && compile_trace.lines[g->line].section == section;
+        }
+        if (later) continue;
+        const char *name = nullptr;
+        if (section == 'l' && location_defined(f->number))
+            name = text_of(world.locations[f->number].picture);
+        else if (section == 'i' && show_defined(f->number))
+            name = text_of(world.shows[f->number].picture);
+        if (name && f->length > 0) check_picture(f->line, f->column, name);
+    }
 }

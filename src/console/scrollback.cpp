@@ -22,8 +22,6 @@
 enum {
     KEPT_LINES = 1000,
     LINE_COLUMNS = 99,                  /* what the dialogue pane's width holds */
-    PANE_ROWS = 17,                     /* lines the dialogue pane shows */
-    PAGE_ROWS = PANE_ROWS - 1,          /* a page keeps one line of the last one */
     VIEW_NOTE_MS = 600000               /* the title's note while the view is shown */
 };
 
@@ -99,6 +97,13 @@ void scrollback_reset(void)
     bottom.length = 0;
 }
 
+/* Lines the dialogue pane shows; a page keeps one line of the page before. */
+static int pane_rows(void)
+{
+    const PaneRect &r = pane_texts[PANE_DIALOGUE];
+    return (r.y2 - r.y1) / LINE_HEIGHT;
+}
+
 /* Line i of everything the pane has shown, 0 the oldest, the bottom line last. */
 static const KeptLine *line_at(int i)
 {
@@ -137,7 +142,7 @@ static void draw_view(int back)
     gfx_set_target(nullptr);
     gfx_filled_box(r.x1, r.y1, r.x2, r.y2, text_bg);
     int last = line_total() - 1 - back;
-    for (int row = 0; row < PANE_ROWS && last - row >= 0; row++) {
+    for (int row = 0; row < pane_rows() && last - row >= 0; row++) {
         const KeptLine *line = line_at(last - row);
         gfx_draw_string(r.x1, r.y2 - LINE_HEIGHT * (row + 1), line->text, line->length, text_fg,
                         text_bg);
@@ -151,8 +156,9 @@ static void draw_view(int back)
 
 static void turn_page(int up)
 {
-    int most = line_total() - PANE_ROWS;
-    int back = view_back + (up ? PAGE_ROWS : -PAGE_ROWS);
+    int page = pane_rows() - 1;
+    int most = line_total() - pane_rows();
+    int back = view_back + (up ? page : -page);
     if (back > most) back = most;
     if (back < 0) back = 0;
     if (back == view_back) return;

@@ -19,6 +19,7 @@
 #include "console/console.h"
 #include "play/display.h"
 #include "base/files.h"
+#include "platform/platform.h"
 #include "world/bytes.h"
 #include "world/world.h"
 
@@ -95,7 +96,7 @@ int save_game(void)
     size_t size = save_size();
     unsigned char *data = static_cast<unsigned char *>(malloc(size));
     if (data) build_save(data);
-    int written = data && write_slot(path, data, size) == 0;
+    int written = data && write_slot(path, data, size) == 0 && plat_file_written(path) == 0;
     free(data);
     if (!written) {
         show_sysmsg(SYSMSG_SLOT_FAILED);

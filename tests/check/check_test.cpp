@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Checks, Fixture,
                          testing::Values("compiler-messages", "script-words", "declared-later",
                                          "numbers", "control-bytes", "blocks", "places", "settings",
                                          "texts", "unused", "utf8-unmarked", "utf8-converted",
-                                         "utf8-bom"),
+                                         "utf8-bom", "pictures"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
                              for (char &c : name)

@@ -68,6 +68,8 @@ int plat_wait_char(void) { return key_stream_next(); }
 
 int plat_wants_transcript(void) { return 1; }
 
+int plat_file_written(const char *) { return 0; }
+
 void plat_poll(void) {}
 
 int plat_exit_status(int status)

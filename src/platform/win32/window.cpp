@@ -302,6 +302,8 @@ int plat_wait_char(void) { return getchar(); }
 
 int plat_wants_transcript(void) { return 0; }
 
+int plat_file_written(const char *) { return 0; }
+
 void plat_poll(void)
 {
     long long now = plat_clock_ms();

@@ -1,0 +1,2 @@
+" K.Q.M. adventure sources
+autocmd BufRead,BufNewFile *.adv setfiletype kqmadv

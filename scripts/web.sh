@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Packs an adventure into a folder of static files that plays in a web browser:
+#   bash scripts/web.sh ADVENTURE_FOLDER [OUTPUT_FOLDER]
+# The adventure folder holds NAME.adv (compiled here) or NAME.kqm, and its pictures.
+# The output (default build-web/NAME) holds index.html, page.js, page.css, kqm.js,
+# kqm.wasm, adventure.js and adventure.data; any web server can serve it.
+# Installs what is missing first: emscripten from Debian, and zlib's C sources from
+# the npm package zlib-sync at a pinned version whose checksum is checked.  KQM_RUN
+# may name a kqm-run already built, which then compiles the adventure.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ $# -lt 1 ] || [ ! -d "$1" ]; then
+  echo "usage: bash scripts/web.sh ADVENTURE_FOLDER [OUTPUT_FOLDER]" >&2
+  exit 2
+fi
+source_dir=$(cd "$1" && pwd)
+
+shopt -s nullglob
+sources=("$source_dir"/*.adv)
+compiled=("$source_dir"/*.kqm)
+if [ ${#sources[@]} -eq 1 ]; then
+  name=$(basename "${sources[0]}" .adv)
+elif [ ${#sources[@]} -eq 0 ] && [ ${#compiled[@]} -eq 1 ]; then
+  name=$(basename "${compiled[0]}" .kqm)
+else
+  echo "web.sh: $1 must hold exactly one .adv source (or one .kqm file without a source)" >&2
+  exit 2
+fi
+case $name in *[!A-Za-z0-9_.-]*)
+  echo "web.sh: the adventure's name may hold only letters, digits, '_', '.' and '-'" >&2
+  exit 2;;
+esac
+out=${2:-$root/build-web/$name}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+work=$root/build-web
+
+KQM_DEPS=web bash "$root/scripts/deps.sh"
+
+# zlib for WebAssembly, from its own C sources.
+zlib_package=zlib-sync-0.1.10.tgz
+zlib_sha256=bd2180fc18426cf464ecab1321bb31a1af81c36b927a28cdb26c3a56f302f2b6
+zlib_dir=$work/deps/zlib
+if [ ! -f "$zlib_dir/inflate.c" ]; then
+  mkdir -p "$work/deps"
+  (cd "$work/deps" && npm pack --silent zlib-sync@0.1.10 >/dev/null)
+  echo "$zlib_sha256  $work/deps/$zlib_package" | sha256sum -c --quiet -
+  rm -rf "$work/deps/package" "$zlib_dir"
+  tar -xzf "$work/deps/$zlib_package" -C "$work/deps" package/deps/zlib
+  mv "$work/deps/package/deps/zlib" "$zlib_dir"
+  rm -rf "$work/deps/package"
+fi
+
+# Debian's emscripten wants its own JavaScript modules where Debian keeps them.
+export NODE_PATH=/usr/share/nodejs
+jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
+if [ ! -f "$work/wasm/CMakeCache.txt" ]; then
+  emcmake cmake -S "$root" -B "$work/wasm" -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DKQM_TESTS=OFF -DKQM_BENCH=OFF -DKQM_WEB_ZLIB_SOURCE="$zlib_dir" >/dev/null
+fi
+cmake --build "$work/wasm" -j "$jobs" --target kqm
+
+# The adventure: compiled by the machine's own kqm-run, packed with its pictures.
+stage=$work/stage/$name
+rm -rf "$stage"
+mkdir -p "$stage"
+if [ ${#sources[@]} -eq 1 ]; then
+  kqm_run=${KQM_RUN:-$work/native/kqm-run}
+  if [ -z "${KQM_RUN:-}" ]; then
+    cmake -S "$root" -B "$work/native" -DCMAKE_BUILD_TYPE=Release -DKQM_TESTS=OFF \
+      -DKQM_BENCH=OFF >/dev/null
+    cmake --build "$work/native" -j "$jobs" --target kqm-run
+  fi
+  compile_dir=$work/stage/source
+  rm -rf "$compile_dir"
+  cp -R "$source_dir" "$compile_dir"
+  rm -f "$compile_dir/$name.kqm"
+  messages=$(cd "$compile_dir" && "$kqm_run" --compile "$name" </dev/null)
+  if [ ! -f "$compile_dir/$name.kqm" ] || printf '%s\n' "$messages" | grep -q '^Error '; then
+    printf '%s\n' "$messages"
+    echo "web.sh: $name.adv did not compile cleanly" >&2
+    exit 1
+  fi
+  printf '%s\n' "$messages" | grep -v '^Conversion complete$' || true
+  cp "$compile_dir/$name.kqm" "$stage/"
+else
+  cp "${compiled[0]}" "$stage/"
+fi
+(cd "$source_dir" && find . -type f -iname '*.png' -print0 | while IFS= read -r -d '' f; do
+  mkdir -p "$stage/$(dirname "$f")"
+  cp "$f" "$stage/$f"
+done)
+
+python3 /usr/share/emscripten/tools/file_packager.py "$out/adventure.data" \
+  --preload "$stage@/play" --no-node --js-output="$work/stage/pack.js" 2>&1 \
+  | { grep -v 'FORCE_FILESYSTEM' || true; } >&2
+{
+  printf 'kqmPage.adventure("%s");\n' "$name"
+  cat "$work/stage/pack.js"
+} > "$out/adventure.js"
+cp "$work/wasm/kqm.js" "$work/wasm/kqm.wasm" "$out/"
+cp "$root"/src/platform/web/page/{index.html,page.js,page.css} "$out/"
+echo "$out"

@@ -1,0 +1,196 @@
+/*
+** The browser backend: the 800 x 600 screen is drawn into the page's canvas and
+** keys come from the page (src/platform/web/page/page.js holds their queue).
+**
+** The program waits for keys deep inside its call stack, which a browser cannot
+** do: every wait is an import that Asyncify suspends, handing control back to the
+** page until a key arrives or the time is up.  A waiting program therefore costs
+** nothing, and the canvas is updated just before each wait, so the page shows
+** exactly the screen the program is waiting on.
+**
+** The text of the panes also goes to the page, as Unicode, for its screen-reader
+** region and its plain-text log; saved games are handed to the page to keep in
+** the browser's storage.
+*/
+#include "base/cp437.h"
+#include "platform/platform.h"
+
+#include "gfx/gfx.h"
+
+#include <emscripten.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+/* Waits for a key up to ms milliseconds (forever when negative) and takes it: its
+   code, or -1 when the time ran out. */
+EM_JS(int, web_wait_key, (int ms), {
+    return Asyncify.handleSleep(function (wake) { kqmPage.waitKey(ms, 1, wake); });
+});
+
+/* Lets ms milliseconds pass, or fewer when a key arrives; the key stays queued. */
+EM_JS(int, web_wait_time, (int ms), {
+    return Asyncify.handleSleep(function (wake) { kqmPage.waitKey(ms, 0, wake); });
+});
+
+/* Keeps a file the program has just written in the browser's storage: 0, or -1
+   when the storage refused it (the file then holds its earlier contents again). */
+EM_JS(int, web_keep_file, (const char *path), {
+    return Asyncify.handleSleep(function (wake) { kqmPage.keepFile(UTF8ToString(path), wake); });
+});
+
+EM_JS(int, web_take_key, (void), { return kqmPage.takeKey(); });
+EM_JS(int, web_keys_waiting, (void), { return kqmPage.keysWaiting(); });
+EM_JS(void, web_show, (const uint32_t *pixels), {
+    kqmPage.show(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + 800 * 600));
+});
+EM_JS(void, web_title, (const char *text), { kqmPage.title(UTF8ToString(text)); });
+EM_JS(void, web_text, (int what, int pane, const char *text), {
+    kqmPage.text(what, pane, text ? UTF8ToString(text) : null);
+});
+EM_JS(void, web_key_read, (int key), { kqmPage.keyRead(key); });
+EM_JS(void, web_note, (const char *text, int ms), { kqmPage.note(text ? UTF8ToString(text) : null, ms); });
+
+enum { TEXT_LINE, TEXT_CLEARED, TEXT_PENDING, TEXT_PICTURE, TEXT_EDITING };
+enum { UTF8_LINE = 1024, POLL_YIELD_MS = 100 };
+
+static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
+static int shown_valid = 0;
+
+/* Draws the screen into the canvas unless the canvas already holds exactly that. */
+static void present(int force)
+{
+    const GfxSurface *s = gfx_screen();
+    if (!s || s->width != SCREEN_WIDTH || s->height != SCREEN_HEIGHT) return;
+    if (!force && shown_valid && memcmp(shown, s->pixels, sizeof shown) == 0) return;
+    memcpy(shown, s->pixels, sizeof shown);
+    shown_valid = 1;
+    web_show(shown);
+}
+
+/* Code page 437 bytes as UTF-8, cut to what fits out. */
+static void to_utf8(const char *text, int len, char *out, int size)
+{
+    int n = 0;
+    for (int i = 0; i < len; i++) {
+        unsigned c = cp437_char_of(static_cast<unsigned char>(text[i]));
+        char b[3];
+        int k;
+        if (c < 0x80) {
+            b[0] = static_cast<char>(c);
+            k = 1;
+        } else if (c < 0x800) {
+            b[0] = static_cast<char>(0xC0 | (c >> 6));
+            b[1] = static_cast<char>(0x80 | (c & 0x3F));
+            k = 2;
+        } else {
+            b[0] = static_cast<char>(0xE0 | (c >> 12));
+            b[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            b[2] = static_cast<char>(0x80 | (c & 0x3F));
+            k = 3;
+        }
+        if (n + k >= size) break;
+        memcpy(out + n, b, static_cast<size_t>(k));
+        n += k;
+    }
+    out[n] = '\0';
+}
+
+/* The page turns a typed character into a key through this: its code page 437
+   byte, or -1 when the font has no glyph for it. */
+extern "C" EMSCRIPTEN_KEEPALIVE int web_key_of_char(int character)
+{
+    return character < 0 ? -1 : cp437_byte_of(static_cast<unsigned long>(character));
+}
+
+int plat_open(const char *title)
+{
+    if (title && *title) {
+        char text[UTF8_LINE];
+        to_utf8(title, static_cast<int>(strlen(title)), text, sizeof text);
+        web_title(text);
+    }
+    shown_valid = 0;
+    present(1);
+    return 0;
+}
+
+void plat_close(void) { shown_valid = 0; }
+
+void plat_present(void) { present(1); }
+
+int plat_read_key(void)
+{
+    present(0);
+    int key = web_take_key();
+    if (key < 0) key = web_wait_key(-1);
+    web_key_read(key);
+    return key;
+}
+
+int plat_key_waiting(void)
+{
+    present(0);
+    return web_keys_waiting();
+}
+
+long long plat_clock_ms(void) { return static_cast<long long>(emscripten_get_now()); }
+
+/* A key ends the wait early, so sleeping the whole time in a loop. */
+void plat_sleep_ms(int ms)
+{
+    long long end = plat_clock_ms() + (ms > 0 ? ms : 0);
+    present(0);
+    for (long long left = ms; left > 0; left = end - plat_clock_ms())
+        web_wait_time(static_cast<int>(left));
+}
+
+int plat_wait_key_ms(int ms)
+{
+    present(0);
+    if (!web_keys_waiting() && ms > 0) web_wait_time(ms);
+    return web_keys_waiting();
+}
+
+/* The page shows notes beside the screen, where screen readers announce them too. */
+void plat_title_note(const char *note, int ms) { web_note(note, ms); }
+
+int plat_message_box(const char *, const char *) { return 0; }
+
+int plat_wait_char(void) { return plat_read_key(); }
+
+int plat_wants_transcript(void) { return 0; }
+
+int plat_file_written(const char *path) { return web_keep_file(path); }
+
+/* Scripts that run long without waiting would freeze the page: every so often the
+   screen is shown and the page gets a moment for its events. */
+void plat_poll(void)
+{
+    static long long last_yield = 0;
+    long long now = plat_clock_ms();
+    if (now - last_yield < POLL_YIELD_MS) return;
+    present(0);
+    web_wait_time(0);
+    last_yield = plat_clock_ms();
+}
+
+int plat_exit_status(int status) { return status; }
+
+void plat_text_line(int pane, const char *text, int len)
+{
+    char line[UTF8_LINE];
+    to_utf8(text, len, line, sizeof line);
+    web_text(TEXT_LINE, pane, line);
+}
+
+void plat_text_cleared(int pane) { web_text(TEXT_CLEARED, pane, nullptr); }
+
+void plat_text_pending(const char *text, int len, int editing)
+{
+    char line[UTF8_LINE];
+    to_utf8(text, len, line, sizeof line);
+    web_text(editing ? TEXT_EDITING : TEXT_PENDING, 3, line);
+}
+
+void plat_text_picture(const char *path) { web_text(TEXT_PICTURE, 0, path); }

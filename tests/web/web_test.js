@@ -1,0 +1,199 @@
+// The browser build in the machine's own headless Chromium: the demo played in the
+// page against kqm-run's transcript and screenshots, saved games across reloads,
+// typed characters and the phone keyboard's path, and the screen's scaling.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const S = require('./support');
+
+let browser, served, scratch;
+before(async () => {
+  served = await S.serve();
+  browser = await S.launch();
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kqm-web-test-'));
+});
+after(async () => {
+  if (browser) await browser.close();
+  if (served) served.server.close();
+  if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+// A page of its own browser context, so that storage starts empty.
+async function freshPage() {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 1000, height: 700 });
+  page.on('pageerror', (e) => console.log('page error:', e.message));
+  return page;
+}
+
+// kqm-run's screenshot after these keys (the key stream ends with {PrtSc}).
+function nativeScreenshot(keys) {
+  const dir = S.demoCopy();
+  try {
+    S.replay(dir, keys);
+    return fs.readFileSync(path.join(dir, 'scrshot.bmp'));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The file the page's screenshot key offered, as the browser downloaded it.
+async function downloaded(folder) {
+  const file = path.join(folder, 'scrshot.bmp');
+  for (let i = 0; i < 200 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 25));
+  return fs.readFileSync(file);
+}
+
+test('the demo walkthrough in the page', async (t) => {
+  const walkthrough = fs.readFileSync(path.join(S.demoDir, 'walkthrough.keys'), 'latin1');
+  const lines = walkthrough.split(/(?<=\n)/);
+  // Two moments for screenshots: the fourth command half typed, and the last
+  // command of the game half typed.
+  const early = lines.slice(0, 3).join('') + 'get bo';
+  const lastAt = walkthrough.lastIndexOf('clean glass') + 'clean gl'.length;
+  const late = walkthrough.slice(0, lastAt);
+  const moments = [
+    { name: 'early', keys: early, rest: walkthrough.slice(early.length, lastAt) },
+    { name: 'late', keys: late, rest: walkthrough.slice(lastAt) },
+  ];
+
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 700 });
+  const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await S.open(page, served.url);
+
+  for (const m of moments) {
+    const want = nativeScreenshot(m.keys + '{PrtSc}');
+    await S.typeKeys(page, m === moments[0] ? m.keys : '');
+    await S.typeKeys(page, '{PrtSc}');
+    await t.test(`the canvas equals the headless screen (${m.name})`, async () => {
+      assert.ok((await S.canvasRgb(page)).equals(S.bmpRgb(want)), 'the canvas differs');
+    });
+    await t.test(`the downloaded screenshot equals kqm-run's (${m.name})`, async () => {
+      const got = await downloaded(downloads);
+      fs.rmSync(path.join(downloads, 'scrshot.bmp'));
+      assert.strictEqual(got.length, 481078);
+      assert.ok(got.equals(want), 'the downloaded file differs from the native one');
+    });
+    await S.typeKeys(page, m.rest);
+  }
+
+  const log = await S.logLines(page);
+  const dir = S.demoCopy();
+  const transcript = S.replay(dir, walkthrough);
+  fs.rmSync(dir, { recursive: true, force: true });
+  await t.test('the live region holds the transcript\'s text lines', async () => {
+    assert.deepStrictEqual(log, S.textLines(transcript));
+  });
+  await t.test('the game ends, with a notice and play again', async () => {
+    assert.ok(await page.evaluate(() => kqmPage.ended()), 'the program has not ended');
+    assert.ok(await page.$eval('#notice', (n) => !n.hidden), 'no end notice');
+    await Promise.all([page.waitForNavigation(), page.click('#again')]);
+    await page.waitForFunction(() => kqmPage.stats.frames > 0, { timeout: 20000 });
+  });
+  await page.close();
+});
+
+test('a saved game survives a reload; a refused save leaves it whole', async () => {
+  const page = await freshPage();
+  await S.open(page, served.url);
+  await S.typeKeys(page, 'ne\nget shovel\nsave\n3get coat\n');
+  // The browser's storage refuses the next write, as a full disk would.
+  await page.evaluate(() => {
+    IDBObjectStore.prototype.put = function () { throw new DOMException('full', 'QuotaExceededError'); };
+  });
+  await S.typeKeys(page, 'save\n3');
+  const dialogue = (await S.logLines(page)).filter((l) => l.startsWith('3|'));
+  assert.deepStrictEqual(dialogue.slice(-2), ['3|Save in which slot (1-9, Esc cancels)? 3',
+                                              '3|That saved game cannot be written or read.']);
+
+  await page.reload();
+  await page.waitForFunction(() => kqmPage.stats.frames > 0, { timeout: 20000 });
+  await S.typeKeys(page, 'y3i\n');
+  const dir = S.demoCopy();
+  try {
+    S.replay(dir, 'ne\nget shovel\nsave\n3get coat\n');
+    const want = S.textLines(S.replay(dir, 'y3i\n'));
+    // The run ends on the prompt, which the page shows as the line being typed.
+    const prompt = want.pop();
+    assert.deepStrictEqual(await S.logLines(page), want);
+    assert.strictEqual('3|' + await page.$eval('#line', (l) => l.textContent) + '_', prompt);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  await page.browserContext().close();
+});
+
+test('typed characters arrive as code page 437 bytes, also from a phone keyboard', async () => {
+  const page = await freshPage();
+  await S.open(page, served.url);
+  await S.typeKeys(page, 'n');
+  const session = await page.createCDPSession();
+  const read = () => page.evaluate(() => kqmPage.keysRead.slice());
+  const before = (await read()).length;
+  // é, ß and ñ have glyphs; € and ą have none and are dropped.
+  for (const c of ['é', '€', 'ß', 'ą', 'ñ']) {
+    await session.send('Input.dispatchKeyEvent', { type: 'keyDown', key: c, text: c, unmodifiedText: c });
+    await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: c });
+  }
+  await page.evaluate(() => kqmPage.idle());
+  assert.deepStrictEqual((await read()).slice(before), [0x82, 0xE1, 0xA4]);
+
+  // A phone keyboard sends text without key codes; a correction replaces a word.
+  await page.focus('#type');
+  const start = (await read()).length;
+  await page.keyboard.sendCharacter('look');
+  await page.evaluate(() => {
+    const box = document.getElementById('type');
+    box.value = 'lock';
+    box.dispatchEvent(new InputEvent('input', { inputType: 'insertReplacementText' }));
+  });
+  await S.typeKeys(page, '\n');
+  const keys = (await read()).slice(start);
+  assert.deepStrictEqual(keys, [...'look'].map((c) => c.charCodeAt(0)).concat(
+    [8, 8], [...'ck'].map((c) => c.charCodeAt(0)), [13]));
+  assert.strictEqual(await page.$eval('#type', (b) => b.value), '');
+  const log = await S.logLines(page);
+  assert.ok(log.includes('3|What now? lock'), 'the typed line is not in the log');
+  await page.browserContext().close();
+});
+
+test('the screen scales by whole multiples of device pixels, centred', async () => {
+  const page = await freshPage();
+  await S.open(page, served.url);
+  const cases = [
+    // viewport, device pixel ratio, expected multiple
+    { width: 1000, height: 700, ratio: 1, k: 1 },
+    { width: 1700, height: 1330, ratio: 1, k: 2 },
+    { width: 2500, height: 1300, ratio: 1, k: 2 },
+    { width: 1000, height: 700, ratio: 2, k: 2 },
+    { width: 1300, height: 1000, ratio: 1.5, k: 2 },
+    { width: 700, height: 500, ratio: 1, k: 1 },
+  ];
+  for (const c of cases) {
+    await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.ratio });
+    await page.waitForFunction((w) => Math.abs(document.getElementById('canvas')
+      .getBoundingClientRect().width * devicePixelRatio - w) < 0.5, { timeout: 2000 }, 800 * c.k)
+      .catch(() => {});
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      const s = document.getElementById('screen').getBoundingClientRect();
+      return { w: r.width * devicePixelRatio, h: r.height * devicePixelRatio,
+               left: r.left - s.left, right: s.right - r.right,
+               rendering: getComputedStyle(document.getElementById('canvas')).imageRendering };
+    });
+    const label = `${c.width}x${c.height} at ${c.ratio}`;
+    assert.ok(Math.abs(box.w - 800 * c.k) < 0.5 && Math.abs(box.h - 600 * c.k) < 0.5,
+              `${label}: ${box.w}x${box.h} device pixels, not ${c.k} times the screen`);
+    if (box.left >= 0) assert.ok(Math.abs(box.left - box.right) < 1, `${label}: not centred`);
+    assert.strictEqual(box.rendering, 'pixelated', label);
+  }
+  await page.browserContext().close();
+});
