@@ -67,6 +67,9 @@ const source = [
   'end',                                           // 11
   '[Location]',                                    // 12
   'take the begin of a text 100%%',                // 13
+  '[Actions]',                                     // 14
+  'if begin',                                      // 15
+  'sbegin',                                        // 16
 ];
 
 const cases = [
@@ -97,6 +100,8 @@ const cases = [
   [12, '[Location]', 'invalid.illegal.section'],
   [13, 'take', null],                               // outside scripts a word is text
   [13, '%%', 'constant.character.escape.percent'],
+  [15, 'begin', 'keyword.other.condition'],         // the start test, not a block
+  [16, 'sbegin', 'punctuation.section.block'],
 ];
 
 (async () => {
