@@ -10,6 +10,12 @@
 enum { LINE_QUIT = -1, LINE_HALT = 1, LINE_CONTINUE = 2, LINE_BREAK = 3 };
 enum { MAX_BLOCK_DEPTH = 15 };
 
+/* What timed pauses may still last in the current walk, in milliseconds; the
+   runner sets it at the start of every walk and ends a walk that has used it up.
+   Pauses beyond it are cut short. */
+enum { MAX_WALK_PAUSE_MS = 60000 };
+extern long pause_allowance;
+
 /* What a command came to, as run_actions and do_builtin tell the game loop.  The
    last three ask the game loop for what only it does; it then turns them into
    CMD_SKIP_EVENTS, or CMD_QUIT for a confirmed quit. */

@@ -28,6 +28,10 @@
 ** of text, well past anything a game shows in one turn, and a fraction of a
 ** second of work.
 **
+** Timed pauses in one walk may last MAX_WALK_PAUSE_MS in all, a minute, which
+** leaves room for a long scene of pictures and texts: pauses beyond it are cut
+** short, and the walk ends after the action line that went past it.
+**
 ** A walk can still take a while within these bounds, so it lets the window look
 ** at its events every POLL_STEPS steps and after every action line: closing the
 ** window or ending the program takes effect at once.
@@ -38,7 +42,7 @@
 #include "play/display.h"
 
 enum { NO_LOOP = -1, MAX_LOOP_RETURNS = 100000, MAX_WALK_STEPS = 20000000 };
-enum { MAX_WALK_DRAWN = 20000, POLL_STEPS = 256 };
+enum { MAX_WALK_DRAWN = 10000, POLL_STEPS = 256 };
 
 struct Walk {
     const ScriptLine *lines;
@@ -79,6 +83,7 @@ static void start_walk(Walk *w, const ScriptList *list, int actions, int mode)
     w->steps = 0;
     w->returns = 0;
     w->drawn_at_start = drawn_units;
+    pause_allowance = MAX_WALK_PAUSE_MS;
 }
 
 /* What a line costs beyond its step for the tables it looks through: the dark
@@ -183,7 +188,7 @@ static int action_line(Walk *w, int i)
     int r = exec_actions(&w->lines[i]);
     keep_responsive();
     next = w->actions ? action_result(w, r, next) : event_result(w, r, next);
-    if (drawn_units - w->drawn_at_start > MAX_WALK_DRAWN) w->running = false;
+    if (drawn_units - w->drawn_at_start > MAX_WALK_DRAWN || pause_allowance < 0) w->running = false;
     return next;
 }
 

@@ -28,14 +28,15 @@ const char PLAYABLE[] =
     "[System]\nStartLocation=1\n[Sysmsg]\n#22,Load from?\n#23,Restore?\n#29,Cannot.\n"
     "[Locations]\n#1,Cave,,0\nA cave.\n[Verbs]\n#22,load\n";
 
-RunResult play(const fs::path &dir, const std::vector<std::string> &args, const std::string &keys)
+RunResult play(const fs::path &dir, const std::vector<std::string> &args, const std::string &keys,
+               unsigned timeout = 10)
 {
     RunRequest request;
     request.exe = KQM_RUN_PATH;
     request.args = args;
     request.dir = dir;
     request.input = keys;
-    request.timeout = 10;
+    request.timeout = timeout;
     request.quiet = true;
     return run_program(request);
 }
@@ -214,22 +215,27 @@ TEST(HostileWorld, WalksThatKeepWorkingAreCutOff)
         many_locations += std::to_string(i);
         many_locations += ",L,,0\n";
     }
-    const long long long_text_lines = 20 * 2048 / 96;
+    /* Three walks and the start pass, each within the bound on drawing and one
+       action line's worth of long messages beyond it. */
+    const long long drawing_bound = 4 * (10000 + 20 * 2048 / 96);
     const struct {
         const char *what;
         std::string events;
         std::string extra;
+        long long most_lines;
     } worlds[] = {
-        {"redescribing", "while lt n 1\nthen redesc\n", ""},
-        {"long messages", "while lt n 1\nthen message 1\n", ""},
-        {"clearing", "while lt n 1\nthen cls\n", ""},
+        {"redescribing", "while lt n 1\nthen redesc\n", "", drawing_bound},
+        {"long messages", "while lt n 1\nthen message 1\n", "", drawing_bound},
+        {"clearing", "while lt n 1\nthen cls\n", "", drawing_bound},
         {"dark tests over many objects",
          "while lt n 1\nthen {\nif dark dark dark dark dark dark dark dark\nthen add n 0\n}\n",
-         "[Objects]\n" + many_objects},
+         "[Objects]\n" + many_objects, 100},
         {"rewiring many exits", "while lt n 1\nthen subst 5 6 subst 6 5 subst 5 6 subst 6 5\n",
-         "[Locations]\n" + many_locations},
+         "[Locations]\n" + many_locations, 100},
         {"moving many objects", "while lt n 1\nthen moveall 0 0 moveall 0 0 moveall 0 0\n",
-         "[Objects]\n" + many_objects},
+         "[Objects]\n" + many_objects, 100},
+        /* A minute of pauses in each walk, one line a second. */
+        {"pausing", "while lt n 1\nthen pause -1000 sysmsg 1\n", "", 4 * 62 + 100},
     };
     for (const auto &w : worlds) {
         SCOPED_TRACE(w.what);
@@ -242,12 +248,12 @@ TEST(HostileWorld, WalksThatKeepWorkingAreCutOff)
                    "[System]\nStartLocation=1\n[Sysmsg]\n#1,What?\n#23,Restore?\n"
                    "[Locations]\n#0,Dark,,0\nDark.\n#1,Hall,,1\nA dark hall.\n" + w.extra +
                    "[Messages]\n#1," + text + "\n[Vars]\nn\n[Events]\n" + w.events);
-        RunResult r = play(dir, {"slow"}, "n\nxyzzy\nplugh\n");
+        RunResult r = play(dir, {"slow"}, "n\nxyzzy\nplugh\n", 60);
         EXPECT_EQ(r.status, 0);
         EXPECT_NE(r.out.find("3|>plugh\n3|What?\n"), std::string::npos) << r.out.substr(0, 400);
         long long lines = 0;
         for (char c : r.out) lines += c == '\n';
-        EXPECT_LT(lines, 4 * (20000 + long_text_lines)) << "three walks and the start pass";
+        EXPECT_LT(lines, w.most_lines);
     }
 }
 

@@ -126,6 +126,21 @@ protected:
 
     void SetUp() override
     {
+        start_server();
+        if (IsSkipped() || HasFatalFailure()) return;
+        probe = spawn({SDL_PROBE_PATH}, display_name, &probe_out, -1);
+        std::string line;
+        ASSERT_TRUE(read_line(probe_out, probe_buffer, line, 15000)) << "probe did not start";
+        ASSERT_EQ(line, "ready");
+        window = find_window("kqm probe");
+        ASSERT_NE(window, 0u) << "no window titled kqm probe";
+
+        ASSERT_EQ(gfx_open_screen(), 0);
+        draw_scene();
+    }
+
+    void start_server()
+    {
         if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
@@ -141,16 +156,6 @@ protected:
         XSetErrorHandler(ignore_x_errors);
         display = XOpenDisplay(display_name.c_str());
         ASSERT_NE(display, nullptr);
-
-        probe = spawn({SDL_PROBE_PATH}, display_name, &probe_out, -1);
-        std::string line;
-        ASSERT_TRUE(read_line(probe_out, probe_buffer, line, 15000)) << "probe did not start";
-        ASSERT_EQ(line, "ready");
-        window = find_window("kqm probe");
-        ASSERT_NE(window, 0u) << "no window titled kqm probe";
-
-        ASSERT_EQ(gfx_open_screen(), 0);
-        draw_scene();
     }
 
     void TearDown() override
@@ -283,6 +288,7 @@ TEST_F(WindowTest, KeysArriveAsKeyCodesAndClosingEndsTheProgram)
         {"ctrl+Print", 370, 0}, {"ctrl+shift+s", 370, 0}, {"a", 'a', 0}, {"shift+a", 'A', 0},
         {"space", ' ', 0}, {"asciitilde", '~', 0}, {"braceleft", '{', 0}, {"ctrl+a", -1, 0},
         {"Tab", 9, 0}, {"ctrl+z", 400, 0}, {"z", 'z', 0}, {"Prior", 329, 0}, {"Next", 337, 0},
+        {"ctrl+t", 401, 0}, {"t", 't', 0},
         {"alt+Return", -1, 1}, {"y", 'y', 1},
     };
     xdotool({"windowfocus", "--sync", std::to_string(window)});
@@ -353,6 +359,53 @@ TEST_F(WindowTest, NoteInTheTitleGoesByItself)
     xdotool({"key", "exclam"});
     EXPECT_EQ(wait_for("kqm probe - noted"), "kqm probe - noted");
     EXPECT_EQ(wait_for("kqm probe"), "kqm probe");
+}
+
+/* The real program on a world whose event list keeps writing long messages: a close
+   of the window or a termination request in the middle of the walk ends it at once.
+   Before each request the walk has run for a while; the time from the request to
+   the end of the program is printed (measured to about 10 ms). */
+class SlowWorldWindow : public WindowTest {
+protected:
+    void SetUp() override { start_server(); }
+};
+
+TEST_F(SlowWorldWindow, CloseOrTerminationDuringAWalkEndsTheProgramAtOnce)
+{
+    std::string text;
+    while (text.size() < 2000) text += "grains of sand ";
+    for (const char *way : {"close", "terminate"}) {
+        SCOPED_TRACE(way);
+        TempDir tmp("window-slow");
+        write_file(tmp.file("slow.adv"),
+                   "[System]\nTitle=Slow world\nStartLocation=1\n[Sysmsg]\n#23,Restore?\n"
+                   "[Locations]\n#1,Hall,,0\nA hall.\n[Messages]\n#1," + text +
+                   "\n[Vars]\nn\n[Events]\nwhile lt n 1\nthen message 1\n");
+        probe = spawn({KQM_PATH, tmp.file("slow")}, display_name, nullptr, -1);
+        window = find_window("Slow world");
+        ASSERT_NE(window, 0u) << "no window titled Slow world";
+        usleep(100000);
+        long long asked = now_ms();
+        if (std::string(way) == "close") {
+            XEvent close_request = {};
+            close_request.xclient.type = ClientMessage;
+            close_request.xclient.window = window;
+            close_request.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+            close_request.xclient.format = 32;
+            close_request.xclient.data.l[0] =
+                static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+            close_request.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display, window, False, NoEventMask, &close_request);
+            XFlush(display);
+        } else {
+            kill(probe, SIGTERM);
+        }
+        EXPECT_EQ(wait_exit(probe, 2000), 0);
+        printf("%s during a walk: the program ended %lld ms after the request\n", way, now_ms() - asked);
+        if (wait_exit(probe, 0) == -1) kill(probe, SIGKILL);
+        waitpid(probe, nullptr, 0);
+        probe = -1;
+    }
 }
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatusOne)
