@@ -199,3 +199,22 @@ test('the screen scales by whole multiples of device pixels, centred', async () 
   }
   await page.browserContext().close();
 });
+
+test('Alt+Enter and the button switch full screen, and Alt+Enter is no key', async () => {
+  const page = await freshPage();
+  await S.open(page, served.url);
+  const state = () => page.evaluate(() => [!!document.fullscreenElement, kqmPage.keysRead.length]);
+  const altEnter = async () => {
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+  };
+  const [, keys] = await state();
+  for (const [step, want] of [[altEnter, true], [altEnter, false], [() => page.click('#full'), true]]) {
+    await step();
+    await page.waitForFunction((w) => !!document.fullscreenElement === w, { timeout: 2000 }, want)
+      .catch(() => {});
+    assert.deepStrictEqual(await state(), [want, keys]);
+  }
+  await page.browserContext().close();
+});

@@ -40,7 +40,10 @@ var kqmPage = (function () {
     }
     context.putImageData(image, 0, 0);
     stats.lastDraw = performance.now();
-    if (!stats.frames++) stats.firstFrame = stats.lastDraw;
+    if (!stats.frames++) {
+      stats.firstFrame = stats.lastDraw;
+      document.getElementById('loading').hidden = true;
+    }
   }
 
   /* The largest whole multiple of device pixels that fits.  A window too small
