@@ -162,6 +162,13 @@ test('typed characters arrive as code page 437 bytes, also from a phone keyboard
   assert.strictEqual(await page.$eval('#type', (b) => b.value), '');
   const log = await S.logLines(page);
   assert.ok(log.includes('3|What now? lock'), 'the typed line is not in the log');
+
+  // A real keyboard in the box: its text follows, each key reaches the game once.
+  const typed = (await read()).length;
+  await S.typeKeys(page, 'ab{BS}');
+  assert.deepStrictEqual((await read()).slice(typed), [97, 98, 8]);
+  assert.strictEqual(await page.$eval('#type', (b) => b.value), 'a');
+  assert.strictEqual(await page.$eval('#line', (l) => l.textContent), 'What now? a');
   await page.browserContext().close();
 });
 

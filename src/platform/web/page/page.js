@@ -192,6 +192,9 @@ var kqmPage = (function () {
     }
     var key = keyOfPress(e);
     if (key === null) return;
+    /* In the text box, characters and Backspace change its text, which a screen
+       reader follows; its input event sends them to the game. */
+    if (e.target === typeBox && (typeof key === 'string' || (key === 8 && typeBox.value))) return;
     e.preventDefault();
     if (typeof key === 'string') pushChar(key);
     else if (running) push(key);
