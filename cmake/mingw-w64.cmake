@@ -1,7 +1,8 @@
 # Cross build for 64-bit Windows with the MinGW-w64 compilers of a Debian host:
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 # The programs are linked statically (C and C++ runtimes, threads, zlib), so the
-# .exe files run on a Windows machine with nothing installed.
+# .exe files run on a Windows machine with nothing installed.  Wine, when there is
+# one, is the emulator the tests run them with.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -24,3 +25,8 @@ if(EXISTS /usr/${KQM_MINGW_PREFIX}/lib/libz.a)
   set(ZLIB_LIBRARY /usr/${KQM_MINGW_PREFIX}/lib/libz.a CACHE FILEPATH "zlib for the target")
 endif()
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+find_program(KQM_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(KQM_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KQM_WINE})
+endif()

@@ -8,8 +8,9 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 # The editor grammar's test runs under node with the TextMate engine from npm,
-# pinned by its lockfile.
-npm ci --prefix tests/editors --no-audit --no-fund --loglevel=error
+# pinned by its lockfile; without the registry that one test is skipped.
+npm ci --prefix tests/editors --no-audit --no-fund --loglevel=error ||
+  echo "npm ci failed: the editor grammar test will be skipped"
 
 jobs=$(nproc)
 run_suite() {   # build folder, then extra CMake arguments

@@ -68,8 +68,7 @@ const char *direction_name(int d)
 
 int script_trace_line(char list, int index)
 {
-    /* The trace holds the lines in list order, so the last match is found fast
-       enough by a scan from the end for the few lookups a check makes per line. */
+    /* A table from list index to trace line, built once per list. */
     static int *table[2];
     static int sizes[2];
     int which = list == 'e' ? 0 : 1;

@@ -5,6 +5,7 @@
 */
 #include "check/check.h"
 
+#include "base/files.h"
 #include "check/suggest.h"
 #include "compiler/compiler.h"
 
@@ -34,7 +35,7 @@ int check_load(const char *name, char *path, int size)
     size_t len = strcspn(name, ".");
     int n = snprintf(path, static_cast<size_t>(size), "%.*s.adv", static_cast<int>(len), name);
     if (n < 0 || n >= size) return -1;
-    FILE *f = fopen(path, "rb");
+    FILE *f = open_regular(path, "rb");
     if (!f) return -1;
     if (pool_alloc() < 0) {
         fclose(f);
@@ -131,6 +132,7 @@ static const char *cause_text(int cause, char section)
     switch (cause) {
     case CAUSE_INCLUDE_OPEN: return "cannot open include file '%s'";
     case CAUSE_INCLUDE_DEPTH: return "include file '%s' nests deeper than 32 includes";
+    case CAUSE_INCLUDE_COUNT: return "include file '%s' is not read: the source reads more than 1024 include files";
     case CAUSE_INCLUDE_ERRORS: return "include file '%s' has errors";
     case CAUSE_INCLUDE_WARNINGS: return "include file '%s' has warnings";
     case CAUSE_UNKNOWN_HEADER: return "'%s' is no section header";

@@ -258,7 +258,7 @@ int include_source(const char *path)
     if (compiler_state.includes_opened >= INCLUDE_FILES_MAX) {
         if (compiler_state.includes_opened++ == INCLUDE_FILES_MAX)
             fprintf(stderr, "kqm: more than %d include files; no more are read\n", INCLUDE_FILES_MAX);
-        return because(CAUSE_INCLUDE_OPEN, -3);
+        return because(CAUSE_INCLUDE_COUNT, -3);
     }
     /* Read as bytes, as on every platform: a Windows text stream would end the file
        at a Ctrl+Z byte and change what a 510-byte read holds.  Only a regular file

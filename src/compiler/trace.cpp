@@ -83,7 +83,6 @@ int trace_file(const char *path)
     if (!t->on || ROOM(files, file_count, file_cap) < 0) return -1;
     TraceFile *f = &t->files[t->file_count];
     f->name = keep_text(path);
-    f->include_line = current_line;
     return t->file_count++;
 }
 
@@ -178,11 +177,6 @@ int trace_message(int code)
         m->cause = cause;
     }
     return t->quiet;
-}
-
-int trace_current_line(void)
-{
-    return current_line;
 }
 
 void trace_set_current_line(int line)

@@ -15,8 +15,9 @@
 /* Why a handler or the reader returned its code. */
 enum {
     CAUSE_NONE = 0,
-    CAUSE_INCLUDE_OPEN,         /* the include file cannot be opened */
+    CAUSE_INCLUDE_OPEN,         /* the include file cannot be opened (or is no regular file) */
     CAUSE_INCLUDE_DEPTH,        /* includes nest too deep */
+    CAUSE_INCLUDE_COUNT,        /* too many include files read already */
     CAUSE_INCLUDE_ERRORS,       /* the included file had errors */
     CAUSE_INCLUDE_WARNINGS,     /* the included file had warnings */
     CAUSE_UNKNOWN_HEADER,       /* '[' that starts no section header */
@@ -73,7 +74,6 @@ enum {
 
 struct TraceFile {
     int name;                   /* offset of the path in trace text */
-    int include_line;           /* the trace line that included it, -1 for the main file */
 };
 
 struct TraceLine {
@@ -146,8 +146,7 @@ void trace_field(const char *field, char kind, int number, int index);
 void trace_char(int column, unsigned long character);
 void trace_cause(int cause);
 int trace_message(int code);            /* 1 when the message is to stay unprinted */
-int trace_current_line(void);
-void trace_set_current_line(int line);
+void trace_set_current_line(int line);  /* back to a line after an include */
 
 /* A handler's return with its cause: `return because(CAUSE_X, 1);`. */
 inline int because(int cause, int code)

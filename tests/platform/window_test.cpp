@@ -288,6 +288,7 @@ TEST_F(WindowTest, KeysArriveAsKeyCodesAndClosingEndsTheProgram)
         {"ctrl+Print", 370, 0}, {"ctrl+shift+s", 370, 0}, {"a", 'a', 0}, {"shift+a", 'A', 0},
         {"space", ' ', 0}, {"asciitilde", '~', 0}, {"braceleft", '{', 0}, {"ctrl+a", -1, 0},
         {"Tab", 9, 0}, {"ctrl+z", 400, 0}, {"z", 'z', 0}, {"Prior", 329, 0}, {"Next", 337, 0},
+        {"ctrl+t", 401, 0}, {"t", 't', 0},
         {"alt+Return", -1, 1}, {"y", 'y', 1},
     };
     xdotool({"windowfocus", "--sync", std::to_string(window)});

@@ -137,8 +137,8 @@ static void update_line(const char *text, int len)
     int same = 0;
     while (same < shown_length && same < len && shown[same] == text[same]) same++;
     int erase = shown_length - same;
-    int width = columns();
-    int column = shown_length % width;          /* where the last row of the line ends */
+    int width = erase > 0 ? columns() : 0;
+    int column = width > 0 ? shown_length % width : 0;  /* where the line's last row ends */
     if (erase > 0 && shown_length >= width && (column == 0 || erase > column)) {
         /* Backspace does not climb back to the row above: the line starts afresh. */
         fputc('\n', stdout);
