@@ -7,6 +7,8 @@
 
 #include "pictures/png.h"
 
+enum { CHUNK_LIMIT = 2147483647 };     /* the longest chunk PNG allows */
+
 /* The test hook's choice, 0 when allocations are left alone. */
 extern int failing_allocation;
 

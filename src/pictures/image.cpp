@@ -25,7 +25,6 @@
 #endif
 
 enum { INPUT_BLOCK = 32768, WINDOW_BYTES = 16384 };
-enum { CHUNK_LIMIT = 2147483647 };
 
 int begin_image_data(PngDecoder *d)
 {
@@ -39,7 +38,7 @@ int begin_image_data(PngDecoder *d)
    without memory, which ends the picture. */
 static int streaming_buffers(PngDecoder *d)
 {
-    if (d->window) return 0;
+    if (d->window && d->input) return 0;
     d->input = static_cast<unsigned char *>(malloc(INPUT_BLOCK));
     d->window = static_cast<unsigned char *>(malloc(WINDOW_BYTES));
     if (d->input && d->window) return 0;

@@ -13,8 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 
-enum { CHUNK_LIMIT = 2147483647 };     /* the longest chunk PNG allows */
-
 int failing_allocation;
 
 void pictures_fail_allocation(int which)
