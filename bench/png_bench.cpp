@@ -9,7 +9,8 @@
 **
 ** Pictures: flat pixel art at 8 and 4 bits a pixel, a noisy photo-like RGB picture,
 ** a grey gradient, 1- and 2-bit pictures, and every picture of the demo adventure
-** (its scrambled ones turned back into plain PNG, which the others can read).
+** (its scrambled ones turned back into plain PNG, which the others can read), in
+** two rows by depth and a row for the whole set.
 */
 #include "gfx/gfx.h"
 #include "pictures/png.h"
@@ -209,7 +210,7 @@ static void make_pictures(void)
             while ((got = fread(buf, 1, sizeof buf, f)) > 0) file.insert(file.end(), buf, buf + got);
             fclose(f);
         }
-        if (file.size() > 33) add_picture(n, "demo", file);
+        if (file.size() > 33) add_picture(n, file[24] == 8 ? "demo, 8-bit" : "demo, 1 to 4 bits", file);
     }
 }
 
@@ -371,31 +372,46 @@ static std::string bench_name(const std::string &kind, int decoder)
     return "png/" + kind + "/" + decoder_names[decoder];
 }
 
+/* The table's rows: every kind, then the demo set as a whole, the sum of its kinds. */
+static double row_time(TableReporter &r, size_t row, int decoder)
+{
+    if (row < kinds.size()) return r.median(bench_name(kinds[row], decoder));
+    double sum = 0;
+    for (const std::string &k : kinds)
+        if (k.starts_with("demo")) sum += r.median(bench_name(k, decoder));
+    return sum;
+}
+
+static const char *row_name(size_t row)
+{
+    return row < kinds.size() ? kinds[row].c_str() : "demo set";
+}
+
 static void print_table(TableReporter &r)
 {
     printf("\nMedian time to decode the kind's pictures once, microseconds:\n%-26s", "");
     for (int d = 0; d < DECODERS; d++) printf("%11s", decoder_names[d]);
     printf("\n");
-    for (const std::string &k : kinds) {
-        printf("%-26s", k.c_str());
-        for (int d = 0; d < DECODERS; d++) printf("%11.1f", r.median(bench_name(k, d)));
+    for (size_t row = 0; row <= kinds.size(); row++) {
+        printf("%-26s", row_name(row));
+        for (int d = 0; d < DECODERS; d++) printf("%11.1f", row_time(r, row, d));
         printf("\n");
     }
     printf("\nThe loader's time over each other's (below 1: the loader is faster):\n%-26s", "");
     for (int d = 1; d < DECODERS; d++) printf("%11s", decoder_names[d]);
     printf("%11s\n", "fastest");
-    for (const std::string &k : kinds) {
-        double own = r.median(bench_name(k, LOADER));
+    for (size_t row = 0; row <= kinds.size(); row++) {
+        double own = row_time(r, row, LOADER);
         double fastest = INFINITY;
-        printf("%-26s", k.c_str());
+        printf("%-26s", row_name(row));
         for (int d = 1; d < DECODERS; d++) {
-            double t = r.median(bench_name(k, d));
+            double t = row_time(r, row, d);
             if (png_peer(d) && t < fastest) fastest = t;
             printf("%11.2f", own / t);
         }
         printf("%11.2f\n", own / fastest);
     }
-    printf("(fastest: the fastest PNG decoder of the four for that kind)\n");
+    printf("(fastest: the fastest PNG decoder of the four for that row)\n");
 }
 
 int main(int argc, char **argv)

@@ -6,12 +6,12 @@
 */
 #include "pictures/decode.h"
 
+#include "base/files.h"
 #include "pictures/scramble.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 enum { CHUNK_LIMIT = 2147483647 };     /* the longest chunk PNG allows */
 
@@ -156,13 +156,19 @@ int png_begin(PngDecoder *d, const unsigned char *data, size_t size, GfxColor pa
    is no such file or no memory for it. */
 static unsigned char *read_picture_file(const char *path, size_t *size)
 {
-    struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    FILE *f = fopen(path, "rb");
+    FILE *f = open_regular(path, "rb");
     if (!f) return nullptr;
-    size_t want = st.st_size < off_t(PNG_BYTE_LIMIT) ? size_t(st.st_size) : size_t(PNG_BYTE_LIMIT);
-    unsigned char *bytes = static_cast<unsigned char *>(malloc(want ? want : 1));
-    if (bytes) *size = fread(bytes, 1, want, f);
+    size_t room = 65536;
+    unsigned char *bytes = static_cast<unsigned char *>(malloc(room));
+    *size = 0;
+    while (bytes) {
+        *size += fread(bytes + *size, 1, room - *size, f);
+        if (*size < room || room == size_t(PNG_BYTE_LIMIT)) break;
+        room = room * 2 < size_t(PNG_BYTE_LIMIT) ? room * 2 : size_t(PNG_BYTE_LIMIT);
+        unsigned char *more = static_cast<unsigned char *>(realloc(bytes, room));
+        if (!more) free(bytes);
+        bytes = more;
+    }
     fclose(f);
     return bytes;
 }

@@ -6,24 +6,28 @@
 
 #include <cstdlib>
 
-/* One byte through the Paeth predictor: a is the decoded byte to the left, b the
-   one above, c the one above-left. The nearest of the three wins, ties going to a,
-   then b, as PNG orders them. Only the distances from a wait for the byte before,
-   so pa is worked out apart from them. */
+/* One byte through the Paeth predictor where each byte waits for the one before:
+   a is the decoded byte to the left, b the one above, c the one above-left. The
+   nearest of the three to a + b - c wins, ties going to a, then b, as PNG orders
+   them. Seen from b and c alone: a wins when it lies at or beyond b on the side
+   away from c, or at or beyond c - 2(b - c) on the other side; between those two
+   bounds, b wins on its side of (3c - b) / 2 and c on the other. Everything but
+   two comparisons of a is thus ready before a is, and the chain from one byte to
+   the next stays short. */
 static inline int paeth_byte(int raw, int a, int b, int c)
 {
-    int up = b - c;
-    int left = a - c;
-    int pa = abs(up);
-    int pb = abs(left);
-    int pc = abs(up + left);
-    int pred = a, best = pa;
-    if (pb < best) {
-        best = pb;
-        pred = b;
-    }
-    if (pc < best) pred = c;
-    return (raw + pred) & 255;
+    int e = b - c;
+    int t = 3 * c - b;
+    int beyond = c - 2 * e;
+    int lo = b < beyond ? b : beyond;
+    int hi = b < beyond ? beyond : b;
+    int from_b = (b + raw) & 255, from_c = (c + raw) & 255;
+    int upper = e >= 0 ? from_b : from_c;
+    int lower = e >= 0 ? from_c : from_b;
+    int split = e >= 0 ? (t + 1) >> 1 : (t >> 1) + 1;
+    unsigned between = hi > lo ? static_cast<unsigned>(hi - lo - 1) : 0u;
+    int not_a = a >= split ? upper : lower;
+    return static_cast<unsigned>(a - lo - 1) < between ? not_a : (a + raw) & 255;
 }
 
 /* The same predictor in the form compilers turn into conditional moves, which
