@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
   emscripten chromium
-  graphviz nodejs npm
+  graphviz
 )
 if [ "${KQM_DEPS:-}" = play ]; then
   packages=(build-essential cmake pkg-config zlib1g-dev libsdl2-dev libdeflate-dev)

@@ -13,4 +13,4 @@ if ! command -v chromium >/dev/null; then
 fi
 (cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --silent)
 cd tests/web
-exec node --test --test-reporter=spec web_test.js
+exec node --test web_test.js

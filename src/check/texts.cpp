@@ -1,8 +1,9 @@
 /*
-** Checks of what lines hold and of texts that do not fit: tabs and control bytes
-** inside a line, a file that looks like UTF-8 without CharSet=u, characters that
-** CharSet=u cannot convert, and descriptions, names and status lines longer than
-** their panes, measured with the pane writer's own wrap.
+** Checks of what lines hold and of the texts: tabs and control bytes inside a
+** line, a file that looks like UTF-8 without CharSet=u, characters that CharSet=u
+** cannot convert, %name% references that name no variable, and descriptions,
+** names and status lines longer than their panes, measured with the pane
+** writer's own wrap.
 */
 #include "check/check.h"
 
@@ -171,8 +172,56 @@ static void report_fit(int verdict, int line, const char *what, int lines, const
                      "(%d); %s %d", what, lines, WIDEST_VALUE, room, most);
 }
 
+/* Each %name% of the text that names no variable: the pane writer shows 0 there.
+   The names are cut to the 8 characters that count, as the writer cuts them. */
+static void unknown_references(const char *text, int line, int column)
+{
+    if (!text) return;
+    for (const char *p = text; (p = strchr(p, '%')) != nullptr;) {
+        if (p[1] == '%') {
+            p += 2;
+            continue;
+        }
+        const char *close = strchr(p + 1, '%');
+        if (!close) return;
+        char name[9];
+        size_t n = static_cast<size_t>(close - p - 1) < 8 ? static_cast<size_t>(close - p - 1) : 8;
+        memcpy(name, p + 1, n);
+        name[n] = '\0';
+        if (find_var(name) == 0)
+            check_report(line, column, SEV_WARNING, "'%%%.*s%%' names no variable; it shows as 0",
+                         static_cast<int>(close - p - 1), p + 1);
+        p = close + 1;
+    }
+}
+
+static void check_references(void)
+{
+    const TraceField *status = find_field(FIELD_SETTING, 0, SYS_STATUSLINE);
+    if (status) unknown_references(world.settings.status_line, status->line, status->column);
+    const TraceField *prompt = find_field(FIELD_SETTING, 0, SYS_PROMPT);
+    if (prompt) unknown_references(world.settings.prompt, prompt->line, prompt->column);
+    for (int l = 0; l <= world.last_location; l++) {
+        if (!location_defined(l)) continue;
+        unknown_references(text_of(world.locations[l].name), record_line('l', l), 1);
+        unknown_references(text_of(world.locations[l].description), record_line('l', l), 1);
+    }
+    for (int o = 1; o <= world.last_object; o++) {
+        if (!object_defined(o)) continue;
+        unknown_references(text_of(world.objects[o].name), record_line('o', o), 1);
+        unknown_references(text_of(world.objects[o].examine), record_line('o', o), 1);
+    }
+    for (int m = 1; m <= world.last_message; m++)
+        if (message_defined(m)) unknown_references(text_of(world.messages[m]), record_line('m', m), 1);
+    for (int y = 1; y < SYSMSG_COUNT; y++)
+        if (sysmsg_defined(y)) unknown_references(text_of(world.sysmsgs[y]), record_line('y', y), 1);
+    for (int i = 1; i <= world.last_show; i++)
+        if (show_defined(i)) unknown_references(text_of(world.shows[i].text), record_line('i', i), 1);
+}
+
 void check_texts(void)
 {
+    check_references();
     char status[sizeof world.settings.status_line + 1];
     memcpy(status, world.settings.status_line, sizeof world.settings.status_line);
     status[sizeof world.settings.status_line] = '\0';

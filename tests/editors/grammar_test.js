@@ -1,7 +1,8 @@
 // The VS Code grammar of editors/vscode, run by the TextMate engine VS Code uses:
 // each case names a line of a small source, a piece of it and the scope that
 // piece must get; the demo adventure must tokenize with no illegal section and
-// with its script keywords, headers and comments in their scopes.
+// with its script keywords, headers and comments in their scopes; the problem
+// matchers of the extension must read every line of kqm-check's fixtures.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -70,6 +71,8 @@ const source = [
   '[Actions]',                                     // 14
   'if begin',                                      // 15
   'sbegin',                                        // 16
+  '[Sysmsg]',                                      // 17
+  '#21,Which slot (1-9, Esc cancels)?',            // 18
 ];
 
 const cases = [
@@ -102,6 +105,9 @@ const cases = [
   [13, '%%', 'constant.character.escape.percent'],
   [15, 'begin', 'keyword.other.condition'],         // the start test, not a block
   [16, 'sbegin', 'punctuation.section.block'],
+  [18, '21', 'constant.numeric.record'],
+  [18, ',Which', 'punctuation.separator.field'],
+  [18, ', Esc', null],                              // a comma of the text is text
 ];
 
 (async () => {
@@ -138,6 +144,26 @@ const cases = [
       console.log(`FAIL demo.adv has no ${want}`);
     }
   }
-  console.log(`${cases.length} cases and the demo: ${failures} failed`);
+  // The problem matchers take every line kqm-check prints, each by one of them,
+  // with its place and severity.
+  const matchers = JSON.parse(fs.readFileSync(path.join(root, 'editors', 'vscode', 'package.json'),
+                                              'utf8')).contributes.problemMatchers;
+  const data = path.join(root, 'tests', 'check', 'data');
+  for (const name of fs.readdirSync(data).filter((f) => f.endsWith('.expected'))) {
+    for (const line of fs.readFileSync(path.join(data, name), 'utf8').split('\n')) {
+      if (!line || line.startsWith('exit ')) continue;
+      const hits = matchers.map((m) => [m, new RegExp(m.pattern.regexp).exec(line)]).filter(([, r]) => r);
+      const want = /^(.+?):(\d+):(\d+): (error|warning|note): /.exec(line);
+      const ok = hits.length === 1 && want && hits[0][1][hits[0][0].pattern.file] === want[1]
+        && hits[0][1][hits[0][0].pattern.line] === want[2]
+        && (hits[0][0].pattern.severity ? hits[0][1][hits[0][0].pattern.severity] === want[4]
+                                        : want[4] === 'note');
+      if (!ok) {
+        failures++;
+        console.log(`FAIL problem matchers on ${name}: ${line}`);
+      }
+    }
+  }
+  console.log(`${cases.length} cases, the demo and the problem matchers: ${failures} failed`);
   process.exit(failures ? 1 : 0);
 })();

@@ -100,8 +100,8 @@ function textLines(transcript) {
 }
 
 async function logLines(page) {
-  return page.evaluate(() => Array.from(document.querySelectorAll('#log p[class^="pane-"]'))
-    .map((p) => p.className.slice(5) + '|' + p.textContent));
+  return page.evaluate(() => Array.from(document.querySelectorAll('#log p[data-pane]'))
+    .map((p) => p.dataset.pane + '|' + p.textContent));
 }
 
 // The canvas as R G B bytes.

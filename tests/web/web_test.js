@@ -175,7 +175,9 @@ test('the screen scales by whole multiples of device pixels, centred', async () 
     { width: 2500, height: 1300, ratio: 1, k: 2 },
     { width: 1000, height: 700, ratio: 2, k: 2 },
     { width: 1300, height: 1000, ratio: 1.5, k: 2 },
-    { width: 700, height: 500, ratio: 1, k: 1 },
+    { width: 3300, height: 2500, ratio: 1, k: 4 },
+    // too small for one: shrunk to fit the 700 x 461 pixels left for it
+    { width: 700, height: 500, ratio: 1, k: 461 / 600 },
   ];
   for (const c of cases) {
     await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.ratio });

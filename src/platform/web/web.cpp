@@ -22,15 +22,12 @@
 #include <cstdlib>
 #include <cstring>
 
-/* Waits for a key up to ms milliseconds (forever when negative) and takes it: its
-   code, or -1 when the time ran out. */
-EM_JS(int, web_wait_key, (int ms), {
-    return Asyncify.handleSleep(function (wake) { kqmPage.waitKey(ms, 1, wake); });
-});
-
-/* Lets ms milliseconds pass, or fewer when a key arrives; the key stays queued. */
-EM_JS(int, web_wait_time, (int ms), {
-    return Asyncify.handleSleep(function (wake) { kqmPage.waitKey(ms, 0, wake); });
+/* The page's waits: for ms milliseconds (forever when negative), ended by the time
+   alone, by a key that is then read (its code is returned, -1 when the time ran
+   out), or by a key that stays queued. */
+enum { WAIT_TIME, WAIT_TAKE, WAIT_PEEK };
+EM_JS(int, web_wait, (int ms, int mode), {
+    return Asyncify.handleSleep(function (wake) { kqmPage.waitKey(ms, mode, wake); });
 });
 
 /* Keeps a file the program has just written in the browser's storage: 0, or -1
@@ -123,7 +120,7 @@ int plat_read_key(void)
 {
     present(0);
     int key = web_take_key();
-    if (key < 0) key = web_wait_key(-1);
+    if (key < 0) key = web_wait(-1, WAIT_TAKE);
     web_key_read(key);
     return key;
 }
@@ -136,19 +133,16 @@ int plat_key_waiting(void)
 
 long long plat_clock_ms(void) { return static_cast<long long>(emscripten_get_now()); }
 
-/* A key ends the wait early, so sleeping the whole time in a loop. */
 void plat_sleep_ms(int ms)
 {
-    long long end = plat_clock_ms() + (ms > 0 ? ms : 0);
     present(0);
-    for (long long left = ms; left > 0; left = end - plat_clock_ms())
-        web_wait_time(static_cast<int>(left));
+    if (ms > 0) web_wait(ms, WAIT_TIME);
 }
 
 int plat_wait_key_ms(int ms)
 {
     present(0);
-    if (!web_keys_waiting() && ms > 0) web_wait_time(ms);
+    if (!web_keys_waiting() && ms > 0) web_wait(ms, WAIT_PEEK);
     return web_keys_waiting();
 }
 
@@ -171,7 +165,7 @@ void plat_poll(void)
     long long now = plat_clock_ms();
     if (now - last_yield < POLL_YIELD_MS) return;
     present(0);
-    web_wait_time(0);
+    web_wait(0, WAIT_TIME);
     last_yield = plat_clock_ms();
 }
 

@@ -43,11 +43,14 @@ var kqmPage = (function () {
     if (!stats.frames++) stats.firstFrame = stats.lastDraw;
   }
 
-  /* The largest whole multiple of device pixels that fits; at least one. */
+  /* The largest whole multiple of device pixels that fits.  A window too small
+     for even one gets the screen shrunk to fit, still without smoothing, rather
+     than cut off. */
   function fit() {
     var ratio = window.devicePixelRatio || 1;
     var box = screenBox.getBoundingClientRect();
-    var k = Math.max(1, Math.floor(Math.min(box.width * ratio / WIDTH, box.height * ratio / HEIGHT)));
+    var room = Math.min(box.width * ratio / WIDTH, box.height * ratio / HEIGHT);
+    var k = room >= 1 ? Math.floor(room) : Math.max(room, 0.1);
     canvas.style.width = (WIDTH * k / ratio) + 'px';
     canvas.style.height = (HEIGHT * k / ratio) + 'px';
   }
@@ -71,18 +74,40 @@ var kqmPage = (function () {
     }
     if (ms === 0) standingNote = text || '';
     box.textContent = standingNote;
+    showTranscriptLink();
+  }
+
+  /* The transcript file (Ctrl+T) lives in the page's memory: a link offers it. */
+  function transcriptName() {
+    try {
+      return FS.readdir('/play').filter(function (n) { return /-transcript\.txt$/.test(n); })[0] || null;
+    } catch (e) { return null; }
+  }
+  function showTranscriptLink() {
+    var link = document.getElementById('transcript-link'), name = transcriptName();
+    link.hidden = !name;
+    if (name) link.download = name;
+  }
+  function offerTranscript(e) {
+    var name = transcriptName();
+    if (!name) return;
+    var link = e.currentTarget;
+    if (link.href) URL.revokeObjectURL(link.href);
+    link.href = URL.createObjectURL(new Blob([FS.readFile('/play/' + name)], { type: 'text/plain' }));
   }
 
   /* -------------------------------------------------------------- the keys */
 
+  var WAIT_TIME = 0, WAIT_TAKE = 1;
+
   function push(key) {
     if (key < 0 || queue.length >= QUEUE_LIMIT) return;
     queue.push(key);
-    if (waiter) {
+    if (waiter && waiter.mode !== WAIT_TIME) {
       var w = waiter;
       waiter = null;
       clearTimeout(w.timer);
-      w.wake(w.take ? queue.shift() : 0);
+      w.wake(w.mode === WAIT_TAKE ? queue.shift() : 0);
     }
   }
 
@@ -95,18 +120,19 @@ var kqmPage = (function () {
   function takeKey() { offerScreenshot(); return queue.length ? queue.shift() : -1; }
   function keysWaiting() { return queue.length ? 1 : 0; }
 
-  /* Called by the program: wait up to ms (forever when negative) for a key; with
-     take, the key is read, else it stays queued and the wait just ends. */
-  function waitKey(ms, take, wake) {
+  /* Called by the program: wait ms (forever when negative), ended by the time
+     alone (WAIT_TIME), by a key that is read (WAIT_TAKE) or by a key that stays
+     queued (WAIT_PEEK). */
+  function waitKey(ms, mode, wake) {
     offerScreenshot();
-    if (queue.length) { wake(take ? queue.shift() : 0); return; }
-    waiter = { wake: wake, take: take, timer: 0 };
-    if (take) settle();
+    if (queue.length && mode !== WAIT_TIME) { wake(mode === WAIT_TAKE ? queue.shift() : 0); return; }
+    waiter = { wake: wake, mode: mode, timer: 0 };
+    if (mode === WAIT_TAKE) settle();
     if (ms >= 0) {
       waiter.timer = setTimeout(function () {
         var w = waiter;
         waiter = null;
-        w.wake(take ? -1 : 0);
+        w.wake(mode === WAIT_TAKE ? -1 : 0);
       }, ms);
     }
   }
@@ -122,7 +148,7 @@ var kqmPage = (function () {
   function idle() {
     return new Promise(function (resolve) {
       idleWaiters.push(resolve);
-      if (finished || (waiter && waiter.take)) settle();
+      if (finished || (waiter && waiter.mode === WAIT_TAKE)) settle();
     });
   }
 
@@ -281,20 +307,25 @@ var kqmPage = (function () {
 
   /* --------------------------------------------------------------- text */
 
-  var TEXT_LINE = 0, TEXT_PENDING = 2, TEXT_PICTURE = 3, TEXT_EDITING = 4;
+  var TEXT_LINE = 0, TEXT_CLEARED = 1, TEXT_PENDING = 2, TEXT_PICTURE = 3, TEXT_EDITING = 4;
 
-  function addLog(text, className) {
+  function addLog(text, className, pane) {
     var p = document.createElement('p');
     p.className = className;
+    if (pane) p.dataset.pane = pane;
     p.textContent = text;
     log.appendChild(p);
     while (log.childNodes.length > LOG_LIMIT) log.removeChild(log.firstChild);
     if (!side.classList.contains('hidden-log')) side.scrollTop = side.scrollHeight;
   }
 
+  var nameCleared = false;    /* the next name box line starts a place */
   function text(what, pane, value) {
-    if (what === TEXT_LINE) {
-      addLog(value, 'pane-' + pane);
+    if (what === TEXT_CLEARED && pane === 1) {
+      nameCleared = true;
+    } else if (what === TEXT_LINE) {
+      addLog(value, 'pane-' + pane + (pane === 1 && nameCleared ? ' place' : ''), pane);
+      if (pane === 1) nameCleared = false;
       if (pane === 3) line.textContent = '';
     } else if (what === TEXT_PENDING || what === TEXT_EDITING) {
       line.textContent = value;
@@ -353,6 +384,7 @@ var kqmPage = (function () {
   button('shot', function () { if (running) push(KEY_SCREENSHOT); });
   button('show-log', toggleLog);
   document.getElementById('again').addEventListener('click', function () { location.reload(); });
+  document.getElementById('transcript-link').addEventListener('click', offerTranscript);
   fit();
   canvas.focus();
 

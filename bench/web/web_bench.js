@@ -1,0 +1,138 @@
+// The browser build's speed, in the machine's headless Chromium on localhost:
+// page load to the first frame, a key press to the frame that shows it, the CPU
+// that all of the browser's processes use while the program waits for a key and
+// during a timed pause, and the sizes of what a player downloads.
+//   bash scripts/web.sh examples/demo && bash scripts/web.sh bench/web/pause &&
+//   (cd tests/web && npm ci) && node bench/web/web_bench.js
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const S = require('../../tests/web/support');
+
+const TICKS_PER_SECOND = 100;   // the kernel's USER_HZ for /proc/PID/stat
+
+function median(values) {
+  const v = values.slice().sort((a, b) => a - b);
+  return v[Math.floor(v.length / 2)];
+}
+
+// The browser and every process under it.
+function processTree(rootPid) {
+  const parents = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(entry), Number(fields[1]));
+    } catch (e) { /* the process has gone */ }
+  }
+  const tree = [rootPid];
+  for (let i = 0; i < tree.length; i++)
+    for (const [pid, parent] of parents) if (parent === tree[i]) tree.push(pid);
+  return tree;
+}
+
+// Each process's CPU time so far (user and system), in ticks.
+function cpuTicks(pids) {
+  const ticks = new Map();
+  for (const pid of pids) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks.set(pid, Number(fields[11]) + Number(fields[12]));
+    } catch (e) { /* the process has gone */ }
+  }
+  return ticks;
+}
+
+// Per cent of one core that the browser's processes used over ms; a process that
+// ended meanwhile counts for nothing, one that started counts whole.
+async function cpuOver(browser, ms) {
+  const before = cpuTicks(processTree(browser.process().pid));
+  await new Promise((r) => setTimeout(r, ms));
+  const after = cpuTicks(processTree(browser.process().pid));
+  let used = 0;
+  for (const [pid, t] of after) used += t - (before.get(pid) || 0);
+  return used / TICKS_PER_SECOND / (ms / 1000) * 100;
+}
+
+async function main() {
+  const served = await S.serve();
+  const browser = await S.launch();
+  const results = [];
+
+  // Waiting for a key, then a timed pause of 12 s, both measured for 10 s, in a page
+  // that has settled (bench/web/pause, packed by scripts/web.sh); and the browser
+  // with an empty page, for comparison.
+  const blank = await browser.newPage();
+  await new Promise((r) => setTimeout(r, 2000));
+  results.push(['CPU with an empty page, 10 s (% of a core)', (await cpuOver(browser, 10000)).toFixed(2)]);
+  await blank.close();
+  const pauseSite = await S.serve(path.join(path.dirname(S.site), 'pause'));
+  const pausing = await browser.newPage();
+  await S.open(pausing, pauseSite.url);
+  await S.typeKeys(pausing, 'n');
+  await new Promise((r) => setTimeout(r, 2000));
+  results.push(['CPU while waiting for a key, 10 s (% of a core)', (await cpuOver(browser, 10000)).toFixed(2)]);
+  await S.typeKeys(pausing, 'rest');
+  await pausing.keyboard.press('Enter');
+  results.push(['CPU during a timed pause, 10 s (% of a core)', (await cpuOver(browser, 10000)).toFixed(2)]);
+  await pausing.close();
+  pauseSite.server.close();
+
+  // Page load to the first frame, each load in a fresh context (nothing cached).
+  const loads = [];
+  for (let i = 0; i < 7; i++) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({ width: 1000, height: 700 });
+    await S.open(page, served.url);
+    loads.push(await page.evaluate(() => kqmPage.stats.firstFrame));
+    await context.close();
+  }
+  results.push(['page load to first frame (median of 7, ms)', median(loads).toFixed(1)]);
+
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 700 });
+  await S.open(page, served.url);
+  await S.typeKeys(page, 'n');
+
+  // A key press to the frame that shows it: from the key's event to the canvas
+  // drawn, and to the next animation frame, which the browser paints.
+  await page.evaluate(() => {
+    window.benchKeys = [];
+    document.addEventListener('keydown', (e) => {
+      const at = e.timeStamp;
+      const record = { drawn: 0, painted: 0 };
+      window.benchKeys.push(record);
+      setTimeout(() => { record.drawn = kqmPage.stats.lastDraw - at; }, 0);
+      requestAnimationFrame(() => { record.painted = performance.now() - at; });
+    }, true);
+  });
+  const letters = 'lookaroundthelighthouse';
+  for (let i = 0; i < 40; i++) {
+    await page.keyboard.press(i % 2 ? 'Backspace' : letters[(i / 2) % letters.length]);
+    await new Promise((r) => setTimeout(r, 40));
+  }
+  const keys = await page.evaluate(() => window.benchKeys);
+  results.push(['key press to canvas drawn (median of 40, ms)', median(keys.map((k) => k.drawn)).toFixed(2)]);
+  results.push(['key press to next painted frame (median of 40, ms)',
+                median(keys.map((k) => k.painted)).toFixed(2)]);
+
+  await browser.close();
+  served.server.close();
+
+  for (const name of ['kqm.wasm', 'kqm.js', 'page.js', 'page.css', 'index.html', 'adventure.js', 'adventure.data']) {
+    const bytes = fs.readFileSync(path.join(S.site, name));
+    results.push([`${name} (bytes, gzipped)`, `${bytes.length}, ${zlib.gzipSync(bytes, { level: 9 }).length}`]);
+  }
+  for (const [name, value] of results) console.log(`${name.padEnd(54)} ${value}`);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
