@@ -20,6 +20,7 @@
 #include <dirent.h>
 #include <libdeflate.h>
 #include <lodepng.h>
+#include <malloc.h>
 #include <png.h>
 #include <spng.h>
 #include <stb/stb_image.h>
@@ -416,6 +417,12 @@ static void print_table(TableReporter &r)
 
 int main(int argc, char **argv)
 {
+    /* Every decoder allocates its buffers anew for each picture. Left to itself,
+       the allocator gives some of them back to the system after a decode and maps
+       fresh pages for the next, and which decoder pays for that depends on what
+       was freed before it; kept mapped, every decoder is timed on its own work. */
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     make_pictures();
     for (const BenchPicture &b : pictures)
         if (std::find(kinds.begin(), kinds.end(), b.kind) == kinds.end()) kinds.push_back(b.kind);

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Fuzzes every input the program reads.  Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 # Builds the libFuzzer targets with clang and the address and undefined-behaviour
-# sanitizers in build-fuzz/, seeds each corpus from the tests' data, runs each target
-# for SECONDS (default 60), several at a time, and keeps the corpora in
-# build-fuzz/corpus/ for the next run.  Findings land in build-fuzz/findings/TARGET/;
-# the exit status is 1 when any target found one.
+# sanitizers in build-fuzz/, seeds each corpus from the repository (the sources,
+# pictures and key streams of tests/ and examples/, the inputs kept in
+# tests/fuzz/data/TARGET/, and compiled files of the sources), runs each target for
+# SECONDS (default 60), several at a time (KQM_FUZZ_JOBS of them, default half the
+# cores), and keeps the corpora in build-fuzz/corpus/ for the next run.  Findings
+# land in build-fuzz/findings/TARGET/; the exit status is 1 when any target found
+# one.  The fuzz tests replay the same seeds and kept inputs.
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 bash scripts/deps.sh
 
-all=(fuzz_compiler fuzz_advfile fuzz_savegame fuzz_png fuzz_keys)
+all=(fuzz_compiler fuzz_advfile fuzz_savegame fuzz_png fuzz_keys fuzz_world)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 present=()
@@ -21,7 +24,7 @@ targets=("${present[@]}")
 out=$PWD/build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKQM_FUZZ=ON -DKQM_SANITIZE=ON -DKQM_TESTS=OFF -DKQM_BENCH=OFF >/dev/null
-cmake --build "$out" -j "$(nproc)" --target "${targets[@]}"
+cmake --build "$out" -j "$(nproc)" --target "${targets[@]}" kqm-run
 
 seed() {   # target, then files to copy into its corpus
   local dir=$out/corpus/$1; shift
@@ -34,22 +37,22 @@ seed fuzz_png tests/**/*.png examples/**/*.png tests/fuzz/data/fuzz_png/*
 seed fuzz_keys tests/**/*.keys examples/**/*.keys tests/fuzz/data/fuzz_keys/*
 seed fuzz_savegame tests/fuzz/data/fuzz_savegame/*
 seed fuzz_advfile tests/fuzz/data/fuzz_advfile/*
-# Compiled files of the sample sources, stored plain behind the byte that says so.
-if [ -x build/kqm-run ]; then
-  tmp=$(mktemp -d)
-  for src in tests/**/*.adv examples/**/*.adv; do
-    name=$(basename "$src" .adv)
-    (cd "$tmp" && cp "$OLDPWD/$src" . && "$OLDPWD/build/kqm-run" --compile "$name" >/dev/null 2>&1 </dev/null) || true
-    if [ -f "$tmp/$name.kqm" ]; then
-      { printf '\0'; gzip -dc <"$tmp/$name.kqm"; } >"$tmp/$name.seed" 2>/dev/null || true
-      seed fuzz_advfile "$tmp/$name.seed"
-    fi
-    rm -f "$tmp"/*
-  done
-  rm -rf "$tmp"
-fi
+seed fuzz_world tests/fuzz/data/fuzz_world/* tests/**/*.keys examples/**/*.keys
+# Compiled files of the sample sources, made by the kqm-run of this build and
+# stored plain behind the byte that says so.
+tmp=$(mktemp -d)
+for src in tests/**/*.adv examples/**/*.adv; do
+  name=$(basename "$src" .adv)
+  (cd "$tmp" && cp "$OLDPWD/$src" . && "$out/kqm-run" --compile "$name" >/dev/null 2>&1 </dev/null) || true
+  if [ -f "$tmp/$name.kqm" ]; then
+    { printf '\0'; gzip -dc <"$tmp/$name.kqm"; } >"$tmp/$name.seed" 2>/dev/null || true
+    seed fuzz_advfile "$tmp/$name.seed"
+  fi
+  rm -f "$tmp"/*
+done
+rm -rf "$tmp"
 
-parallel=$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))
+parallel=${KQM_FUZZ_JOBS:-$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))}
 status=0
 pids=()
 for t in "${targets[@]}"; do

@@ -1,6 +1,7 @@
 /*
-** Checks of the map and the settings: the start location, MaxItems, exits that
-** lead to no location, and locations the player can never reach, neither by an
+** Checks of the map and the settings: the start location, MaxItems, exits and
+** objects' starting places that name no location, and locations the player can
+** never reach, neither by an
 ** exit from the start nor by a place that a script sends the player or an exit to.
 */
 #include "check/check.h"
@@ -48,6 +49,18 @@ static void check_exits(void)
                          "exit %s of location %d leads to location %d, which does not exist",
                          direction_name(d + 1), l, e);
         }
+    }
+}
+
+/* An object's starting place: a location, nowhere (0), carried (-1) or worn (-2). */
+static void check_object_places(void)
+{
+    for (int o = 1; o <= world.last_object; o++) {
+        if (!object_defined(o) || place_valid(world.objects[o].initial_place)) continue;
+        const TraceField *f = find_field(FIELD_PLACE, o, 0);
+        check_report(f ? f->line : record_line('o', o), f ? f->column : 1, SEV_WARNING,
+                     "object %d (%s) starts in location %d, which does not exist", o,
+                     text_of(world.objects[o].name), world.objects[o].initial_place);
     }
 }
 
@@ -129,5 +142,6 @@ void check_places(void)
     check_settings();
     check_darkness();
     check_exits();
+    check_object_places();
     check_reachable();
 }

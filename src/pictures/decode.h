@@ -7,6 +7,8 @@
 
 #include "pictures/png.h"
 
+enum { CHUNK_LIMIT = 2147483647 };     /* the longest chunk PNG allows */
+
 /* The test hook's choice, 0 when allocations are left alone. */
 extern int failing_allocation;
 
@@ -18,8 +20,8 @@ void source_skip(PngDecoder *d, uint64_t n);
 uint32_t get_u32_be(const unsigned char *p);
 int same_type(const unsigned char *type, const char *name);
 
-/* The image data: its buffers, set up before the chunks are read (0, or -1
-   without memory), the chunk handler, and the release of what they hold. */
+/* The image data: set up before the chunks are read (0, or -1 when the test hook
+   denies it memory), the chunk handler, and the release of what it holds. */
 int begin_image_data(PngDecoder *d);
 void read_image_data(PngDecoder *d, uint32_t length);
 void end_image_data(PngDecoder *d);

@@ -25,17 +25,27 @@
 #endif
 
 enum { INPUT_BLOCK = 32768, WINDOW_BYTES = 16384 };
-enum { CHUNK_LIMIT = 2147483647 };
 
 int begin_image_data(PngDecoder *d)
 {
     size_t stride = static_cast<size_t>(d->row_bytes) + 1;
     d->window_size = WINDOW_BYTES / stride * stride;
     d->prev_row = d->saved_row;
-    if (failing_allocation == FAIL_BUFFERS) return -1;
+    return failing_allocation == FAIL_BUFFERS ? -1 : 0;
+}
+
+/* The buffers of the chunk by chunk way, made when it is first needed: 0, or -1
+   without memory, which ends the picture. */
+static int streaming_buffers(PngDecoder *d)
+{
+    if (d->window && d->input) return 0;
     d->input = static_cast<unsigned char *>(malloc(INPUT_BLOCK));
     d->window = static_cast<unsigned char *>(malloc(WINDOW_BYTES));
-    return d->input && d->window ? 0 : -1;
+    if (d->input && d->window) return 0;
+    d->no_memory = 1;
+    d->image_ended = 1;
+    d->finished = 1;
+    return -1;
 }
 
 void end_image_data(PngDecoder *d)
@@ -213,6 +223,7 @@ void read_image_data(PngDecoder *d, uint32_t length)
         d->tried_whole = 1;
         if (inflate_whole(d, length)) return;
     }
+    if (streaming_buffers(d) != 0) return;
     /* Scrambled data is combined with the key in a block of its own; plain data
        goes to inflate where it lies. */
     size_t block = d->scramble_state == 1 ? size_t(INPUT_BLOCK) : size_t(CHUNK_LIMIT);

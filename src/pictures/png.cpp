@@ -13,8 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 
-enum { CHUNK_LIMIT = 2147483647 };     /* the longest chunk PNG allows */
-
 int failing_allocation;
 
 void pictures_fail_allocation(int which)
@@ -198,7 +196,7 @@ int png_draw(PngDecoder *d, GfxSurface *surface, int x, int y)
     while (read_chunk(d) == 0) {
         /* until the end of the picture, of the file, or a reason to stop */
     }
-    return PNG_DECODED;
+    return d->no_memory ? PNG_UNAVAILABLE : PNG_DECODED;
 }
 
 void png_end(PngDecoder *d)

@@ -70,6 +70,7 @@ struct PngDecoder {
     unsigned int line;                  /* the next image row to draw */
     int image_ended;                    /* no more usable image data: skip the rest */
     int finished;                       /* every row that can be drawn is: stop reading */
+    int no_memory;                      /* a buffer could not be had: the picture is lost */
     int tried_whole;                    /* the one-call inflate of the image data was tried */
 
     /* Image data inflated chunk by chunk, each row decoded once it is complete. */
@@ -92,7 +93,7 @@ int png_begin(PngDecoder *d, const unsigned char *data, size_t size, GfxColor pa
 /* The same for the file at path, which is read only when it is a regular file. */
 int png_begin_file(PngDecoder *d, const char *path, GfxColor palette[256]);
 /* Draws the picture into surface, row 0 pixel 0 at (x, y), clipped to it.
-   PNG_DECODED, or PNG_UNAVAILABLE without memory (nothing drawn). */
+   PNG_DECODED, or PNG_UNAVAILABLE without memory (what the surface holds then is no picture). */
 int png_draw(PngDecoder *d, GfxSurface *surface, int x, int y);
 /* Releases what the decoder holds; to be called after png_begin or
    png_begin_file, whatever they returned. */

@@ -1,6 +1,7 @@
 // The paths the READMEs show a newcomer: every program they name under
 // build-play/ is one the build makes (the play command builds them all there),
-// and the examples' own READMEs name no other build folder.
+// the examples' own READMEs name no other build folder, and the main README
+// names the test command's build/ only for its benchmarks.
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,13 @@ TEST(NewcomerPaths, ProgramsTheReadmesNameAreBuilt)
             EXPECT_TRUE(fs::exists(fs::path(built) / (*m)[1].str()))
                 << readme << " names build-play/" << (*m)[1] << ", which the build does not make";
         }
-        if (readme.parent_path().parent_path().filename() != "examples") continue;
+        if (readme.parent_path().parent_path().filename() != "examples") {
+            const std::regex test_build("(^|[^-\\w./])build/([\\w.-]*)");
+            for (std::sregex_iterator m(text.begin(), text.end(), test_build), end; m != end; ++m)
+                EXPECT_TRUE((*m)[2].str().empty() || (*m)[2].str() == "bench")
+                    << readme << " names " << (*m)[0] << ", which the play command does not make";
+            continue;
+        }
         for (std::sregex_iterator m(text.begin(), text.end(), other_build), end; m != end; ++m)
             EXPECT_EQ((*m)[2].str(), "-play") << readme << " names a folder " << (*m)[0];
     }

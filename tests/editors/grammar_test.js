@@ -71,6 +71,8 @@ const source = [
   '[Actions]',                                     // 14
   'if begin',                                      // 15
   'sbegin',                                        // 16
+  '[Sysmsg]',                                      // 17
+  '#21,Which slot (1-9, Esc cancels)?',            // 18
 ];
 
 const cases = [
@@ -103,6 +105,9 @@ const cases = [
   [13, '%%', 'constant.character.escape.percent'],
   [15, 'begin', 'keyword.other.condition'],         // the start test, not a block
   [16, 'sbegin', 'punctuation.section.block'],
+  [18, '21', 'constant.numeric.record'],
+  [18, ',Which', 'punctuation.separator.field'],
+  [18, ', Esc', null],                              // a comma of the text is text
 ];
 
 (async () => {

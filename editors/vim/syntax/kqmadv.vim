@@ -28,6 +28,11 @@ syntax match advPercent "%%"
 syntax match advVar "%[^% \t|]\+%"
 syntax match advBreak "\\"
 
+" Sections of one-line entries: after the number's comma the rest is text,
+" commas included.
+syntax region advTexts matchgroup=advSection start="^\[\(sysmsg\|directions\|messages\)\][^|]*" end="^\ze\[" contains=advComment,advInclude,advTextRecord,advVar,advPercent,advBreak keepend
+syntax match advTextRecord contained "^#-\=\d*,\=" contains=advRecordNumber,advComma
+
 " The script language, only inside [Events] and [Actions]: from such a header
 " to the next header of another section (the two script headers hold the
 " region open and are marked inside it).
