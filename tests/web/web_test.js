@@ -225,3 +225,17 @@ test('Alt+Enter and the button switch full screen, and Alt+Enter is no key', asy
   }
   await page.browserContext().close();
 });
+
+test('code page 437 texts reach the log and the title as Unicode', async () => {
+  const site = await S.serve(path.join(path.dirname(S.site), 'accents'));
+  const page = await freshPage();
+  try {
+    await S.open(page, site.url);
+    await S.typeKeys(page, 'n');
+    assert.deepStrictEqual(await S.logLines(page), ['3|Grüße: éàç ½ °', '3|(y/n)? n', '1|Café']);
+    assert.strictEqual(await page.title(), 'Café ¢');
+  } finally {
+    await page.browserContext().close();
+    site.server.close();
+  }
+});
