@@ -27,7 +27,7 @@ var kqmPage = (function () {
   var waiter = null;       /* the program's wait, while it waits */
   var running = false;
   var finished = false;    /* the program has ended */
-  var stats = { start: performance.now(), firstFrame: 0, frames: 0, lastDraw: 0 };
+  var stats = { firstFrame: 0, frames: 0, lastDraw: 0 };   /* times from the page's start */
   var keysRead = [];       /* every key the program read, oldest first */
 
   /* ------------------------------------------------------------ the screen */
@@ -399,6 +399,7 @@ var kqmPage = (function () {
     adventure: function (name) { adventure = name; Module.arguments = [name]; },
     show: show, title: title, note: note, text: text, waitKey: waitKey, takeKey: takeKey,
     keysWaiting: keysWaiting, keyRead: keyRead, keepFile: keepFile, fit: fit,
+    /* what the browser tests and the benchmark watch */
     stats: stats, keysRead: keysRead, idle: idle,
     ended: function () { return finished; }
   };
