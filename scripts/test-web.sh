@@ -14,4 +14,4 @@ if ! command -v chromium >/dev/null; then
 fi
 (cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --silent)
 cd tests/web
-exec node --test web_test.js
+exec timeout 900 node --test web_test.js

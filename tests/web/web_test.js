@@ -49,7 +49,7 @@ async function downloaded(folder) {
   return fs.readFileSync(file);
 }
 
-test('the demo walkthrough in the page', async (t) => {
+test('the demo walkthrough in the page', { timeout: 180000 }, async (t) => {
   const walkthrough = fs.readFileSync(path.join(S.demoDir, 'walkthrough.keys'), 'latin1');
   const lines = walkthrough.split(/(?<=\n)/);
   // Two moments for screenshots: the fourth command half typed, and the last
@@ -101,7 +101,7 @@ test('the demo walkthrough in the page', async (t) => {
   await page.close();
 });
 
-test('a saved game survives a reload; a refused save leaves it whole', async () => {
+test('a saved game survives a reload; a refused save leaves it whole', { timeout: 60000 }, async () => {
   const page = await freshPage();
   await S.open(page, served.url);
   await S.typeKeys(page, 'ne\nget shovel\nsave\n3get coat\n');
@@ -131,7 +131,7 @@ test('a saved game survives a reload; a refused save leaves it whole', async () 
   await page.browserContext().close();
 });
 
-test('typed characters arrive as code page 437 bytes, also from a phone keyboard', async () => {
+test('typed characters arrive as code page 437 bytes, also from a phone keyboard', { timeout: 60000 }, async () => {
   const page = await freshPage();
   await S.open(page, served.url);
   await S.typeKeys(page, 'n');
@@ -172,7 +172,7 @@ test('typed characters arrive as code page 437 bytes, also from a phone keyboard
   await page.browserContext().close();
 });
 
-test('the screen scales by whole multiples of device pixels, centred', async () => {
+test('the screen scales by whole multiples of device pixels, centred', { timeout: 60000 }, async () => {
   const page = await freshPage();
   await S.open(page, served.url);
   const cases = [
@@ -207,7 +207,7 @@ test('the screen scales by whole multiples of device pixels, centred', async () 
   await page.browserContext().close();
 });
 
-test('Alt+Enter and the button switch full screen, and Alt+Enter is no key', async () => {
+test('Alt+Enter and the button switch full screen, and Alt+Enter is no key', { timeout: 60000 }, async () => {
   const page = await freshPage();
   await S.open(page, served.url);
   const state = () => page.evaluate(() => [!!document.fullscreenElement, kqmPage.keysRead.length]);
@@ -226,7 +226,7 @@ test('Alt+Enter and the button switch full screen, and Alt+Enter is no key', asy
   await page.browserContext().close();
 });
 
-test('code page 437 texts reach the log and the title as Unicode', async () => {
+test('code page 437 texts reach the log and the title as Unicode', { timeout: 60000 }, async () => {
   const site = await S.serve(path.join(path.dirname(S.site), 'accents'));
   const page = await freshPage();
   try {
