@@ -70,7 +70,7 @@ static int output_line(const PaneRect &r, const char *t, int len, int s)
     }
     GfxSurface *screen = gfx_screen();
     int scrolled = (output_mode & OUT_SCROLL) != 0;
-    drawn_units++;
+    drawn_units += scrolled ? SCROLL_UNITS : 1;
     if (scrolled) gfx_copy(screen, r.x1, r.y1, screen, r.x1, r.y1 + LINE_HEIGHT, r.x2, r.y2);
     if (output_mode & OUT_BOTTOM) {
         int y = r.y2 - LINE_HEIGHT;

@@ -23,10 +23,10 @@
 **
 ** Drawing costs far more than counting, so a walk that keeps drawing is bounded
 ** by what it draws: once one walk has drawn MAX_WALK_DRAWN units (a line written
-** or a pane cleared is one, a picture PICTURE_UNITS), it ends after the action line
-** that crossed the bound, as a cut-off loop does.  That is a few hundred screens
-** of text, well past anything a game shows in one turn, and a fraction of a
-** second of work.
+** or a pane cleared is one, a line that scrolls its pane SCROLL_UNITS, a picture
+** PICTURE_UNITS), it ends after the action line that crossed the bound, as a
+** cut-off loop does.  That is some hundred and fifty screens of messages, well
+** past anything a game shows in one turn, and a fraction of a second of work.
 **
 ** Timed pauses in one walk may last MAX_WALK_PAUSE_MS in all, a minute, which
 ** leaves room for a long scene of pictures and texts: pauses beyond it are cut

@@ -108,6 +108,13 @@ TEST(HostileFolder, SourcesCostABoundedAmount)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Error 1 at line 2 in file cave.adv:\n@zeros\n");
 
+    /* Devices named outright are not read at all. */
+    write_file(dir / "cave.adv", std::string("[System]\n@/dev/zero\n@/dev/urandom\n"));
+    r = play(dir, {"--compile", "cave"}, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Error 3 at line 2 in file cave.adv:\n@/dev/zero\n"
+                     "Error 3 at line 3 in file cave.adv:\n@/dev/urandom\n");
+
     /* Four includes of itself per level, 32 levels deep. */
     write_file(dir / "cave.adv", std::string("@cave.adv\n@cave.adv\n@cave.adv\n@cave.adv\n"));
     r = play(dir, {"--compile", "cave"}, "");
@@ -206,7 +213,7 @@ TEST(HostileFolder, CompileThatCannotWriteSaysWhy)
 TEST(HostileWorld, WalksThatKeepWorkingAreCutOff)
 {
     std::string many_objects, many_locations;
-    for (int i = 1; i <= 32766; i++) {
+    for (int i = 1; i <= 8000; i++) {
         many_objects += '#';
         many_objects += std::to_string(i);
         many_objects += ",o,0,0\n";
