@@ -7,10 +7,11 @@ cd "$(dirname "$0")/.."
 # The plain build's kqm-run compiles the demo and gives the native reference.
 if [ -x build/kqm-run ]; then export KQM_RUN=$PWD/build/kqm-run; fi
 bash scripts/web.sh examples/demo >/dev/null
+bash scripts/web.sh tests/web/data/accents >/dev/null
 if ! command -v chromium >/dev/null; then
   echo "test-web.sh: chromium is missing (bash scripts/deps.sh installs it)" >&2
   exit 1
 fi
 (cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --silent)
 cd tests/web
-exec node --test web_test.js
+exec timeout 900 node --test web_test.js

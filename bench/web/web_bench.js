@@ -64,7 +64,7 @@ async function main() {
   const browser = await S.launch();
   const results = [];
 
-  // Waiting for a key, then a timed pause of 12 s, both measured for 10 s, in a page
+  // Waiting for a key, then a timed pause of 12 s, both measured for 10 s in a page
   // that has settled (bench/web/pause, packed by scripts/web.sh); and the browser
   // with an empty page, for comparison.
   const blank = await browser.newPage();
@@ -78,8 +78,13 @@ async function main() {
   await new Promise((r) => setTimeout(r, 2000));
   results.push(['CPU while waiting for a key, 10 s (% of a core)', (await cpuOver(browser, 10000)).toFixed(2)]);
   await S.typeKeys(pausing, 'rest');
+  const pauseStart = Date.now();
   await pausing.keyboard.press('Enter');
+  await new Promise((r) => setTimeout(r, 500));
   results.push(['CPU during a timed pause, 10 s (% of a core)', (await cpuOver(browser, 10000)).toFixed(2)]);
+  await pausing.evaluate(() => kqmPage.idle());
+  results.push(['a pause of 12000 ms lasted (ms, with the driver\'s round trips)',
+                String(Date.now() - pauseStart)]);
   await pausing.close();
   pauseSite.server.close();
 

@@ -39,6 +39,7 @@ void check_pictures(void);
 /* Where things came from. */
 int script_trace_line(char list, int index);       /* -1 when unknown */
 const TraceField *find_field(char kind, int number, int index);    /* the last such field */
+int record_line(char section, int n);   /* a record's header line; -1 when untraced */
 int words_of_line(int line, const TraceWord **first);      /* the line's words, in order */
 const char *file_of_line(int line);
 

@@ -97,6 +97,16 @@ const TraceField *find_field(char kind, int number, int index)
     return nullptr;
 }
 
+int record_line(char section, int n)
+{
+    for (int i = compile_trace.field_count - 1; i >= 0; i--) {
+        const TraceField *f = &compile_trace.fields[i];
+        if (f->kind == FIELD_RECORD && f->number == n && compile_trace.lines[f->line].section == section)
+            return f->line;
+    }
+    return -1;
+}
+
 int words_of_line(int line, const TraceWord **first)
 {
     /* Words are traced in line order: a binary search finds the line's first. */

@@ -8,17 +8,6 @@
 
 #include <cstdlib>
 
-/* The header line of a record of the given section, -1 when none was traced. */
-static int record_line(char section, int n)
-{
-    for (int i = compile_trace.field_count - 1; i >= 0; i--) {
-        const TraceField *f = &compile_trace.fields[i];
-        if (f->kind == FIELD_RECORD && f->number == n && compile_trace.lines[f->line].section == section)
-            return f->line;
-    }
-    return -1;
-}
-
 static void check_settings(void)
 {
     const TraceField *start = find_field(FIELD_SETTING, 0, SYS_START);

@@ -136,16 +136,6 @@ void check_lines(void)
     }
 }
 
-static int record_line(char section, int n)
-{
-    for (int i = compile_trace.field_count - 1; i >= 0; i--) {
-        const TraceField *f = &compile_trace.fields[i];
-        if (f->kind == FIELD_RECORD && f->number == n && compile_trace.lines[f->line].section == section)
-            return f->line;
-    }
-    return -1;
-}
-
 /* How a text fares with its variables at 0 and at their widest: 0 fits, 1 fits
    only while the variables stay short, 2 does not fit. */
 static int fit(const char *text, int pane, int most, int *lines)

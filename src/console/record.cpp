@@ -1,7 +1,7 @@
 /*
 ** The transcript file: the transcript key in the line editor starts and stops
 ** writing what the player reads to NAME-transcript.txt, the text a tester sends
-** the author.  It holds the reader's view of the panes (platform/readout.h: place
+** the author.  It holds the reader's view of the panes (base/readout.h: place
 ** names and descriptions when they change, pictures, dialogue lines with the
 ** commands as typed) in UTF-8.  Each start adds to the end of the file after a
 ** line naming the adventure and the time, and every line is flushed as it is
@@ -14,7 +14,7 @@
 #include "base/append.h"
 #include "base/cp437.h"
 #include "platform/platform.h"
-#include "platform/readout.h"
+#include "base/readout.h"
 #include "world/world.h"
 
 #include <cstdio>
@@ -117,7 +117,3 @@ int record_toggle(void)
     return 1;
 }
 
-int record_active(void)
-{
-    return record_file != nullptr;
-}

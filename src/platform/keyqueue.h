@@ -1,7 +1,8 @@
 /*
 ** The keys a window has received and the program has not read yet.  Events come
 ** in bursts (a paste, a held key); the queue keeps them in order until a prompt
-** asks, and drops the newest when a flood outruns the program.
+** asks, and drops the newest when a flood outruns the program.  Backends only:
+** the SDL and Win32 windows share it, and nothing outside src/platform uses it.
 */
 #ifndef KQM_KEYQUEUE_H
 #define KQM_KEYQUEUE_H

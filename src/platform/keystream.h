@@ -7,6 +7,9 @@
 ** return) is Enter, and braces name other keys: {Enter} {Esc} {BS} {Up} {Down}
 ** {F12} {PrtSc} {PgUp} {PgDn} {Undo} {Transcript}, {N} for decimal code N up to
 ** 65535, {{} for a brace.  A brace that starts none of these is the brace key.
+**
+** Backends only: the headless and terminal backends read it; nothing outside
+** src/platform uses it (tests that stand in for a backend do).
 */
 #ifndef KQM_KEYSTREAM_H
 #define KQM_KEYSTREAM_H

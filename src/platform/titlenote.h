@@ -4,6 +4,7 @@
 ** screenshot written, undo, a page of scrollback) stands over it for its time and
 ** then gives the standing note back.  The backend shows title_text() whenever a
 ** call says the title changed, and wakes its wait when a brief note runs out.
+** Backends only: nothing outside src/platform uses it.
 */
 #ifndef KQM_TITLENOTE_H
 #define KQM_TITLENOTE_H

@@ -47,7 +47,7 @@ function launch() {
   return puppeteer.launch({
     executablePath: process.env.KQM_CHROMIUM || '/usr/bin/chromium',
     headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--mute-audio'],
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run', '--mute-audio'],
   });
 }
 

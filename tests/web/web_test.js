@@ -49,7 +49,7 @@ async function downloaded(folder) {
   return fs.readFileSync(file);
 }
 
-test('the demo walkthrough in the page', async (t) => {
+test('the demo walkthrough in the page', { timeout: 180000 }, async (t) => {
   const walkthrough = fs.readFileSync(path.join(S.demoDir, 'walkthrough.keys'), 'latin1');
   const lines = walkthrough.split(/(?<=\n)/);
   // Two moments for screenshots: the fourth command half typed, and the last
@@ -101,7 +101,7 @@ test('the demo walkthrough in the page', async (t) => {
   await page.close();
 });
 
-test('a saved game survives a reload; a refused save leaves it whole', async () => {
+test('a saved game survives a reload; a refused save leaves it whole', { timeout: 60000 }, async () => {
   const page = await freshPage();
   await S.open(page, served.url);
   await S.typeKeys(page, 'ne\nget shovel\nsave\n3get coat\n');
@@ -131,7 +131,7 @@ test('a saved game survives a reload; a refused save leaves it whole', async () 
   await page.browserContext().close();
 });
 
-test('typed characters arrive as code page 437 bytes, also from a phone keyboard', async () => {
+test('typed characters arrive as code page 437 bytes, also from a phone keyboard', { timeout: 60000 }, async () => {
   const page = await freshPage();
   await S.open(page, served.url);
   await S.typeKeys(page, 'n');
@@ -162,10 +162,17 @@ test('typed characters arrive as code page 437 bytes, also from a phone keyboard
   assert.strictEqual(await page.$eval('#type', (b) => b.value), '');
   const log = await S.logLines(page);
   assert.ok(log.includes('3|What now? lock'), 'the typed line is not in the log');
+
+  // A real keyboard in the box: its text follows, each key reaches the game once.
+  const typed = (await read()).length;
+  await S.typeKeys(page, 'ab{BS}');
+  assert.deepStrictEqual((await read()).slice(typed), [97, 98, 8]);
+  assert.strictEqual(await page.$eval('#type', (b) => b.value), 'a');
+  assert.strictEqual(await page.$eval('#line', (l) => l.textContent), 'What now? a');
   await page.browserContext().close();
 });
 
-test('the screen scales by whole multiples of device pixels, centred', async () => {
+test('the screen scales by whole multiples of device pixels, centred', { timeout: 60000 }, async () => {
   const page = await freshPage();
   await S.open(page, served.url);
   const cases = [
@@ -198,4 +205,37 @@ test('the screen scales by whole multiples of device pixels, centred', async () 
     assert.strictEqual(box.rendering, 'pixelated', label);
   }
   await page.browserContext().close();
+});
+
+test('Alt+Enter and the button switch full screen, and Alt+Enter is no key', { timeout: 60000 }, async () => {
+  const page = await freshPage();
+  await S.open(page, served.url);
+  const state = () => page.evaluate(() => [!!document.fullscreenElement, kqmPage.keysRead.length]);
+  const altEnter = async () => {
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+  };
+  const [, keys] = await state();
+  for (const [step, want] of [[altEnter, true], [altEnter, false], [() => page.click('#full'), true]]) {
+    await step();
+    await page.waitForFunction((w) => !!document.fullscreenElement === w, { timeout: 2000 }, want)
+      .catch(() => {});
+    assert.deepStrictEqual(await state(), [want, keys]);
+  }
+  await page.browserContext().close();
+});
+
+test('code page 437 texts reach the log and the title as Unicode', { timeout: 60000 }, async () => {
+  const site = await S.serve(path.join(path.dirname(S.site), 'accents'));
+  const page = await freshPage();
+  try {
+    await S.open(page, site.url);
+    await S.typeKeys(page, 'n');
+    assert.deepStrictEqual(await S.logLines(page), ['3|Grüße: éàç ½ °', '3|(y/n)? n', '1|Café']);
+    assert.strictEqual(await page.title(), 'Café ¢');
+  } finally {
+    await page.browserContext().close();
+    site.server.close();
+  }
 });

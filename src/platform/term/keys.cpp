@@ -13,9 +13,8 @@
 
 enum { CTRL_T = 20, CTRL_Z = 26, ESC = 27, DEL = 127, LONGEST_SEQUENCE = 32 };
 
-/* The key of ESC [ params final: cursor keys by their final byte, the others by
-   their number before '~'.  Modifier parameters (after ';') are ignored. */
-static int csi_key(int number, unsigned char final)
+/* The cursor keys, Home and End by the final byte they share in ESC [ and ESC O. */
+static int cursor_key(unsigned char final)
 {
     switch (final) {
     case 'A': return KEY_UP;
@@ -24,9 +23,15 @@ static int csi_key(int number, unsigned char final)
     case 'D': return 331;
     case 'H': return 327;
     case 'F': return 335;
-    case '~': break;
     default: return TERM_NO_KEY;
     }
+}
+
+/* The key of ESC [ params final: cursor keys by their final byte, the others by
+   their number before '~'.  Modifier parameters (after ';') are ignored. */
+static int csi_key(int number, unsigned char final)
+{
+    if (final != '~') return cursor_key(final);
     switch (number) {
     case 1: case 7: return 327;
     case 4: case 8: return 335;
@@ -45,15 +50,9 @@ static int csi_key(int number, unsigned char final)
 static int ss3_key(unsigned char c)
 {
     switch (c) {
-    case 'A': return KEY_UP;
-    case 'B': return KEY_DOWN;
-    case 'C': return 333;
-    case 'D': return 331;
-    case 'H': return 327;
-    case 'F': return 335;
     case 'M': return KEY_ENTER;         /* Enter on the keypad in application mode */
     case 'P': case 'Q': case 'R': case 'S': return 315 + (c - 'P');
-    default: return TERM_NO_KEY;
+    default: return cursor_key(c);
     }
 }
 

@@ -2,7 +2,7 @@
 ** The terminal backend of kqm-text: the play screen as lines of plain UTF-8 text
 ** that a screen reader can follow, and keys read from the terminal.
 **
-** What is written is the reader's view of the text stream (platform/readout.h):
+** What is written is the reader's view of the text stream (base/readout.h):
 ** the place's name and description when they change, pictures as one line, then
 ** the dialogue lines as they scroll.  The dialogue pane's bottom line is written as
 ** it grows, and a change to it (a typed character, Backspace, a line from the
@@ -21,7 +21,7 @@
 #include "base/cp437.h"
 #include "platform/keystream.h"
 #include "platform/platform.h"
-#include "platform/readout.h"
+#include "base/readout.h"
 #include "term_keys.h"
 
 #include <cerrno>

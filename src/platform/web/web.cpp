@@ -65,32 +65,10 @@ static void present(int force)
     web_show(shown);
 }
 
-/* Code page 437 bytes as UTF-8, cut to what fits out. */
+/* Code page 437 bytes as a terminated UTF-8 text, cut to what fits out. */
 static void to_utf8(const char *text, int len, char *out, int size)
 {
-    int n = 0;
-    for (int i = 0; i < len; i++) {
-        unsigned c = cp437_char_of(static_cast<unsigned char>(text[i]));
-        char b[3];
-        int k;
-        if (c < 0x80) {
-            b[0] = static_cast<char>(c);
-            k = 1;
-        } else if (c < 0x800) {
-            b[0] = static_cast<char>(0xC0 | (c >> 6));
-            b[1] = static_cast<char>(0x80 | (c & 0x3F));
-            k = 2;
-        } else {
-            b[0] = static_cast<char>(0xE0 | (c >> 12));
-            b[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            b[2] = static_cast<char>(0x80 | (c & 0x3F));
-            k = 3;
-        }
-        if (n + k >= size) break;
-        memcpy(out + n, b, static_cast<size_t>(k));
-        n += k;
-    }
-    out[n] = '\0';
+    out[cp437_to_utf8(text, len, out, size - 1)] = '\0';
 }
 
 /* The page turns a typed character into a key through this: its code page 437

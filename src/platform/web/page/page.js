@@ -27,7 +27,7 @@ var kqmPage = (function () {
   var waiter = null;       /* the program's wait, while it waits */
   var running = false;
   var finished = false;    /* the program has ended */
-  var stats = { start: performance.now(), firstFrame: 0, frames: 0, lastDraw: 0 };
+  var stats = { firstFrame: 0, frames: 0, lastDraw: 0 };   /* times from the page's start */
   var keysRead = [];       /* every key the program read, oldest first */
 
   /* ------------------------------------------------------------ the screen */
@@ -40,7 +40,10 @@ var kqmPage = (function () {
     }
     context.putImageData(image, 0, 0);
     stats.lastDraw = performance.now();
-    if (!stats.frames++) stats.firstFrame = stats.lastDraw;
+    if (!stats.frames++) {
+      stats.firstFrame = stats.lastDraw;
+      document.getElementById('loading').hidden = true;
+    }
   }
 
   /* The largest whole multiple of device pixels that fits.  A window too small
@@ -189,6 +192,9 @@ var kqmPage = (function () {
     }
     var key = keyOfPress(e);
     if (key === null) return;
+    /* In the text box, characters and Backspace change its text, which a screen
+       reader follows; its input event sends them to the game. */
+    if (e.target === typeBox && (typeof key === 'string' || (key === 8 && typeBox.value))) return;
     e.preventDefault();
     if (typeof key === 'string') pushChar(key);
     else if (running) push(key);
@@ -393,6 +399,7 @@ var kqmPage = (function () {
     adventure: function (name) { adventure = name; Module.arguments = [name]; },
     show: show, title: title, note: note, text: text, waitKey: waitKey, takeKey: takeKey,
     keysWaiting: keysWaiting, keyRead: keyRead, keepFile: keepFile, fit: fit,
+    /* what the browser tests and the benchmark watch */
     stats: stats, keysRead: keysRead, idle: idle,
     ended: function () { return finished; }
   };
