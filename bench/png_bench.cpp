@@ -431,15 +431,18 @@ int main(int argc, char **argv)
         for (int d = 0; d < DECODERS; d++)
             benchmark::RegisterBenchmark(bench_name(k, d).c_str(), run_kind, d, k)->Unit(benchmark::kMicrosecond);
 
-    /* Interleaved repetitions unless the command line says otherwise. */
+    /* Interleaved repetitions, each flag unless the command line gives its own. */
     std::vector<char *> args(argv, argv + argc);
     static char repetitions[] = "--benchmark_repetitions=9";
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     static char min_time[] = "--benchmark_min_time=0.05";
     static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    bool own_choice = false;
-    for (int i = 1; i < argc; i++) own_choice = own_choice || strstr(argv[i], "repetitions") || strstr(argv[i], "interleav");
-    if (!own_choice) args.insert(args.end(), {repetitions, interleave, min_time, aggregates});
+    for (char *flag : {repetitions, interleave, min_time, aggregates}) {
+        std::string name(flag, strchr(flag, '=') + 1);
+        bool given = false;
+        for (int i = 1; i < argc; i++) given = given || strncmp(argv[i], name.c_str(), name.size()) == 0;
+        if (!given) args.push_back(flag);
+    }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     TableReporter reporter;
