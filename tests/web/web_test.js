@@ -207,7 +207,7 @@ test('the screen scales by whole multiples of device pixels, centred', { timeout
   await page.browserContext().close();
 });
 
-test('Alt+Enter and the button switch full screen, and Alt+Enter is no key', { timeout: 60000 }, async () => {
+test('full screen by Alt+Enter and the button; the wheel pages the dialogue', { timeout: 60000 }, async () => {
   const page = await freshPage();
   await S.open(page, served.url);
   const state = () => page.evaluate(() => [!!document.fullscreenElement, kqmPage.keysRead.length]);
@@ -223,6 +223,14 @@ test('Alt+Enter and the button switch full screen, and Alt+Enter is no key', { t
       .catch(() => {});
     assert.deepStrictEqual(await state(), [want, keys]);
   }
+  await page.evaluate(() => document.exitFullscreen());
+  await S.typeKeys(page, 'n');
+  await page.mouse.move(500, 300);
+  for (const deltaY of [-100, 100]) {
+    await page.mouse.wheel({ deltaY });
+    await page.evaluate(() => kqmPage.idle());
+  }
+  assert.deepStrictEqual((await page.evaluate(() => kqmPage.keysRead)).slice(-2), [329, 337]);
   await page.browserContext().close();
 });
 

@@ -379,6 +379,24 @@ var kqmPage = (function () {
     onAbort: function (what) { ended('The program stopped: ' + what); }
   };
 
+  /* The wheel over the screen pages through the dialogue, as Page Up and Page Down
+     do, one page per notch. */
+  var wheelTravel = 0;
+  function onWheel(e) {
+    e.preventDefault();
+    if (!running) return;
+    wheelTravel += e.deltaMode === 0 ? e.deltaY : e.deltaY * 40;
+    while (Math.abs(wheelTravel) >= 100) {
+      push(wheelTravel < 0 ? 329 : 337);
+      wheelTravel -= wheelTravel < 0 ? -100 : 100;
+    }
+  }
+
+  /* A touch on the screen brings up the on-screen keyboard through the text box. */
+  function onPointerDown(e) {
+    if (e.pointerType === 'touch') typeBox.focus();
+  }
+
   /* A page opened from the disk may not load its files; it says so instead of
      loading for ever. */
   window.addEventListener('error', function (e) {
@@ -393,6 +411,8 @@ var kqmPage = (function () {
   document.addEventListener('keydown', onKeyDown, true);
   document.addEventListener('paste', onPaste);
   typeBox.addEventListener('input', onInput);
+  canvas.addEventListener('wheel', onWheel, { passive: false });
+  canvas.addEventListener('pointerdown', onPointerDown);
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
   function button(id, action) {
