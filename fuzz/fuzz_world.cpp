@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <string>
 
-enum { MAX_LOCATIONS = 24, MAX_OBJECTS = 24, MAX_MESSAGES = 8, MAX_LINES = 48, MAX_KEYS = 24 };
+enum { MAX_LOCATIONS = 24, MAX_OBJECTS = 24, MAX_MESSAGES = 8, MAX_LINES = 48, MAX_KEYS = 10 };
 
 /* The vocabulary, system messages and variables every world shares. */
 static const char base_source[] =

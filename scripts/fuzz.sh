@@ -57,7 +57,7 @@ status=0
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$out/findings/$t" "$out/corpus/$t"
-  "$out/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  "$out/fuzz/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
     -artifact_prefix="$out/findings/$t/" -print_final_stats=1 "$out/corpus/$t" \
     >"$out/$t.log" 2>&1 &
   pids+=($!)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every program into build-play/ (kqm, kqm-run
-# and the authors' tools kqm-check, kqm-map, kqm-png and kqm-rot) and opens the
-# demo adventure.
+# Installs what is missing, builds every program into build-play/ (kqm, kqm-run,
+# kqm-text and the authors' tools kqm-check, kqm-map, kqm-png and kqm-rot) and
+# opens the demo adventure.
 set -eu
 cd "$(dirname "$0")/.."
 KQM_DEPS=play bash scripts/deps.sh

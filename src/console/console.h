@@ -77,7 +77,6 @@ extern int pictures_enabled;
    record_toggle returns 1 when it started, 0 when it stopped, -1 when the file
    cannot be written. */
 int record_toggle(void);
-int record_active(void);
 int record_path(char *path, int size);          /* 0, or -1 when it does not fit */
 
 /* The transcript: one line per event on standard output when switched on. */

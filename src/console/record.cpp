@@ -117,7 +117,3 @@ int record_toggle(void)
     return 1;
 }
 
-int record_active(void)
-{
-    return record_file != nullptr;
-}

@@ -1,3 +1,8 @@
+/*
+** The entry of kqm, kqm-run and kqm-text (the browser build has its own): each is
+** this file linked with another backend, which has the last word on the exit
+** status (kqm-run fails when its transcript could not be written out).
+*/
 #include "platform/platform.h"
 #include "startup/startup.h"
 

@@ -1,5 +1,5 @@
 // A small world built in code for the engine's tests: locations 0 to 5, objects
-// 1 to 8 and two variables, with helpers to write script lines slot by slot.
+// 1 to 8 and two variables, with helpers to make script lines slot by slot.
 #ifndef KQM_TEST_ENGINE_FIXTURE_H
 #define KQM_TEST_ENGINE_FIXTURE_H
 
@@ -32,13 +32,6 @@ inline ScriptLine make_line(char kind, std::initializer_list<Slot> slots)
     new_script_line(&line, kind);
     fill_line(&line, slots);
     return line;
-}
-
-inline void add_line(ScriptList *list, char kind, std::initializer_list<Slot> slots)
-{
-    ScriptLine *line = append_script_line(list, kind);
-    ASSERT_NE(line, nullptr);
-    fill_line(line, slots);
 }
 
 /* Location 2 is where the player stands; its direction 1 leads to the dark

@@ -13,6 +13,7 @@
 #include <cstring>
 
 static jmp_buf *end_jump = nullptr;
+static void (*before_key)(void) = nullptr;
 static int exit_at_end = 1;
 static long long virtual_ms = 0;
 
@@ -30,6 +31,8 @@ void headless_set_key_bytes(const char *bytes, size_t size)
 
 void headless_exit_at_end(int on) { exit_at_end = on; }
 
+void headless_before_key(void (*look)(void)) { before_key = look; }
+
 int plat_open(const char *) { return 0; }
 
 void plat_close(void) {}
@@ -38,6 +41,7 @@ void plat_present(void) {}
 
 int plat_read_key(void)
 {
+    if (before_key) before_key();
     int k = key_stream_next();
     if (k < 0 && end_jump) longjmp(*end_jump, 1);
     if (k < 0 && exit_at_end) exit(plat_exit_status(0));

@@ -16,5 +16,8 @@ void headless_exit_at_end(int on);
 /* When set, running out of keys jumps here instead: a harness that plays whole games
    in one process gets control back.  Null clears it. */
 void headless_end_jump(jmp_buf *target);
+/* Calls `look` before every key handed out (null: nothing), so that a test can
+   look at the world at each point where the game waits for the player. */
+void headless_before_key(void (*look)(void));
 
 #endif

@@ -8,7 +8,7 @@
 #include "compiler/compiler.h"
 #include "console/console.h"
 #include "play/play.h"
-#include "platform/keystream.h"
+#include "platform/headless/headless.h"
 #include "support/support.h"
 #include "world/world.h"
 
@@ -69,13 +69,15 @@ std::string play_tower(const std::string &keys)
     strcpy(world.adventure_name, "tower");
     world.debug_mode = 1;
     srand(7);
-    key_stream_set(keys.data(), keys.size());
+    headless_set_key_bytes(keys.data(), keys.size());
     jmp_buf ended;
-    watch_end = &ended;
+    headless_end_jump(&ended);
+    headless_before_key(watch_world);
     ::testing::internal::CaptureStdout();
     if (setjmp(ended) == 0) game_loop();
     transcript_flush();
-    watch_end = nullptr;
+    headless_before_key(nullptr);
+    headless_end_jump(nullptr);
     return ::testing::internal::GetCapturedStdout();
 }
 

@@ -1,8 +1,7 @@
-// What the watching backend found, and where it jumps when the keys run out.
+// What the look at the world before every key found.
 #ifndef KQM_TEST_WATCH_H
 #define KQM_TEST_WATCH_H
 
-#include <csetjmp>
 #include <string>
 
 struct WatchReport {
@@ -12,6 +11,8 @@ struct WatchReport {
 };
 
 extern WatchReport watch_report;
-extern jmp_buf *watch_end;
+
+/* Looks at the world once and adds what it found to watch_report. */
+void watch_world(void);
 
 #endif
