@@ -239,3 +239,11 @@ test('code page 437 texts reach the log and the title as Unicode', { timeout: 60
     site.server.close();
   }
 });
+
+test('a page opened from the disk says how to serve it', { timeout: 60000 }, async () => {
+  const page = await freshPage();
+  await page.goto('file://' + path.join(S.site, 'index.html'));
+  await page.waitForSelector('#notice:not([hidden])', { timeout: 20000 });
+  assert.match(await page.$eval('#notice-text', (n) => n.textContent), /python3 -m http\.server/);
+  await page.browserContext().close();
+});

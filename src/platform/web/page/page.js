@@ -358,6 +358,7 @@ var kqmPage = (function () {
     document.getElementById('notice-text').textContent = message;
     document.getElementById('notice-output').textContent = output.join('\n');
     document.getElementById('notice').hidden = false;
+    document.getElementById('loading').hidden = true;
     document.getElementById('again').focus();
     settle();
   }
@@ -377,6 +378,17 @@ var kqmPage = (function () {
     onExit: function () { ended('The adventure has ended.'); },
     onAbort: function (what) { ended('The program stopped: ' + what); }
   };
+
+  /* A page opened from the disk may not load its files; it says so instead of
+     loading for ever. */
+  window.addEventListener('error', function (e) {
+    if (stats.frames || finished) return;
+    var hint = location.protocol === 'file:'
+      ? ' This browser loads no adventure from files on the disk: serve the folder with a' +
+        ' web server, for example python3 -m http.server in it, and open http://localhost:8000/.'
+      : '';
+    ended('The adventure could not be loaded (' + e.message + ').' + hint);
+  });
 
   document.addEventListener('keydown', onKeyDown, true);
   document.addEventListener('paste', onPaste);
