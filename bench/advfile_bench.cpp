@@ -1,5 +1,7 @@
-// Writing and reading a large compiled adventure: thousands of records in every
-// table and a well-filled text pool, through the gzip stream both ways.
+/*
+** Writing and reading a large compiled adventure: thousands of records in every
+** table and a well-filled text pool, through the gzip stream both ways.
+*/
 #include "advfile/advfile.h"
 #include "world/world.h"
 

@@ -1,8 +1,10 @@
-// One full turn of play: the event pass, the action pass with the built-in
-// command it falls through to, and the location display, on an adventure whose
-// event and action lists hold the most lines a list can, and on the demo
-// adventure of the README; each without and with the state kept for undo before
-// the command (undo:1), as the game loop keeps it.
+/*
+** One full turn of play: the event pass, the action pass with the built-in
+** command it falls through to, and the location display, on an adventure whose
+** event and action lists hold the most lines a list can, and on the demo
+** adventure of the README; each without and with the state kept for undo before
+** the command (undo:1), as the game loop keeps it.
+*/
 #include "compiler/compiler.h"
 #include "console/console.h"
 #include "engine/engine.h"

@@ -1,9 +1,11 @@
-// The state kept for undo before every command: the time to take it and the bytes
-// it holds, on the demo adventure and on the largest tables the program accepts
-// (32767 locations, objects and variables).  Between two records one object moves,
-// as in a typical command; the last case changes every variable, the worst a
-// command can do.  Counters: `record` is the saved-game record's size, `store` the
-// undo store's memory once it holds its 100 levels.
+/*
+** The state kept for undo before every command: the time to take it and the bytes
+** it holds, on the demo adventure and on the largest tables the program accepts
+** (32767 locations, objects and variables).  Between two records one object moves,
+** as in a typical command; the last case changes every variable, the worst a
+** command can do.  Counters: `record` is the saved-game record's size, `store` the
+** undo store's memory once it holds its 100 levels.
+*/
 #include "compiler/compiler.h"
 #include "play/play.h"
 #include "world/world.h"

@@ -52,26 +52,37 @@ unsigned cp437_glyph_of(unsigned char b)
     return cp437_char_of(b);
 }
 
+int utf8_encode(unsigned long character, char out[4])
+{
+    unsigned long c = character;
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
 int cp437_to_utf8(const char *text, int len, char *out, int size)
 {
     int n = 0;
     for (int i = 0; i < len; i++) {
-        unsigned c = cp437_glyph_of(static_cast<unsigned char>(text[i]));
-        char bytes[3];
-        int k;
-        if (c < 0x80) {
-            bytes[0] = static_cast<char>(c);
-            k = 1;
-        } else if (c < 0x800) {
-            bytes[0] = static_cast<char>(0xC0 | (c >> 6));
-            bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
-            k = 2;
-        } else {
-            bytes[0] = static_cast<char>(0xE0 | (c >> 12));
-            bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
-            k = 3;
-        }
+        char bytes[4];
+        int k = utf8_encode(cp437_glyph_of(static_cast<unsigned char>(text[i])), bytes);
         if (n + k > size) break;
         for (int j = 0; j < k; j++) out[n++] = bytes[j];
     }

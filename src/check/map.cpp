@@ -43,16 +43,8 @@ static void put_quoted(FILE *out, const char *text)
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text ? text : ""); *p; p++) {
         unsigned ch = cp437_char_of(*p);
         if (ch == '"' || ch == '\\') fputc('\\', out);
-        if (ch < 0x80) {
-            fputc(static_cast<int>(ch < 32 ? ' ' : ch), out);
-        } else if (ch < 0x800) {
-            fputc(static_cast<int>(0xC0 | (ch >> 6)), out);
-            fputc(static_cast<int>(0x80 | (ch & 0x3F)), out);
-        } else {
-            fputc(static_cast<int>(0xE0 | (ch >> 12)), out);
-            fputc(static_cast<int>(0x80 | ((ch >> 6) & 0x3F)), out);
-            fputc(static_cast<int>(0x80 | (ch & 0x3F)), out);
-        }
+        char bytes[4];
+        fwrite(bytes, 1, static_cast<size_t>(utf8_encode(ch < 32 ? ' ' : ch, bytes)), out);
     }
     fputc('"', out);
 }

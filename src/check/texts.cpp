@@ -7,6 +7,7 @@
 */
 #include "check/check.h"
 
+#include "base/cp437.h"
 #include "compiler/compiler.h"
 #include "console/console.h"
 
@@ -28,25 +29,7 @@ static int column_at(const char *text, int at, char charset)
 
 static void utf8_of(unsigned long ch, char out[5])
 {
-    if (ch < 0x80) {
-        out[0] = static_cast<char>(ch);
-        out[1] = '\0';
-    } else if (ch < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (ch >> 6));
-        out[1] = static_cast<char>(0x80 | (ch & 0x3F));
-        out[2] = '\0';
-    } else if (ch < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (ch >> 12));
-        out[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (ch & 0x3F));
-        out[3] = '\0';
-    } else {
-        out[0] = static_cast<char>(0xF0 | (ch >> 18));
-        out[1] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out[2] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out[3] = static_cast<char>(0x80 | (ch & 0x3F));
-        out[4] = '\0';
-    }
+    out[utf8_encode(ch, out)] = '\0';
 }
 
 static void control_bytes(int line, const TraceLine *l)

@@ -11,9 +11,9 @@
    nearest of the three to a + b - c wins, ties going to a, then b, as PNG orders
    them. Seen from b and c alone: a wins when it lies at or beyond b on the side
    away from c, or at or beyond c - 2(b - c) on the other side; between those two
-   bounds, b wins on its side of (3c - b) / 2 and c on the other. Everything but
-   two comparisons of a is thus ready before a is, and the chain from one byte to
-   the next stays short. */
+   bounds, b wins on its side of (3c - b) / 2, that point included, and c on the
+   other. Everything but two comparisons of a is thus ready before a is, and the
+   chain from one byte to the next stays short. */
 static inline int paeth_byte(int raw, int a, int b, int c)
 {
     int e = b - c;
