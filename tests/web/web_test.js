@@ -22,12 +22,13 @@ after(async () => {
   if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
 });
 
-// A page of its own browser context, so that storage starts empty.
-async function freshPage() {
+// A page of its own browser context, so that storage starts empty; its errors are
+// shown unless they are expected.
+async function freshPage(quiet = false) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 1000, height: 700 });
-  page.on('pageerror', (e) => console.log('page error:', e.message));
+  if (!quiet) page.on('pageerror', (e) => console.log('page error:', e.message));
   return page;
 }
 
@@ -249,7 +250,7 @@ test('code page 437 texts reach the log and the title as Unicode', { timeout: 60
 });
 
 test('a page opened from the disk says how to serve it', { timeout: 60000 }, async () => {
-  const page = await freshPage();
+  const page = await freshPage(true);
   await page.goto('file://' + path.join(S.site, 'index.html'));
   await page.waitForSelector('#notice:not([hidden])', { timeout: 20000 });
   assert.match(await page.$eval('#notice-text', (n) => n.textContent), /python3 -m http\.server/);
