@@ -256,3 +256,28 @@ test('a page opened from the disk says how to serve it', { timeout: 60000 }, asy
   assert.match(await page.$eval('#notice-text', (n) => n.textContent), /python3 -m http\.server/);
   await page.browserContext().close();
 });
+
+// The reader's view is what the transcript file holds: a place once, again when it
+// changes or is asked for; the dialogue as it scrolls.
+test('screen readers hear the place once and the dialogue, as the transcript file has them', { timeout: 60000 }, async () => {
+  const keys = 'n{Transcript}e\nget shovel\nscore\nlook\n{Transcript}';
+  const dir = S.demoCopy();
+  let want;
+  try {
+    S.replay(dir, keys);
+    want = fs.readFileSync(path.join(dir, 'demo-transcript.txt'), 'utf8').split('\n').slice(1, -1);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  const page = await freshPage();
+  await S.open(page, served.url);
+  await S.typeKeys(page, keys);
+  const spoken = await S.spokenLines(page);
+  assert.deepStrictEqual(spoken.slice(-want.length), want);
+  // The boathouse is drawn before every command and by look itself; it is heard
+  // when it is new, when what lies there changed, and when look asked for it.
+  const description = 'A damp wooden shed smelling of tar and fish. A';
+  assert.strictEqual((await S.logLines(page)).filter((l) => l === '2|' + description).length, 5);
+  assert.strictEqual(spoken.filter((l) => l === description).length, 3);
+  await page.browserContext().close();
+});
