@@ -48,9 +48,7 @@ void build_largest(void)
 
 size_t record_size(void)
 {
-    std::vector<unsigned char> record;
-    save_state(&record);
-    return record.size();
+    return state_size();
 }
 
 /* Pushes records, changing the world between them as `change` says. */

@@ -6,7 +6,6 @@
 #define KQM_PLAY_H
 
 #include <cstddef>
-#include <vector>
 
 enum { COMMAND_MAX = 127 };
 
@@ -19,8 +18,9 @@ int load_game(void);
 int confirm_quit(void);
 
 /* The saved-game record in memory: the state of play as a slot file holds it. */
-void save_state(std::vector<unsigned char> *out);
-int load_state(const std::vector<unsigned char> &data);    /* 0, or -1 for a bad record */
+size_t state_size(void);                /* the bytes save_state fills */
+void save_state(unsigned char *out);
+int load_state(const unsigned char *data, size_t size);    /* 0, or -1 for a bad record */
 
 /* Undo: the state before each of the last UNDO_LEVELS commands. */
 enum { UNDO_LEVELS = 100 };

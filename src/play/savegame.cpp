@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 enum { SLOT_COUNT = 9, SLOT_PATH_SIZE = 300 };
 enum { EXIT_FIELDS = EXIT_COUNT + 1 };   /* ten exits, then the light */
@@ -222,17 +221,21 @@ int load_game(void)
     return 0;
 }
 
-void save_state(std::vector<unsigned char> *out)
+size_t state_size(void)
 {
-    out->resize(save_size());
-    build_save(out->data());
+    return save_size();
 }
 
-int load_state(const std::vector<unsigned char> &data)
+void save_state(unsigned char *out)
+{
+    build_save(out);
+}
+
+int load_state(const unsigned char *data, size_t size)
 {
     SaveLayout layout;
-    if (check_save(data.data(), data.size(), &layout) < 0) return -1;
-    apply_save(data.data(), &layout);
+    if (check_save(data, size, &layout) < 0) return -1;
+    apply_save(data, &layout);
     return 0;
 }
 

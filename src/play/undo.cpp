@@ -9,24 +9,60 @@
 ** record instead, so no level ever holds more than one record and a byte.  The
 ** store keeps the last UNDO_LEVELS records and forgets the oldest beyond that, so
 ** with the record being taken it never holds more than UNDO_LEVELS + 1 records.
+**
+** Every buffer is grown with a checked allocation.  When memory runs out the store
+** is emptied and play goes on: the commands before that point cannot be taken
+** back, and nothing else changes.
 */
 #include "play/play.h"
 
 #include "world/bytes.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <utility>
 
 /* A level: a kind byte, then either the whole older record or its runs, each a
    32-bit offset, a 32-bit length and the older bytes. */
 enum { LEVEL_RUNS = 0, LEVEL_WHOLE = 1, RUN_HEAD = 8 };
 
-static std::vector<unsigned char> newest;               /* the record before the last command */
+struct UndoBuffer {
+    unsigned char *data;
+    size_t size;
+    size_t capacity;
+};
+
+static UndoBuffer newest;                   /* the record before the last command */
 static int have_newest = 0;
-static std::vector<unsigned char> fresh;                /* the record being taken */
-static std::vector<unsigned char> levels[UNDO_LEVELS - 1];  /* older records, oldest first */
+static UndoBuffer fresh;                    /* the record being taken */
+static UndoBuffer levels[UNDO_LEVELS - 1];  /* older records, oldest first */
 static int first_level = 0;
 static int level_count = 0;
+
+/* Makes room for `size` bytes, keeping what the buffer holds; 0, or -1 without
+   memory (the buffer is then as it was).  Growth doubles, so a level built run by
+   run costs few allocations. */
+static int buffer_fit(UndoBuffer *b, size_t size)
+{
+    if (size > b->capacity) {
+        size_t capacity = b->capacity * 2 > size ? b->capacity * 2 : size;
+        void *data = realloc(b->data, capacity);
+        if (!data) return -1;
+        b->data = static_cast<unsigned char *>(data);
+        b->capacity = capacity;
+    }
+    b->size = size;
+    return 0;
+}
+
+/* Gives back what growing by doubling reserved beyond `limit`. */
+static void buffer_trim(UndoBuffer *b, size_t limit)
+{
+    if (b->capacity <= limit || b->size == 0) return;
+    void *data = realloc(b->data, b->size);
+    if (!data) return;
+    b->data = static_cast<unsigned char *>(data);
+    b->capacity = b->size;
+}
 
 void undo_clear(void)
 {
@@ -42,8 +78,8 @@ int undo_levels(void)
 
 size_t undo_bytes(void)
 {
-    size_t n = newest.capacity() + fresh.capacity();
-    for (const auto &l : levels) n += l.capacity();
+    size_t n = newest.capacity + fresh.capacity;
+    for (const UndoBuffer &l : levels) n += l.capacity;
     return n;
 }
 
@@ -56,25 +92,22 @@ static size_t next_difference(const unsigned char *a, const unsigned char *b, si
     return at;
 }
 
-static void put_whole(std::vector<unsigned char> *level, const std::vector<unsigned char> &older)
+static int put_whole(UndoBuffer *level, const UndoBuffer &older)
 {
-    level->resize(1 + older.size());
-    (*level)[0] = LEVEL_WHOLE;
-    memcpy(level->data() + 1, older.data(), older.size());
+    if (buffer_fit(level, 1 + older.size) < 0) return -1;
+    level->data[0] = LEVEL_WHOLE;
+    memcpy(level->data + 1, older.data, older.size);
+    return 0;
 }
 
-/* What turns `newer` back into `older`. */
-static void encode_level(std::vector<unsigned char> *level, const std::vector<unsigned char> &older,
-                         const std::vector<unsigned char> &newer)
+/* What turns `newer` back into `older`; 0, or -1 without memory. */
+static int encode_level(UndoBuffer *level, const UndoBuffer &older, const UndoBuffer &newer)
 {
-    size_t size = older.size();
-    if (newer.size() != size) {
-        put_whole(level, older);
-        return;
-    }
-    level->resize(1);
-    (*level)[0] = LEVEL_RUNS;
-    const unsigned char *a = older.data(), *b = newer.data();
+    size_t size = older.size;
+    if (newer.size != size) return put_whole(level, older);
+    if (buffer_fit(level, 1) < 0) return -1;
+    level->data[0] = LEVEL_RUNS;
+    const unsigned char *a = older.data, *b = newer.data;
     size_t at = next_difference(a, b, 0, size);
     while (at < size) {
         /* A run goes on over equal stretches shorter than a run's head. */
@@ -85,59 +118,70 @@ static void encode_level(std::vector<unsigned char> *level, const std::vector<un
             end = next + 1;
         }
         size_t length = end - at;
-        if (level->size() + RUN_HEAD + length > size) {
-            put_whole(level, older);
-            return;
-        }
-        size_t head = level->size();
-        level->resize(head + RUN_HEAD + length);
-        put_u32(level->data() + head, static_cast<uint32_t>(at));
-        put_u32(level->data() + head + 4, static_cast<uint32_t>(length));
-        memcpy(level->data() + head + RUN_HEAD, a + at, length);
+        if (level->size + RUN_HEAD + length > size) return put_whole(level, older);
+        size_t head = level->size;
+        if (buffer_fit(level, head + RUN_HEAD + length) < 0) return -1;
+        put_u32(level->data + head, static_cast<uint32_t>(at));
+        put_u32(level->data + head + 4, static_cast<uint32_t>(length));
+        memcpy(level->data + head + RUN_HEAD, a + at, length);
         at = next_difference(a, b, end, size);
     }
-    /* Growing run by run may have reserved more than a whole record would take. */
-    if (level->capacity() > size + 1) level->shrink_to_fit();
+    buffer_trim(level, size + 1);
+    return 0;
 }
 
-/* Turns the newest record into the one before it. */
-static void decode_level(const std::vector<unsigned char> &level, std::vector<unsigned char> *record)
+/* Turns the newest record into the one before it; 0, or -1 without memory. */
+static int decode_level(const UndoBuffer &level, UndoBuffer *record)
 {
-    if (level[0] == LEVEL_WHOLE) {
-        record->assign(level.begin() + 1, level.end());
-        return;
+    if (level.data[0] == LEVEL_WHOLE) {
+        if (buffer_fit(record, level.size - 1) < 0) return -1;
+        memcpy(record->data, level.data + 1, level.size - 1);
+        return 0;
     }
-    for (size_t at = 1; at + RUN_HEAD <= level.size();) {
-        size_t offset = get_u32(level.data() + at), length = get_u32(level.data() + at + 4);
-        memcpy(record->data() + offset, level.data() + at + RUN_HEAD, length);
+    for (size_t at = 1; at + RUN_HEAD <= level.size;) {
+        size_t offset = get_u32(level.data + at), length = get_u32(level.data + at + 4);
+        memcpy(record->data + offset, level.data + at + RUN_HEAD, length);
         at += RUN_HEAD + length;
     }
+    return 0;
 }
 
 void undo_push(void)
 {
-    save_state(&fresh);
+    if (buffer_fit(&fresh, state_size()) < 0) {
+        undo_clear();
+        return;
+    }
+    save_state(fresh.data);
     if (have_newest) {
         if (level_count == UNDO_LEVELS - 1) {
             first_level = (first_level + 1) % (UNDO_LEVELS - 1);
             level_count--;
         }
         int slot = (first_level + level_count) % (UNDO_LEVELS - 1);
-        encode_level(&levels[slot], newest, fresh);
-        level_count++;
+        if (encode_level(&levels[slot], newest, fresh) < 0) {
+            undo_clear();
+        } else {
+            level_count++;
+        }
     }
-    std::swap(newest, fresh);
+    UndoBuffer taken = newest;
+    newest = fresh;
+    fresh = taken;
     have_newest = 1;
 }
 
 int undo_pop(void)
 {
     if (!have_newest) return -1;
-    int failed = load_state(newest);
+    int failed = load_state(newest.data, newest.size);
     if (level_count > 0) {
         int slot = (first_level + level_count - 1) % (UNDO_LEVELS - 1);
-        decode_level(levels[slot], &newest);
-        level_count--;
+        if (decode_level(levels[slot], &newest) < 0) {
+            undo_clear();
+        } else {
+            level_count--;
+        }
     } else {
         have_newest = 0;
     }

@@ -298,4 +298,46 @@ TEST_F(SaveTest, NoAbortWhenMemoryRunsShort)
 #endif
 }
 
+/* The undo store grows with checked allocations: when memory runs out it forgets
+   what it kept instead of ending the program, and the last command can still be
+   taken back. */
+TEST_F(SaveTest, UndoStoreSurvivesMemoryRunningShort)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs address space of its own";
+#else
+    char name[16];
+    for (int v = 3; v < 20000; v++) {
+        snprintf(name, sizeof name, "v%d", v);
+        ASSERT_EQ(append_word(&world.vars, name, 0), 0);
+    }
+    undo_clear();
+    fflush(stdout);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        FILE *statm = fopen("/proc/self/statm", "r");
+        if (!statm || fscanf(statm, "%ld", &pages) != 1) _exit(3);
+        fclose(statm);
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (1 << 20);
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        /* Every variable changes each turn, so each level keeps a whole 40 KB record. */
+        for (int turn = 1; turn <= UNDO_LEVELS; turn++) {
+            for (int v = 0; v < world.vars.count; v++) world.vars.rows[v].value = static_cast<int16_t>(turn);
+            undo_push();
+        }
+        if (undo_levels() < 1 || undo_levels() >= UNDO_LEVELS) _exit(1);
+        world.vars.rows[7].value = 0;
+        if (undo_pop() != 0 || world.vars.rows[7].value != UNDO_LEVELS) _exit(2);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
+}
+
 }
