@@ -11,8 +11,6 @@ const path = require('path');
 const zlib = require('zlib');
 const S = require('../../tests/web/support');
 
-const TICKS_PER_SECOND = 100;   // the kernel's USER_HZ for /proc/PID/stat
-
 function median(values) {
   const v = values.slice().sort((a, b) => a - b);
   return v[Math.floor(v.length / 2)];
@@ -35,28 +33,41 @@ function processTree(rootPid) {
   return tree;
 }
 
-// Each process's CPU time so far (user and system), in ticks.
-function cpuTicks(pids) {
-  const ticks = new Map();
+// Each process's CPU time so far, in nanoseconds: the run time of all its threads
+// (schedstat counts it to the nanosecond, where the ticks of stat count 10 ms).
+function cpuTimes(pids) {
+  const times = new Map();
   for (const pid of pids) {
+    let total = 0;
     try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      ticks.set(pid, Number(fields[11]) + Number(fields[12]));
+      for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+        try {
+          total += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+        } catch (e) { /* the thread has ended */ }
+      }
+      times.set(pid, total);
     } catch (e) { /* the process has gone */ }
   }
-  return ticks;
+  return times;
 }
 
 // Per cent of one core that the browser's processes used over ms; a process that
 // ended meanwhile counts for nothing, one that started counts whole.
-async function cpuOver(browser, ms) {
-  const before = cpuTicks(processTree(browser.process().pid));
+async function cpuOnce(browser, ms) {
+  const before = cpuTimes(processTree(browser.process().pid));
   await new Promise((r) => setTimeout(r, ms));
-  const after = cpuTicks(processTree(browser.process().pid));
+  const after = cpuTimes(processTree(browser.process().pid));
   let used = 0;
-  for (const [pid, t] of after) used += t - (before.get(pid) || 0);
-  return used / TICKS_PER_SECOND / (ms / 1000) * 100;
+  for (const [pid, t] of after) used += Math.max(0, t - (before.get(pid) || 0));
+  return used / 1e6 / ms * 100;
+}
+
+// The median of five windows of ms / 5: the browser's own occasional chores land
+// in one window and do not swamp the figure.
+async function cpuOver(browser, ms) {
+  const windows = [];
+  for (let i = 0; i < 5; i++) windows.push(await cpuOnce(browser, ms / 5));
+  return median(windows);
 }
 
 async function main() {
@@ -69,19 +80,19 @@ async function main() {
   // with an empty page, for comparison.
   const blank = await browser.newPage();
   await new Promise((r) => setTimeout(r, 2000));
-  results.push(['CPU with an empty page, 10 s (% of a core)', (await cpuOver(browser, 10000)).toFixed(2)]);
+  results.push(['CPU with an empty page, median of 2 s windows (% of a core)', (await cpuOver(browser, 10000)).toFixed(2)]);
   await blank.close();
   const pauseSite = await S.serve(path.join(path.dirname(S.site), 'pause'));
   const pausing = await browser.newPage();
   await S.open(pausing, pauseSite.url);
   await S.typeKeys(pausing, 'n');
   await new Promise((r) => setTimeout(r, 2000));
-  results.push(['CPU while waiting for a key, 10 s (% of a core)', (await cpuOver(browser, 10000)).toFixed(2)]);
+  results.push(['CPU while waiting for a key, median of 2 s windows (% of a core)', (await cpuOver(browser, 10000)).toFixed(2)]);
   await S.typeKeys(pausing, 'rest');
   const pauseStart = Date.now();
   await pausing.keyboard.press('Enter');
   await new Promise((r) => setTimeout(r, 500));
-  results.push(['CPU during a timed pause, 10 s (% of a core)', (await cpuOver(browser, 10000)).toFixed(2)]);
+  results.push(['CPU during a timed pause, median of 2 s windows (% of a core)', (await cpuOver(browser, 10000)).toFixed(2)]);
   await pausing.evaluate(() => kqmPage.idle());
   results.push(['a pause of 12000 ms lasted (ms, with the driver\'s round trips)',
                 String(Date.now() - pauseStart)]);

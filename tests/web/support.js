@@ -61,6 +61,7 @@ const BRACES = {
   '{Enter}': ['Enter'], '{Esc}': ['Escape'], '{BS}': ['Backspace'], '{Up}': ['ArrowUp'],
   '{Down}': ['ArrowDown'], '{F12}': ['F12'], '{PrtSc}': ['Control', 'Shift', 'S'],
   '{PgUp}': ['PageUp'], '{PgDn}': ['PageDown'], '{Undo}': ['Control', 'Z'],
+  '{Transcript}': ['Control', 'T'],
 };
 
 // Presses the keys of a key stream as a player would, one at a time, each once the
@@ -104,6 +105,12 @@ async function logLines(page) {
     .map((p) => p.dataset.pane + '|' + p.textContent));
 }
 
+// What a screen reader reads of the log: the lines not hidden from it.
+async function spokenLines(page) {
+  return page.evaluate(() => Array.from(document.querySelectorAll('#log p:not([aria-hidden])'))
+    .map((p) => p.textContent));
+}
+
 // The canvas as R G B bytes.
 async function canvasRgb(page) {
   const base64 = await page.evaluate(() => {
@@ -140,5 +147,5 @@ function bmpRgb(bmp) {
 
 module.exports = {
   root, site, kqmRun, demoDir, serve, launch, open, typeKeys, demoCopy, replay, textLines,
-  logLines, canvasRgb, bmpRgb,
+  logLines, spokenLines, canvasRgb, bmpRgb,
 };

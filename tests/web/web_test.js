@@ -22,12 +22,13 @@ after(async () => {
   if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
 });
 
-// A page of its own browser context, so that storage starts empty.
-async function freshPage() {
+// A page of its own browser context, so that storage starts empty; its errors are
+// shown unless they are expected.
+async function freshPage(quiet = false) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 1000, height: 700 });
-  page.on('pageerror', (e) => console.log('page error:', e.message));
+  if (!quiet) page.on('pageerror', (e) => console.log('page error:', e.message));
   return page;
 }
 
@@ -207,7 +208,7 @@ test('the screen scales by whole multiples of device pixels, centred', { timeout
   await page.browserContext().close();
 });
 
-test('Alt+Enter and the button switch full screen, and Alt+Enter is no key', { timeout: 60000 }, async () => {
+test('full screen by Alt+Enter and the button; the wheel pages the dialogue', { timeout: 60000 }, async () => {
   const page = await freshPage();
   await S.open(page, served.url);
   const state = () => page.evaluate(() => [!!document.fullscreenElement, kqmPage.keysRead.length]);
@@ -223,6 +224,14 @@ test('Alt+Enter and the button switch full screen, and Alt+Enter is no key', { t
       .catch(() => {});
     assert.deepStrictEqual(await state(), [want, keys]);
   }
+  await page.evaluate(() => document.exitFullscreen());
+  await S.typeKeys(page, 'n');
+  await page.mouse.move(500, 300);
+  for (const deltaY of [-100, 100]) {
+    await page.mouse.wheel({ deltaY });
+    await page.evaluate(() => kqmPage.idle());
+  }
+  assert.deepStrictEqual((await page.evaluate(() => kqmPage.keysRead)).slice(-2), [329, 337]);
   await page.browserContext().close();
 });
 
@@ -241,9 +250,34 @@ test('code page 437 texts reach the log and the title as Unicode', { timeout: 60
 });
 
 test('a page opened from the disk says how to serve it', { timeout: 60000 }, async () => {
-  const page = await freshPage();
+  const page = await freshPage(true);
   await page.goto('file://' + path.join(S.site, 'index.html'));
   await page.waitForSelector('#notice:not([hidden])', { timeout: 20000 });
   assert.match(await page.$eval('#notice-text', (n) => n.textContent), /python3 -m http\.server/);
+  await page.browserContext().close();
+});
+
+// The reader's view is what the transcript file holds: a place once, again when it
+// changes or is asked for; the dialogue as it scrolls.
+test('screen readers hear the place once and the dialogue, as the transcript file has them', { timeout: 60000 }, async () => {
+  const keys = 'n{Transcript}e\nget shovel\nscore\nlook\n{Transcript}';
+  const dir = S.demoCopy();
+  let want;
+  try {
+    S.replay(dir, keys);
+    want = fs.readFileSync(path.join(dir, 'demo-transcript.txt'), 'utf8').split('\n').slice(1, -1);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  const page = await freshPage();
+  await S.open(page, served.url);
+  await S.typeKeys(page, keys);
+  const spoken = await S.spokenLines(page);
+  assert.deepStrictEqual(spoken.slice(-want.length), want);
+  // The boathouse is drawn before every command and by look itself; it is heard
+  // when it is new, when what lies there changed, and when look asked for it.
+  const description = 'A damp wooden shed smelling of tar and fish. A';
+  assert.strictEqual((await S.logLines(page)).filter((l) => l === '2|' + description).length, 5);
+  assert.strictEqual(spoken.filter((l) => l === description).length, 3);
   await page.browserContext().close();
 });

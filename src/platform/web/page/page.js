@@ -315,10 +315,13 @@ var kqmPage = (function () {
 
   var TEXT_LINE = 0, TEXT_CLEARED = 1, TEXT_PENDING = 2, TEXT_PICTURE = 3, TEXT_EDITING = 4;
 
-  function addLog(text, className, pane) {
+  /* The log shows every line; screen readers skip the place's lines (aria-hidden)
+     and speak the reader's view of them instead, which stands beside them unseen. */
+  function addLog(text, className, pane, silent) {
     var p = document.createElement('p');
     p.className = className;
     if (pane) p.dataset.pane = pane;
+    if (silent) p.setAttribute('aria-hidden', 'true');
     p.textContent = text;
     log.appendChild(p);
     while (log.childNodes.length > LOG_LIMIT) log.removeChild(log.firstChild);
@@ -330,14 +333,18 @@ var kqmPage = (function () {
     if (what === TEXT_CLEARED && pane === 1) {
       nameCleared = true;
     } else if (what === TEXT_LINE) {
-      addLog(value, 'pane-' + pane + (pane === 1 && nameCleared ? ' place' : ''), pane);
+      addLog(value, 'pane-' + pane + (pane === 1 && nameCleared ? ' place' : ''), pane, pane !== 3);
       if (pane === 1) nameCleared = false;
       if (pane === 3) line.textContent = '';
     } else if (what === TEXT_PENDING || what === TEXT_EDITING) {
       line.textContent = value;
     } else if (what === TEXT_PICTURE && value) {
-      addLog('[picture: ' + value.replace(/^.*\//, '').replace(/\.[^.]*$/, '') + ']', 'picture');
+      addLog('[picture: ' + value.replace(/^.*\//, '').replace(/\.[^.]*$/, '') + ']', 'picture', 0, true);
     }
+  }
+
+  function speak(lines) {
+    lines.replace(/\n$/, '').split('\n').forEach(function (t) { addLog(t, 'spoken offscreen', 0, false); });
   }
 
   function toggleLog() {
@@ -379,6 +386,24 @@ var kqmPage = (function () {
     onAbort: function (what) { ended('The program stopped: ' + what); }
   };
 
+  /* The wheel over the screen pages through the dialogue, as Page Up and Page Down
+     do, one page per notch. */
+  var wheelTravel = 0;
+  function onWheel(e) {
+    e.preventDefault();
+    if (!running) return;
+    wheelTravel += e.deltaMode === 0 ? e.deltaY : e.deltaY * 40;
+    while (Math.abs(wheelTravel) >= 100) {
+      push(wheelTravel < 0 ? 329 : 337);
+      wheelTravel -= wheelTravel < 0 ? -100 : 100;
+    }
+  }
+
+  /* A touch on the screen brings up the on-screen keyboard through the text box. */
+  function onPointerDown(e) {
+    if (e.pointerType === 'touch') typeBox.focus();
+  }
+
   /* A page opened from the disk may not load its files; it says so instead of
      loading for ever. */
   window.addEventListener('error', function (e) {
@@ -393,6 +418,8 @@ var kqmPage = (function () {
   document.addEventListener('keydown', onKeyDown, true);
   document.addEventListener('paste', onPaste);
   typeBox.addEventListener('input', onInput);
+  canvas.addEventListener('wheel', onWheel, { passive: false });
+  canvas.addEventListener('pointerdown', onPointerDown);
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
   function button(id, action) {
@@ -409,7 +436,7 @@ var kqmPage = (function () {
   return {
     /* adventure.js names the adventure before the program loads */
     adventure: function (name) { adventure = name; Module.arguments = [name]; },
-    show: show, title: title, note: note, text: text, waitKey: waitKey, takeKey: takeKey,
+    show: show, title: title, note: note, text: text, speak: speak, waitKey: waitKey, takeKey: takeKey,
     keysWaiting: keysWaiting, keyRead: keyRead, keepFile: keepFile, fit: fit,
     /* what the browser tests and the benchmark watch */
     stats: stats, keysRead: keysRead, idle: idle,
