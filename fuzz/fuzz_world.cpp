@@ -11,11 +11,8 @@
 #include "scratch.h"
 
 #include "compiler/compiler.h"
-#include "play/play.h"
-#include "platform/headless/headless.h"
 #include "world/world.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -37,8 +34,8 @@ static const char base_source[] =
 
 static const char *const message_texts[] = {
     "Short.", "Counter %v1% and %v2%.", "",
-    "A long text that wraps over several lines of the dialogue pane, and then goes on and "
-    "on with more words so that it scrolls, and on again.\\Then a forced break.",
+    ("A long text that wraps over several lines of the dialogue pane, and then goes on and "
+     "on with more words so that it scrolls, and on again.\\Then a forced break."),
 };
 
 static const char *const key_pieces[] = {
@@ -149,8 +146,6 @@ static void build_script(Input *in, ScriptList *list)
     list->count = static_cast<int16_t>(count);
 }
 
-static jmp_buf keys_ended;
-
 int fuzz_world(const uint8_t *data, size_t size)
 {
     fuzz_setup();
@@ -178,11 +173,7 @@ int fuzz_world(const uint8_t *data, size_t size)
     keys.clear();
     for (int k = 0; k < MAX_KEYS && in.at < in.size; k++)
         keys += key_pieces[take(&in) % (sizeof key_pieces / sizeof key_pieces[0])];
-    headless_exit_at_end(0);
-    headless_set_key_bytes(keys.data(), keys.size());
-    headless_end_jump(&keys_ended);
-    if (setjmp(keys_ended) == 0) game_loop();
-    headless_end_jump(nullptr);
+    fuzz_play_keys(keys.data(), keys.size());
     return 0;
 }
 

@@ -3,8 +3,11 @@
 */
 #include "scratch.h"
 
+#include "play/play.h"
+#include "platform/headless/headless.h"
 #include "world/world.h"
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,4 +68,14 @@ size_t fuzz_touch_world(void)
     for (int i = 0; i < world.events.count; i++) n += world.events.rows[i].kind;
     for (int i = 0; i < world.actions.count; i++) n += world.actions.rows[i].kind;
     return n;
+}
+
+void fuzz_play_keys(const char *keys, size_t size)
+{
+    static jmp_buf keys_ended;
+    headless_exit_at_end(0);
+    headless_set_key_bytes(keys, size);
+    headless_end_jump(&keys_ended);
+    if (setjmp(keys_ended) == 0) game_loop();
+    headless_end_jump(nullptr);
 }

@@ -1,6 +1,7 @@
 /*
 ** Shared by the fuzz targets: a private scratch folder that every input's files
-** are written into and that relative paths resolve in, and a file writer.
+** are written into and that relative paths resolve in, a file writer, and whole
+** games played from a key stream.
 */
 #ifndef KQM_FUZZ_SCRATCH_H
 #define KQM_FUZZ_SCRATCH_H
@@ -13,5 +14,9 @@ void fuzz_setup(void);
 int fuzz_write_file(const char *name, const uint8_t *data, size_t size);
 /* Reads every text the world refers to, so a reference out of the pool is caught. */
 size_t fuzz_touch_world(void);
+/* Plays the world in memory from these keys, as kqm-run plays it, game after game
+   until the keys run out; the headless backend then jumps back here instead of
+   ending the program. */
+void fuzz_play_keys(const char *keys, size_t size);
 
 #endif

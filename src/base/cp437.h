@@ -1,8 +1,9 @@
 /*
 ** Code page 437, the character set of the screen font and of every text the
-** program draws: which character each byte shows, and which byte shows a typed
-** character.  The backends need it for keys, titles and the text stream, the
-** source reader for UTF-8 sources.
+** program draws: which character each byte shows, which byte shows a typed
+** character, and those characters as UTF-8.  The backends need it for keys,
+** titles and the text stream, the source reader for UTF-8 sources, the transcript
+** file and the authors' tools for what they write.
 */
 #ifndef KQM_CP437_H
 #define KQM_CP437_H

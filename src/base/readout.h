@@ -3,8 +3,9 @@
 ** box (the place's name on its first line, the status line after it) and the
 ** description when another place is shown, the description again when it changes,
 ** both in full when the player asked to see the place again, a picture as one
-** line, and the dialogue lines as they scroll, in UTF-8.  The
-** terminal player and the transcript file both write it; each keeps a record.
+** line, and the dialogue lines as they scroll, in UTF-8.  The terminal player,
+** the transcript file and the browser page's screen reader text all write it;
+** each keeps a record.
 */
 #ifndef KQM_READOUT_H
 #define KQM_READOUT_H

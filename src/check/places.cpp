@@ -1,8 +1,8 @@
 /*
 ** Checks of the map and the settings: the start location, MaxItems, exits and
 ** objects' starting places that name no location, and locations the player can
-** never reach, neither by an
-** exit from the start nor by a place that a script sends the player or an exit to.
+** never reach, neither by an exit from the start nor by a place that a script
+** sends the player or an exit to.
 */
 #include "check/check.h"
 
