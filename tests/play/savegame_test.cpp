@@ -77,6 +77,21 @@ struct SaveTest : EngineTest {
     }
 };
 
+/* Lets this process have only `margin` bytes of address space beyond what it uses
+   now, so that the next allocations fail; 0, or -1. */
+int limit_memory(rlim_t margin)
+{
+    long pages = 0;
+    FILE *statm = fopen("/proc/self/statm", "r");
+    if (!statm) return -1;
+    int read = fscanf(statm, "%ld", &pages);
+    fclose(statm);
+    if (read != 1) return -1;
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + margin;
+    return setrlimit(RLIMIT_AS, &limit);
+}
+
 int i16(const std::vector<unsigned char> &b, size_t at)
 {
     return static_cast<int16_t>(b[at] | (b[at + 1] << 8));
@@ -279,13 +294,7 @@ TEST_F(SaveTest, NoAbortWhenMemoryRunsShort)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        long pages = 0;
-        FILE *statm = fopen("/proc/self/statm", "r");
-        if (!statm || fscanf(statm, "%ld", &pages) != 1) _exit(3);
-        fclose(statm);
-        rlimit limit;
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + 65536;
-        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        if (limit_memory(65536) != 0) _exit(3);
         headless_set_keys("22");
         if (load_game() != 0 || world.vars.rows[1].value != -5 || world.current_location != 4) _exit(1);
         save_game();
@@ -316,13 +325,7 @@ TEST_F(SaveTest, UndoStoreSurvivesMemoryRunningShort)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        long pages = 0;
-        FILE *statm = fopen("/proc/self/statm", "r");
-        if (!statm || fscanf(statm, "%ld", &pages) != 1) _exit(3);
-        fclose(statm);
-        rlimit limit;
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (1 << 20);
-        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        if (limit_memory(1 << 20) != 0) _exit(3);
         /* Every variable changes each turn, so each level keeps a whole 40 KB record. */
         for (int turn = 1; turn <= UNDO_LEVELS; turn++) {
             for (int v = 0; v < world.vars.count; v++) world.vars.rows[v].value = static_cast<int16_t>(turn);
