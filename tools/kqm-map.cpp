@@ -13,10 +13,20 @@
 #include "check/check.h"
 #include "check/map.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <spawn.h>
+#include <sys/wait.h>
+extern char **environ;
+#endif
 
 enum { PATH_SIZE = 256 };
 
@@ -26,15 +36,31 @@ static int ends_with(const char *s, const char *tail)
     return n >= m && strcmp(s + n - m, tail) == 0;
 }
 
-/* The path quoted for the command interpreter that system() runs. */
-static std::string quoted(const char *path)
+/* Runs Graphviz's dot on the DOT file, with the paths passed as they are: no
+   command interpreter reads them, so no character in a name can change what runs.
+   The exit status of dot, or -1 when it could not be started. */
+static int run_dot(const char *format, const char *out, const char *dot)
 {
+    std::string type = std::string("-T") + format;
 #ifdef _WIN32
-    return std::string("\"") + path + "\"";
+    /* The arguments are joined into one command line; a Windows path cannot hold a
+       double quote, so quoting each one keeps it whole. */
+    std::string quoted_out = std::string("\"") + out + "\"";
+    std::string quoted_dot = std::string("\"") + dot + "\"";
+    intptr_t status = _spawnlp(_P_WAIT, "dot", "dot", type.c_str(), "-o", quoted_out.c_str(),
+                               quoted_dot.c_str(), static_cast<char *>(nullptr));
+    return status < 0 ? -1 : static_cast<int>(status);
 #else
-    std::string q = "'";
-    for (const char *p = path; *p; p++) q += *p == '\'' ? std::string("'\\''") : std::string(1, *p);
-    return q + "'";
+    char *args[] = { const_cast<char *>("dot"), const_cast<char *>(type.c_str()),
+                     const_cast<char *>("-o"), const_cast<char *>(out),
+                     const_cast<char *>(dot), nullptr };
+    pid_t child;
+    if (posix_spawnp(&child, "dot", nullptr, nullptr, args, environ) != 0) return -1;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
 }
 
@@ -54,9 +80,11 @@ static int write_dot(const char *path)
 static int draw(const char *out, const char *format)
 {
     std::string dot = std::string(out) + ".dot-tmp";
-    if (write_dot(dot.c_str()) < 0) return -1;
-    std::string command = std::string("dot -T") + format + " -o " + quoted(out) + " " + quoted(dot.c_str());
-    int status = system(command.c_str());
+    if (write_dot(dot.c_str()) < 0) {
+        fprintf(stderr, "kqm-map: cannot write %s\n", dot.c_str());
+        return -1;
+    }
+    int status = run_dot(format, out, dot.c_str());
     remove(dot.c_str());
     if (status != 0) {
         fprintf(stderr, "kqm-map: Graphviz's dot could not draw %s (is the graphviz package "
