@@ -101,13 +101,7 @@ static int read_input(const char *path, Buffer *in)
 
 static int write_output(const char *path, const Buffer *out)
 {
-    Replacement r;
-    int result = replace_open(&r, path);
-    if (result == REPLACE_DONE && fwrite(out->data, 1, out->size, r.file) != out->size) {
-        replace_abandon(&r);
-        result = REPLACE_FAILED;
-    }
-    if (result == REPLACE_DONE) result = replace_commit(&r);
+    int result = replace_with_bytes(path, out->data, out->size, nullptr, 0);
     if (result == REPLACE_TOO_LONG) fprintf(stderr, "kqm-png: path too long: %s\n", path);
     else if (result == REPLACE_NOT_MOVED) fprintf(stderr, "kqm-png: cannot replace %s\n", path);
     else if (result != REPLACE_DONE) fprintf(stderr, "kqm-png: cannot write %s\n", path);

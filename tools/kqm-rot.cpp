@@ -73,14 +73,7 @@ static char *read_input(const char *path, size_t *size)
 static int write_output(const char *path, const char *head, size_t head_size,
                         const char *text, size_t size)
 {
-    Replacement r;
-    int result = replace_open(&r, path);
-    if (result == REPLACE_DONE &&
-        (fwrite(head, 1, head_size, r.file) != head_size || fwrite(text, 1, size, r.file) != size)) {
-        replace_abandon(&r);
-        result = REPLACE_FAILED;
-    }
-    if (result == REPLACE_DONE) result = replace_commit(&r);
+    int result = replace_with_bytes(path, head, head_size, text, size);
     if (result == REPLACE_TOO_LONG) fprintf(stderr, "kqm-rot: path too long: %s\n", path);
     else if (result == REPLACE_NOT_MOVED) fprintf(stderr, "kqm-rot: cannot replace %s\n", path);
     else if (result != REPLACE_DONE) fprintf(stderr, "kqm-rot: cannot write %s\n", path);

@@ -204,6 +204,20 @@ void replace_abandon(Replacement *r)
     remove(r->temp);
 }
 
+int replace_with_bytes(const char *path, const void *head, size_t head_size,
+                       const void *body, size_t body_size)
+{
+    Replacement r;
+    int result = replace_open(&r, path);
+    if (result != REPLACE_DONE) return result;
+    if (fwrite(head, 1, head_size, r.file) != head_size ||
+        fwrite(body, 1, body_size, r.file) != body_size) {
+        replace_abandon(&r);
+        return REPLACE_FAILED;
+    }
+    return replace_commit(&r);
+}
+
 int replace_descriptor(const Replacement *r)
 {
 #ifdef _WIN32

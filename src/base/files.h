@@ -40,6 +40,10 @@ int replace_open(Replacement *r, const char *path);
 int replace_commit(Replacement *r);
 /* Closes and removes the temporary; the target stays as it was. */
 void replace_abandon(Replacement *r);
+/* The whole sequence for contents already in memory: `head` then `body` (either may
+   be empty) replace `path`.  The result of replace_open or replace_commit. */
+int replace_with_bytes(const char *path, const void *head, size_t head_size,
+                       const void *body, size_t body_size);
 /* A second descriptor of the temporary, for a writer that puts its own stream on
    it (the gzip stream of compiled files); -1 when there is none.  The writer closes
    it before the commit. */

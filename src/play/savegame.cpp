@@ -75,16 +75,6 @@ static void build_save(unsigned char *p)
     put(world.carried_count);
 }
 
-static int write_slot(const char *path, const unsigned char *data, size_t size)
-{
-    Replacement r;
-    if (replace_open(&r, path) != 0) return -1;
-    if (fwrite(data, 1, size, r.file) != size) {
-        replace_abandon(&r);
-        return -1;
-    }
-    return replace_commit(&r) == REPLACE_DONE ? 0 : -1;
-}
 
 int save_game(void)
 {
@@ -95,7 +85,8 @@ int save_game(void)
     size_t size = save_size();
     unsigned char *data = static_cast<unsigned char *>(malloc(size));
     if (data) build_save(data);
-    int written = data && write_slot(path, data, size) == 0 && plat_file_written(path) == 0;
+    int written = data && replace_with_bytes(path, data, size, nullptr, 0) == REPLACE_DONE &&
+                  plat_file_written(path) == 0;
     free(data);
     if (!written) {
         show_sysmsg(SYSMSG_SLOT_FAILED);
