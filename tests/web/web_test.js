@@ -170,6 +170,20 @@ test('typed characters arrive as code page 437 bytes, also from a phone keyboard
   assert.deepStrictEqual((await read()).slice(typed), [97, 98, 8]);
   assert.strictEqual(await page.$eval('#type', (b) => b.value), 'a');
   assert.strictEqual(await page.$eval('#line', (l) => l.textContent), 'What now? a');
+
+  // A character without a glyph never reached the game: taking it out of the box
+  // sends no Backspace.
+  const dropped = (await read()).length;
+  await page.evaluate(() => {
+    const box = document.getElementById('type');
+    for (const value of ['a€', 'a']) {
+      box.value = value;
+      box.dispatchEvent(new InputEvent('input', { inputType: 'insertText' }));
+    }
+  });
+  await page.evaluate(() => kqmPage.idle());
+  assert.deepStrictEqual((await read()).slice(dropped), []);
+  assert.strictEqual(await page.$eval('#line', (l) => l.textContent), 'What now? a');
   await page.browserContext().close();
 });
 

@@ -11,7 +11,10 @@
 
 var kqmPage = (function () {
   var WIDTH = 800, HEIGHT = 600, QUEUE_LIMIT = 64, LOG_LIMIT = 5000;
-  var KEY_SCREENSHOT = 370;
+  /* The program's key codes (src/platform/platform.h), as the window gives them. */
+  var KEY_BACKSPACE = 8, KEY_ENTER = 13, KEY_DEL = 127, KEY_F1 = 315,
+      KEY_PAGE_UP = 329, KEY_PAGE_DOWN = 337, KEY_SCREENSHOT = 370, KEY_UNDO = 400,
+      KEY_TRANSCRIPT = 401;
   var canvas = document.getElementById('canvas');
   var context = canvas.getContext('2d', { alpha: false });
   var image = context.createImageData(WIDTH, HEIGHT);
@@ -114,10 +117,14 @@ var kqmPage = (function () {
     }
   }
 
-  /* A typed character: its code page 437 byte, or nothing without a glyph. */
+  /* A typed character's code page 437 byte, or -1 when the font has no glyph. */
+  function keyOfChar(character) {
+    return Module._web_key_of_char(character.codePointAt(0));
+  }
+
+  /* A typed character: its byte, or nothing without a glyph. */
   function pushChar(character) {
-    if (!running) return;
-    push(Module._web_key_of_char(character.codePointAt(0)));
+    if (running) push(keyOfChar(character));
   }
 
   function takeKey() { offerScreenshot(); return queue.length ? queue.shift() : -1; }
@@ -156,28 +163,27 @@ var kqmPage = (function () {
   }
 
   var NAMED = {
-    Backspace: 8, Enter: 13, Escape: 27, ArrowUp: 328, ArrowDown: 336, ArrowLeft: 331,
-    ArrowRight: 333, Home: 327, End: 335, PageUp: 329, PageDown: 337, Insert: 338,
-    Delete: 339, F12: 390
+    Backspace: KEY_BACKSPACE, Enter: KEY_ENTER, Escape: 27, ArrowUp: 328, ArrowDown: 336,
+    ArrowLeft: 331, ArrowRight: 333, Home: 327, End: 335, PageUp: KEY_PAGE_UP,
+    PageDown: KEY_PAGE_DOWN, Insert: 338, Delete: 339, F12: 390
   };
 
   /* The key a press stands for: a code, a string (a typed character), or null
      when the press is left to the browser. */
   function keyOfPress(e) {
-    var ctrl = e.ctrlKey && !(e.getModifierState && e.getModifierState('AltGraph'));
-    if (ctrl || e.metaKey) {
-      if (e.metaKey) return null;
+    if (e.metaKey) return null;
+    if (e.ctrlKey && !(e.getModifierState && e.getModifierState('AltGraph'))) {
       var letter = e.key.length === 1 ? e.key.toLowerCase() : '';
-      if (letter === 'z' && !e.shiftKey) return 400;
-      if (letter === 't') return 401;
+      if (letter === 'z' && !e.shiftKey) return KEY_UNDO;
+      if (letter === 't') return KEY_TRANSCRIPT;
       if (letter === 's' && e.shiftKey) return KEY_SCREENSHOT;
       if (e.key === 'PrintScreen') return KEY_SCREENSHOT;
-      if (e.key === 'Backspace') return 127;
+      if (e.key === 'Backspace') return KEY_DEL;
       return null;
     }
     if (e.key in NAMED) return NAMED[e.key];
     var m = /^F([1-9]|10)$/.exec(e.key);
-    if (m) return 314 + Number(m[1]);
+    if (m) return KEY_F1 + Number(m[1]) - 1;
     if (Array.from(e.key).length === 1) return e.key;
     return null;
   }
@@ -194,21 +200,23 @@ var kqmPage = (function () {
     if (key === null) return;
     /* In the text box, characters and Backspace change its text, which a screen
        reader follows; its input event sends them to the game. */
-    if (e.target === typeBox && (typeof key === 'string' || (key === 8 && typeBox.value))) return;
+    if (e.target === typeBox && (typeof key === 'string' || (key === KEY_BACKSPACE && typeBox.value))) return;
     e.preventDefault();
     if (typeof key === 'string') pushChar(key);
     else if (running) push(key);
-    if (key === 13 && e.target === typeBox) clearTypeBox();
+    if (key === KEY_ENTER && e.target === typeBox) clearTypeBox();
   }
 
   /* Phone and tablet keyboards report no keys, only what their text became: the
-     difference from the text before is sent as Backspaces and characters. */
+     difference from the text before is sent as Backspaces and characters.  A
+     character without a glyph never reached the game, so taking it out of the box
+     sends no Backspace. */
   var typed = '';
   function clearTypeBox() { typed = ''; typeBox.value = ''; }
   function onInput() {
     var before = Array.from(typed), now = Array.from(typeBox.value), same = 0;
     while (same < before.length && same < now.length && before[same] === now[same]) same++;
-    for (var i = same; i < before.length; i++) if (running) push(8);
+    for (var i = same; i < before.length; i++) if (running && keyOfChar(before[i]) >= 0) push(KEY_BACKSPACE);
     for (i = same; i < now.length; i++) pushChar(now[i]);
     typed = typeBox.value;
   }
@@ -218,7 +226,7 @@ var kqmPage = (function () {
     var text = (e.clipboardData || window.clipboardData).getData('text');
     e.preventDefault();
     Array.from(text.replace(/\r\n?/g, '\n')).forEach(function (c) {
-      if (c === '\n') { if (running) push(13); } else pushChar(c);
+      if (c === '\n') { if (running) push(KEY_ENTER); } else pushChar(c);
     });
   }
 
@@ -394,7 +402,7 @@ var kqmPage = (function () {
     if (!running) return;
     wheelTravel += e.deltaMode === 0 ? e.deltaY : e.deltaY * 40;
     while (Math.abs(wheelTravel) >= 100) {
-      push(wheelTravel < 0 ? 329 : 337);
+      push(wheelTravel < 0 ? KEY_PAGE_UP : KEY_PAGE_DOWN);
       wheelTravel -= wheelTravel < 0 ? -100 : 100;
     }
   }
