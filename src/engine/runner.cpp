@@ -59,6 +59,7 @@ struct Walk {
     bool words_matched;
     int mode;
     long steps;
+    long next_poll;                     /* the step count at which the window is looked at */
     int returns;
     long long drawn_at_start;
 };
@@ -81,6 +82,7 @@ static void start_walk(Walk *w, const ScriptList *list, int actions, int mode)
     w->words_matched = false;
     w->mode = mode;
     w->steps = 0;
+    w->next_poll = POLL_STEPS;
     w->returns = 0;
     w->drawn_at_start = drawn_units;
     pause_allowance = MAX_WALK_PAUSE_MS;
@@ -252,7 +254,12 @@ static void walk(Walk *w)
         }
         i = next;
         if (++w->steps > MAX_WALK_STEPS) w->running = false;
-        if (w->steps % POLL_STEPS == 0) keep_responsive();
+        /* Lines that look through tables count many steps at once, so the count may
+           pass over any given multiple: the next look is due a distance away. */
+        if (w->steps >= w->next_poll) {
+            keep_responsive();
+            w->next_poll = w->steps + POLL_STEPS;
+        }
     }
 }
 
