@@ -148,7 +148,7 @@ static std::vector<Bytes> pixel_art(int levels)
             if (x > 220 && x < 320 && y > 110 && y < 200) v = 8 + ((x / 20 + y / 30) % 2);   /* house */
             if ((x - 60) * (x - 60) + (y - 50) * (y - 50) < 600) v = 10;                      /* sun */
             if (x % 48 < 8 && y % 40 < 8 && y > 180) v = 11 + (x / 48) % 5;                 /* sprites */
-            rows[y][x] = static_cast<unsigned char>(v * levels / 16 + (levels > 16 ? (x / 96) * 16 : 0)) ;
+            rows[y][x] = static_cast<unsigned char>(v * levels / 16 + (levels > 16 ? (x / 96) * 16 : 0));
         }
     return rows;
 }
@@ -179,7 +179,7 @@ static void make_pictures(void)
 
     std::vector<Bytes> grey(256, Bytes(384));
     for (int y = 0; y < 256; y++)
-        for (int x = 0; x < 384; x++) grey[y][x] = static_cast<unsigned char>((x * 255 / 383 + y * 255 / 255) / 2);
+        for (int x = 0; x < 384; x++) grey[y][x] = static_cast<unsigned char>((x * 255 / 383 + y) / 2);
     add_picture("grey", "grey gradient, 8-bit", encode(grey, 8, PNG_COLOR_TYPE_GRAY, {}));
 
     /* 1 and 2 bits: the art's shapes with an ordered dither over them. */
@@ -225,7 +225,7 @@ static bool decode_loader(const BenchPicture &b, Bytes &)
     int rc = png_begin(&d, b.file.data(), b.file.size(), loader_palette);
     GfxSurface *s = rc == PNG_DECODED ? gfx_create_surface(PICTURE_WIDTH, PICTURE_HEIGHT) : nullptr;
     if (s) rc = png_draw(&d, s, 0, 0);
-    benchmark::DoNotOptimize(s ? s->pixels[383 * 0 + 100] : 0);
+    benchmark::DoNotOptimize(s ? s->pixels[100] : 0);
     gfx_destroy_surface(s);
     png_end(&d);
     return rc == PNG_DECODED && s;

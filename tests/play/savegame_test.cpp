@@ -77,8 +77,10 @@ struct SaveTest : EngineTest {
     }
 };
 
+#if !defined(__SANITIZE_ADDRESS__)
 /* Lets this process have only `margin` bytes of address space beyond what it uses
-   now, so that the next allocations fail; 0, or -1. */
+   now, so that the next allocations fail; 0, or -1.  The address sanitizer needs
+   room of its own, so its build skips the tests that use this. */
 int limit_memory(rlim_t margin)
 {
     long pages = 0;
@@ -91,6 +93,7 @@ int limit_memory(rlim_t margin)
     limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + margin;
     return setrlimit(RLIMIT_AS, &limit);
 }
+#endif
 
 int i16(const std::vector<unsigned char> &b, size_t at)
 {
