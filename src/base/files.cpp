@@ -204,14 +204,19 @@ void replace_abandon(Replacement *r)
     remove(r->temp);
 }
 
+/* An empty part may come as a null pointer, which fwrite must never be given. */
+static int write_part(FILE *f, const void *bytes, size_t size)
+{
+    return size == 0 || fwrite(bytes, 1, size, f) == size;
+}
+
 int replace_with_bytes(const char *path, const void *head, size_t head_size,
                        const void *body, size_t body_size)
 {
     Replacement r;
     int result = replace_open(&r, path);
     if (result != REPLACE_DONE) return result;
-    if (fwrite(head, 1, head_size, r.file) != head_size ||
-        fwrite(body, 1, body_size, r.file) != body_size) {
+    if (!write_part(r.file, head, head_size) || !write_part(r.file, body, body_size)) {
         replace_abandon(&r);
         return REPLACE_FAILED;
     }
