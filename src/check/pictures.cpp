@@ -74,7 +74,6 @@ static void check_picture(int line, int column, const char *name)
                              d.scramble_state > 0 ? " (was it scrambled with another key?)" : "");
         }
         gfx_destroy_surface(surface);
-        gfx_set_target(nullptr);
     }
     png_end(&d);
 }

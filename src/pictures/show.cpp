@@ -38,7 +38,6 @@ int draw_picture_file(const char *path)
         if (result == PNG_DECODED && gfx_screen())
             gfx_copy(gfx_screen(), 0, 0, surface, 0, 0, PICTURE_WIDTH - 1, PICTURE_HEIGHT - 1);
         gfx_destroy_surface(surface);
-        gfx_set_target(nullptr);
     }
     png_end(&d);
     return result;
