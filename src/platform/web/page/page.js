@@ -31,7 +31,7 @@ var kqmPage = (function () {
   var running = false;
   var finished = false;    /* the program has ended */
   var stats = { firstFrame: 0, frames: 0, lastDraw: 0 };   /* times from the page's start */
-  var keysRead = [];       /* every key the program read, oldest first */
+  var keysRead = [];       /* the keys the program read lately, oldest first */
 
   /* ------------------------------------------------------------ the screen */
 
@@ -80,6 +80,7 @@ var kqmPage = (function () {
     }
     if (ms === 0) standingNote = text || '';
     box.textContent = standingNote;
+    /* The standing note tells when a transcript starts or stops: the link follows. */
     showTranscriptLink();
   }
 
@@ -230,6 +231,8 @@ var kqmPage = (function () {
     });
   }
 
+  /* The record of keys read keeps the last 5,000 or more, in the same array, which
+     the tests hold on to. */
   function keyRead(key) {
     keysRead.push(key);
     if (keysRead.length > 10000) keysRead.splice(0, 5000);
