@@ -5,12 +5,9 @@
 */
 #include "fixed_adventure.h"
 
-#include "compiler/compiler.h"
 #include "scratch.h"
 #include "world/world.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 static const char source[] =
@@ -62,10 +59,6 @@ void fuzz_load_fixed_adventure(void)
     done = 1;
     fuzz_setup();
     fuzz_write_file("fixed.adv", reinterpret_cast<const uint8_t *>(source), sizeof source - 1);
-    init_world();
-    reset_compiler_state();
-    FILE *f = fopen("fixed.adv", "r");
-    if (!f || read_source(f, "fixed.adv") != 0) abort();
-    fclose(f);
+    fuzz_compile_clean("fixed.adv");
     strcpy(world.adventure_name, "fixed");
 }

@@ -10,11 +10,9 @@
 */
 #include "scratch.h"
 
-#include "compiler/compiler.h"
 #include "world/world.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 enum { MAX_LOCATIONS = 24, MAX_OBJECTS = 24, MAX_MESSAGES = 8, MAX_LINES = 48, MAX_KEYS = 10 };
@@ -155,12 +153,7 @@ int fuzz_world(const uint8_t *data, size_t size)
                         sizeof base_source - 1);
         written = 1;
     }
-    init_world();
-    reset_compiler_state();
-    FILE *f = fopen("base.adv", "rb");
-    if (!f) abort();
-    if (read_source(f, "base.adv") != 0) abort();
-    fclose(f);
+    fuzz_compile_clean("base.adv");
     snprintf(world.adventure_name, sizeof world.adventure_name, "world");
 
     Input in = { data, size, 0 };

@@ -3,6 +3,7 @@
 */
 #include "scratch.h"
 
+#include "compiler/compiler.h"
 #include "play/play.h"
 #include "platform/headless/headless.h"
 #include "world/world.h"
@@ -40,6 +41,15 @@ int fuzz_write_file(const char *name, const uint8_t *data, size_t size)
     if (!f) return -1;
     size_t n = fwrite(data, 1, size, f);
     return (fclose(f) == 0 && n == size) ? 0 : -1;
+}
+
+void fuzz_compile_clean(const char *name)
+{
+    init_world();
+    reset_compiler_state();
+    FILE *f = fopen(name, "rb");
+    if (!f || read_source(f, name) != 0) abort();
+    fclose(f);
 }
 
 static size_t touch(TextRef ref)

@@ -12,6 +12,9 @@
 /* Makes the scratch folder the working directory (once), and the pool and world ready. */
 void fuzz_setup(void);
 int fuzz_write_file(const char *name, const uint8_t *data, size_t size);
+/* Compiles the source file `name` of the scratch folder into an empty world; the
+   fixed sources of the targets must compile cleanly, so anything else aborts. */
+void fuzz_compile_clean(const char *name);
 /* Reads every text the world refers to, so a reference out of the pool is caught. */
 size_t fuzz_touch_world(void);
 /* Plays the world in memory from these keys, as kqm-run plays it, game after game
