@@ -4,11 +4,12 @@
 ** result: the program's end is made explicit with exit, which runs the exit
 ** handlers and tells the page that the adventure is over.
 */
+#include "platform/platform.h"
 #include "startup/startup.h"
 
 #include <cstdlib>
 
 int main(int argc, char **argv)
 {
-    exit(kqm_main(argc, argv));
+    exit(plat_exit_status(kqm_main(argc, argv)));
 }
