@@ -295,3 +295,24 @@ test('screen readers hear the place once and the dialogue, as the transcript fil
   assert.strictEqual(spoken.filter((l) => l === description).length, 3);
   await page.browserContext().close();
 });
+
+// The transcript link, once a transcript is being written, takes the keyboard's
+// focus and Enter, as a link does, and downloads the file.
+test('the transcript is offered as a download, from the keyboard too', { timeout: 60000 }, async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 700 });
+  const downloads = fs.mkdtempSync(path.join(scratch, 'transcript-'));
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await S.open(page, served.url);
+  await S.typeKeys(page, 'n{Transcript}look\n');
+  const keys = await page.evaluate(() => kqmPage.keysRead.length);
+  await page.focus('#transcript-link');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'transcript-link');
+  await page.keyboard.press('Enter');
+  const file = path.join(downloads, 'demo-transcript.txt');
+  for (let i = 0; i < 200 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 25));
+  assert.match(fs.readFileSync(file, 'utf8'), /look/);
+  assert.strictEqual(await page.evaluate(() => kqmPage.keysRead.length), keys, 'Enter reached the game');
+  await page.close();
+});

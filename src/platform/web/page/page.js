@@ -84,7 +84,10 @@ var kqmPage = (function () {
     showTranscriptLink();
   }
 
-  /* The transcript file (Ctrl+T) lives in the page's memory: a link offers it. */
+  /* The transcript file (Ctrl+T) lives in the page's memory: a link offers it,
+     pointed at the file as it stands when the link is followed.  Until then the
+     link keeps the href the page gave it, without which it could not take the
+     keyboard's focus. */
   function transcriptName() {
     try {
       return FS.readdir('/play').filter(function (n) { return /-transcript\.txt$/.test(n); })[0] || null;
@@ -191,7 +194,8 @@ var kqmPage = (function () {
 
   function onKeyDown(e) {
     if (e.isComposing || e.key === 'Unidentified' || e.key === 'Process') return;
-    if (e.target.tagName === 'BUTTON' && (e.key === 'Enter' || e.key === ' ')) return;
+    /* Enter and Space on a button or link of the bar are the browser's: they press it. */
+    if ((e.target.tagName === 'BUTTON' || e.target.tagName === 'A') && (e.key === 'Enter' || e.key === ' ')) return;
     if (e.key === 'Enter' && e.altKey) {
       e.preventDefault();
       if (!e.repeat) toggleFullScreen();
