@@ -43,9 +43,9 @@ function nativeScreenshot(keys) {
   }
 }
 
-// The file the page's screenshot key offered, as the browser downloaded it.
-async function downloaded(folder) {
-  const file = path.join(folder, 'scrshot.bmp');
+// A file the page offered, as the browser downloaded it.
+async function downloaded(folder, name = 'scrshot.bmp') {
+  const file = path.join(folder, name);
   for (let i = 0; i < 200 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 25));
   return fs.readFileSync(file);
 }
@@ -310,9 +310,7 @@ test('the transcript is offered as a download, from the keyboard too', { timeout
   await page.focus('#transcript-link');
   assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'transcript-link');
   await page.keyboard.press('Enter');
-  const file = path.join(downloads, 'demo-transcript.txt');
-  for (let i = 0; i < 200 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 25));
-  assert.match(fs.readFileSync(file, 'utf8'), /look/);
+  assert.match((await downloaded(downloads, 'demo-transcript.txt')).toString('utf8'), /look/);
   assert.strictEqual(await page.evaluate(() => kqmPage.keysRead.length), keys, 'Enter reached the game');
   await page.close();
 });
