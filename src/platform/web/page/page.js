@@ -195,7 +195,8 @@ var kqmPage = (function () {
   function onKeyDown(e) {
     if (e.isComposing || e.key === 'Unidentified' || e.key === 'Process') return;
     /* Enter and Space on a button or link of the bar are the browser's: they press it. */
-    if ((e.target.tagName === 'BUTTON' || e.target.tagName === 'A') && (e.key === 'Enter' || e.key === ' ')) return;
+    var control = e.target.tagName === 'BUTTON' || e.target.tagName === 'A';
+    if (control && (e.key === 'Enter' || e.key === ' ')) return;
     if (e.key === 'Enter' && e.altKey) {
       e.preventDefault();
       if (!e.repeat) toggleFullScreen();
@@ -205,7 +206,8 @@ var kqmPage = (function () {
     if (key === null) return;
     /* In the text box, characters and Backspace change its text, which a screen
        reader follows; its input event sends them to the game. */
-    if (e.target === typeBox && (typeof key === 'string' || (key === KEY_BACKSPACE && typeBox.value))) return;
+    var boxEdits = typeof key === 'string' || (key === KEY_BACKSPACE && typeBox.value);
+    if (e.target === typeBox && boxEdits) return;
     e.preventDefault();
     if (typeof key === 'string') pushChar(key);
     else if (running) push(key);
@@ -221,7 +223,9 @@ var kqmPage = (function () {
   function onInput() {
     var before = Array.from(typed), now = Array.from(typeBox.value), same = 0;
     while (same < before.length && same < now.length && before[same] === now[same]) same++;
-    for (var i = same; i < before.length; i++) if (running && keyOfChar(before[i]) >= 0) push(KEY_BACKSPACE);
+    for (var i = same; i < before.length; i++) {
+      if (running && keyOfChar(before[i]) >= 0) push(KEY_BACKSPACE);
+    }
     for (i = same; i < now.length; i++) pushChar(now[i]);
     typed = typeBox.value;
   }
