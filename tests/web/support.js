@@ -27,12 +27,13 @@ function serve(folder = site) {
       let name = decodeURIComponent(req.url.split('?')[0]);
       if (name.endsWith('/')) name += 'index.html';
       const file = path.join(folder, path.normalize(name));
+      const missing = () => {
+        res.writeHead(404);
+        res.end();
+      };
+      if (!file.startsWith(folder)) return missing();
       fs.readFile(file, (err, data) => {
-        if (err || !file.startsWith(folder)) {
-          res.writeHead(404);
-          res.end();
-          return;
-        }
+        if (err) return missing();
         res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'text/plain' });
         res.end(data);
       });
