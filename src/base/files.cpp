@@ -37,8 +37,8 @@
 enum { NAME_TRIES = 100, RANDOM_CHARS = 6 };
 
 static const char temp_marker[] = ".unfinished-";
-static int last_error = 0;              /* errno of the last failure; 0: read-only */
-static int last_failed_read_only = 0;
+static int last_error = 0;              /* errno of the last failure */
+static int last_failed_read_only = 0;   /* the last failure was a read-only target */
 
 static void failed_with(int error)
 {
