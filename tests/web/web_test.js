@@ -43,6 +43,18 @@ function nativeScreenshot(keys) {
   }
 }
 
+// A page of the default browser context, opened on the demo, whose downloads go to
+// a fresh folder of their own.
+async function downloadingPage() {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 700 });
+  const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await S.open(page, served.url);
+  return { page, downloads };
+}
+
 // A file the page offered, as the browser downloaded it.
 async function downloaded(folder, name = 'scrshot.bmp') {
   const file = path.join(folder, name);
@@ -63,12 +75,7 @@ test('the demo walkthrough in the page', { timeout: 180000 }, async (t) => {
     { name: 'late', keys: late, rest: walkthrough.slice(lastAt) },
   ];
 
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1000, height: 700 });
-  const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
-  const session = await browser.target().createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await S.open(page, served.url);
+  const { page, downloads } = await downloadingPage();
 
   for (const m of moments) {
     const want = nativeScreenshot(m.keys + '{PrtSc}');
@@ -299,12 +306,7 @@ test('screen readers hear the place once and the dialogue, as the transcript fil
 // The transcript link, once a transcript is being written, takes the keyboard's
 // focus and Enter, as a link does, and downloads the file.
 test('the transcript is offered as a download, from the keyboard too', { timeout: 60000 }, async () => {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1000, height: 700 });
-  const downloads = fs.mkdtempSync(path.join(scratch, 'transcript-'));
-  const session = await browser.target().createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await S.open(page, served.url);
+  const { page, downloads } = await downloadingPage();
   await S.typeKeys(page, 'n{Transcript}look\n');
   const keys = await page.evaluate(() => kqmPage.keysRead.length);
   await page.focus('#transcript-link');
