@@ -16,8 +16,8 @@
 #include "platform/platform.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 enum {
     KEPT_LINES = 1000,
@@ -36,8 +36,9 @@ static int kept_count = 0;
 static KeptLine bottom;                 /* the line on the pane's bottom row */
 static int bottom_active = 0;
 
-/* The live pane's pixels while the view shows earlier lines. */
-static std::vector<uint32_t> saved;
+/* The live pane's pixels while the view shows earlier lines; taken at the first
+   look back, and without memory for it the view simply does not open. */
+static uint32_t *saved = nullptr;
 
 static void keep(const KeptLine &line)
 {
@@ -122,10 +123,14 @@ static int move_pixels(int put_back)
     if (!s || s->width != SCREEN_WIDTH || s->height != SCREEN_HEIGHT) return -1;
     const PaneRect &r = pane_texts[PANE_DIALOGUE];
     size_t width = static_cast<size_t>(r.x2 - r.x1 + 1);
-    saved.resize(width * static_cast<size_t>(r.y2 - r.y1 + 1));
+    size_t height = static_cast<size_t>(r.y2 - r.y1 + 1);
+    if (!saved) {
+        saved = static_cast<uint32_t *>(malloc(sizeof *saved * width * height));
+        if (!saved) return -1;
+    }
     for (int y = r.y1; y <= r.y2; y++) {
         uint32_t *row = s->pixels + static_cast<size_t>(y) * SCREEN_WIDTH + r.x1;
-        uint32_t *copy = saved.data() + static_cast<size_t>(y - r.y1) * width;
+        uint32_t *copy = saved + static_cast<size_t>(y - r.y1) * width;
         if (put_back)
             memcpy(row, copy, sizeof *row * width);
         else
