@@ -93,6 +93,21 @@ int limit_memory(rlim_t margin)
     limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + margin;
     return setrlimit(RLIMIT_AS, &limit);
 }
+
+/* Runs `body` in a child whose memory is limited to `margin` bytes beyond what it
+   uses now; the child must end by itself with status 0 (the status `body` returns),
+   not by a signal. */
+template <typename F> void expect_clean_end_short_of_memory(rlim_t margin, F body)
+{
+    fflush(stdout);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(limit_memory(margin) != 0 ? 3 : body());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
 #endif
 
 int i16(const std::vector<unsigned char> &b, size_t at)
@@ -293,20 +308,12 @@ TEST_F(SaveTest, NoAbortWhenMemoryRunsShort)
     with_keys("2", [] { EXPECT_EQ(save_game(), 0); });
     world.vars.rows[1].value = 0;
     world.current_location = 1;
-    fflush(stdout);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (limit_memory(65536) != 0) _exit(3);
+    expect_clean_end_short_of_memory(65536, [] {
         headless_set_keys("22");
-        if (load_game() != 0 || world.vars.rows[1].value != -5 || world.current_location != 4) _exit(1);
+        if (load_game() != 0 || world.vars.rows[1].value != -5 || world.current_location != 4) return 1;
         save_game();
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return 0;
+    });
 #endif
 }
 
@@ -324,25 +331,17 @@ TEST_F(SaveTest, UndoStoreSurvivesMemoryRunningShort)
         ASSERT_EQ(append_word(&world.vars, name, 0), 0);
     }
     undo_clear();
-    fflush(stdout);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (limit_memory(1 << 20) != 0) _exit(3);
+    expect_clean_end_short_of_memory(1 << 20, [] {
         /* Every variable changes each turn, so each level keeps a whole 40 KB record. */
         for (int turn = 1; turn <= UNDO_LEVELS; turn++) {
             for (int v = 0; v < world.vars.count; v++) world.vars.rows[v].value = static_cast<int16_t>(turn);
             undo_push();
         }
-        if (undo_levels() < 1 || undo_levels() >= UNDO_LEVELS) _exit(1);
+        if (undo_levels() < 1 || undo_levels() >= UNDO_LEVELS) return 1;
         world.vars.rows[7].value = 0;
-        if (undo_pop() != 0 || world.vars.rows[7].value != UNDO_LEVELS) _exit(2);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (undo_pop() != 0 || world.vars.rows[7].value != UNDO_LEVELS) return 2;
+        return 0;
+    });
 #endif
 }
 
