@@ -1,6 +1,6 @@
 /*
-** Temporary files, atomic replacement and reading only regular files, in folders
-** that strangers may have prepared.
+** Temporary files, atomic replacement, reading only regular files and appending
+** only to them, in folders that strangers may have prepared.
 **
 ** A temporary is created, never opened: its name is the target's with
 ** ".unfinished-" and six random characters added, and it is created exclusively
@@ -244,6 +244,25 @@ void close_descriptor(int fd)
 /* The path is looked at before it is opened, so that a device is never opened at
    all (opening some has effects of its own), and the open file is looked at again,
    in case the path was changed in between. */
+#ifndef _WIN32
+/* A stream on `fd`, opened without blocking, once fstat shows a regular file; the
+   descriptor then blocks as usual.  Null, with the descriptor closed, otherwise. */
+static FILE *regular_stream(int fd, const char *mode)
+{
+    if (fd < 0) return nullptr;
+    struct stat st;
+    int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE *f = fdopen(fd, mode);
+    if (!f) close(fd);
+    return f;
+}
+#endif
+
 FILE *open_regular(const char *path, const char *mode)
 {
     if (!path || !mode || mode[0] != 'r' || strchr(mode, '+')) return nullptr;
@@ -259,22 +278,44 @@ FILE *open_regular(const char *path, const char *mode)
     FILE *f = _fdopen(fd, mode);
     if (!f) _close(fd);
 #else
-    struct stat before, after;
+    struct stat before;
     if (stat(path, &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
     /* Without O_NONBLOCK the open of a FIFO waits for a writer that may never come. */
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &after) != 0 || !S_ISREG(after.st_mode) || flags < 0
-            || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        return nullptr;
-    }
-    FILE *f = fdopen(fd, mode);
-    if (!f) close(fd);
+    FILE *f = regular_stream(open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), mode);
 #endif
     return f;
 }
+
+#ifdef _WIN32
+FILE *open_append(const char *path)
+{
+    /* A reparse point (link or junction) is opened as itself, and refused. */
+    HANDLE h = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_APPEND | _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    FILE *f = _fdopen(fd, "ab");
+    if (!f) _close(fd);
+    return f;
+}
+#else
+FILE *open_append(const char *path)
+{
+    return regular_stream(open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK |
+                                     O_NOCTTY | O_CLOEXEC, 0644), "a");
+}
+#endif
 
 void keep_standard_descriptors(void)
 {

@@ -58,6 +58,11 @@ const char *replace_failure(void);
    never waits for a writer, and reading never blocks on a stranger's file. */
 FILE *open_regular(const char *path, const char *mode);
 
+/* Opens `path` for appending in binary mode, created when missing, only when it is
+   a plain file: a symbolic link, a pipe or a device under the name is refused
+   rather than followed, waited on or written to.  Null when it cannot be opened. */
+FILE *open_append(const char *path);
+
 /* Gives a closed standard input, output or error a descriptor that fails every
    write, so that no file the program opens later takes its place. */
 void keep_standard_descriptors(void);

@@ -11,8 +11,8 @@
 #include "console.h"
 #include "internal.h"
 
-#include "base/append.h"
 #include "base/cp437.h"
+#include "base/files.h"
 #include "platform/platform.h"
 #include "base/readout.h"
 #include "world/world.h"
