@@ -17,7 +17,7 @@
 #include "play/play.h"
 
 #include "console/console.h"
-#include "play/display.h"
+#include "display/display.h"
 #include "base/files.h"
 #include "platform/platform.h"
 #include "world/bytes.h"
