@@ -27,9 +27,20 @@
 
 enum { SLOT_COUNT = 9, SLOT_PATH_SIZE = 300 };
 
+/* The folder of a name given with one is kept whole, and the 8 characters come
+   from the adventure's own name after it, so that games/castle and games/cave
+   have slots of their own; a name without a folder gives NAME8.svN as it always
+   did. */
 static void slot_path(int slot, char *out, size_t size)
 {
-    snprintf(out, size, "%.8s.sv%c", world.adventure_name, '0' + slot);
+    const char *name = world.adventure_name;
+    const char *own = strrchr(name, '/');
+#ifdef _WIN32
+    const char *back = strrchr(name, '\\');
+    if (back && (!own || back > own)) own = back;
+#endif
+    int folder = own ? static_cast<int>(own - name + 1) : 0;
+    snprintf(out, size, "%.*s%.8s.sv%c", folder, name, name + folder, '0' + slot);
 }
 
 int save_game(void)

@@ -94,3 +94,37 @@ TEST(LongWalks, FiniteScenesRunToTheirEnd)
 }
 
 }  // namespace
+
+namespace {
+
+/* The most objects a world can hold, the player in the dark, and an action list of
+   two thousand dark tests that every command goes through: each test looks
+   through every object, and still the built-in commands answer, as in a small
+   world. */
+TEST(LongWalks, TheLargestWorldStillAnswersItsCommands)
+{
+    std::string source =
+        "[System]\nStartLocation=1\n[Sysmsg]\n#1,What?\n#12,You carry:\n#14,nothing.\n#23,Restore?\n"
+        "[Locations]\n#0,Dark,,0\nDark.\n#1,Cellar,,1\nA cellar.\n[Objects]\n";
+    for (int o = 1; o <= 32766; o++) {
+        source += '#';
+        source += std::to_string(o);
+        source += ",stone,0,0\n";
+    }
+    source += "[Verbs]\n#11,i\n[Vars]\nn\n[Actions]\n";
+    for (int i = 0; i < 2000; i++) source += "if dark\nand eq n 5\nthen add n 1\n";
+    TempDir tmp("largest-world");
+    ASSERT_FALSE(tmp.path.empty());
+    write_file(tmp.file("big.adv"), source);
+    RunRequest request;
+    request.exe = KQM_RUN_PATH;
+    request.args = {"big"};
+    request.dir = tmp.path;
+    request.input = "ni\n";
+    request.timeout = 120;
+    RunResult r = run_program(request);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("3|>i\n3|You carry: nothing.\n"), std::string::npos) << r.out.substr(0, 600);
+}
+
+}  // namespace
