@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 enum { SLOT_COUNT = 9, SLOT_PATH_SIZE = 300 };
 
