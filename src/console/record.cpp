@@ -24,6 +24,7 @@
 enum { NOTE_FAILED_MS = 3000 };
 
 static FILE *record_file = nullptr;
+static char record_name[sizeof world.adventure_name + 32];
 static Readout reader;
 
 static void write_out(void)
@@ -32,6 +33,7 @@ static void write_out(void)
     fwrite(reader.out, 1, static_cast<size_t>(reader.out_length), record_file);
     reader.out_length = 0;
     fflush(record_file);
+    plat_file_written(record_name);
 }
 
 void record_line(int pane, const char *text, int len)
@@ -90,6 +92,7 @@ static void write_heading(void)
     if (t) strftime(when, sizeof when, ", %Y-%m-%d %H:%M", t);
     fprintf(record_file, "=== %.*s%s ===\n", n, utf8, when);
     fflush(record_file);
+    plat_file_written(record_name);
 }
 
 int record_toggle(void)
@@ -101,8 +104,8 @@ int record_toggle(void)
         plat_title_note(nullptr, 0);
         return 0;
     }
-    char path[sizeof world.adventure_name + 32];
-    FILE *f = record_path(path, sizeof path) == 0 ? open_append(path) : nullptr;
+    char *path = record_name;
+    FILE *f = record_path(path, sizeof record_name) == 0 ? open_append(path) : nullptr;
     if (!f) {
         plat_title_note("The transcript cannot be written", NOTE_FAILED_MS);
         return -1;
@@ -110,7 +113,7 @@ int record_toggle(void)
     record_file = f;
     readout_reset(&reader);
     write_heading();
-    char note[sizeof path + 16];
+    char note[sizeof record_name + 16];
     const char *base = strrchr(path, '/');
     snprintf(note, sizeof note, "Transcript to %s", base ? base + 1 : path);
     plat_title_note(note, 0);
