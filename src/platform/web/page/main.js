@@ -33,6 +33,23 @@ function keepFile(path, wake) {
   wake(0);
 }
 
+/* The program's code is compiled while the rest loads, from the file that
+   index.html preloads, and Emscripten is handed the result. */
+const wasmLink = document.querySelector('link[rel=preload][type="application/wasm"]');
+const wasmUrl = wasmLink ? wasmLink.href : 'kqm.wasm';
+function fetchWasm() {
+  return fetch(wasmUrl, { credentials: 'same-origin' }).then((r) => {
+    if (!r.ok) throw new Error(wasmUrl + ': ' + r.status);
+    return r;
+  });
+}
+const compiled = (WebAssembly.compileStreaming
+  ? WebAssembly.compileStreaming(fetchWasm())
+  : Promise.reject(new Error('no streaming')))
+  /* a server that does not call it application/wasm still gets it compiled */
+  .catch(() => fetchWasm().then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+compiled.catch(() => { /* reported when the program asks for it */ });
+
 const output = [];
 function ended(message) {
   program.running = false;
@@ -56,6 +73,11 @@ window.Module = {
       window.removeRunDependency('kqm-saves');
     });
   }],
+  instantiateWasm(imports, receive) {
+    compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+      .catch((e) => cannotLoad(e.message || String(e)));
+    return {};
+  },
   onRuntimeInitialized() { program.running = true; },
   setStatus: notices.status,
   print(t) { output.push(t); },
@@ -66,14 +88,15 @@ window.Module = {
 
 /* A page opened from the disk may not load its files; it says so instead of
    loading for ever. */
-window.addEventListener('error', (e) => {
+function cannotLoad(message) {
   if (stats.frames || program.finished) return;
   const hint = location.protocol === 'file:'
     ? ' This browser loads no adventure from files on the disk: serve the folder with a' +
       ' web server, for example python3 -m http.server in it, and open http://localhost:8000/.'
     : '';
-  ended('The adventure could not be loaded (' + e.message + ').' + hint);
-});
+  ended('The adventure could not be loaded (' + message + ').' + hint);
+}
+window.addEventListener('error', (e) => cannotLoad(e.message));
 
 function button(id, action) {
   document.getElementById(id).addEventListener('click', () => { action(); screen.focus(); });
@@ -97,6 +120,6 @@ window.kqmPage = {
   text: log.text, speak: log.speak, waitKey: keys.waitKey, takeKey: keys.takeKey,
   keysWaiting: keys.keysWaiting, keyRead: keys.keyRead, keepFile, fit: screen.fit,
   /* what the browser tests and the benchmark watch */
-  stats, keysRead: keys.keysRead, idle: keys.idle,
+  stats, keysRead: keys.keysRead, notesShown: notices.notesShown, idle: keys.idle,
   ended() { return program.finished; },
 };

@@ -10,8 +10,11 @@ const listeners = [];
 /* A note such as "Undone": brief for ms, or standing (ms 0) until replaced; a
    null text ends the brief note (ms > 0) or the standing one. */
 let standingNote = '', noteTimer = 0;
+export const notesShown = [];      /* the last notes, oldest first, for the tests */
 export function note(text, ms) {
   clearTimeout(noteTimer);
+  if (text) notesShown.push(text);
+  if (notesShown.length > 100) notesShown.splice(0, 50);
   if (ms > 0 && text !== null) {
     noteBox.textContent = text;
     noteTimer = setTimeout(() => { noteBox.textContent = standingNote; }, ms);
