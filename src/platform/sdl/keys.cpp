@@ -9,29 +9,31 @@
 #include "sdl_keys.h"
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 #include "platform/platform.h"
 
+#include <string.h>
 
 int sdl_key_of_press(SDL_Keycode sym, Uint16 mod)
 {
     int ctrl = (mod & KMOD_CTRL) != 0;
     switch (sym) {
-    case SDLK_BACKSPACE: return ctrl ? 127 : KEY_BACKSPACE;   /* Ctrl+Backspace is DEL on a PC */
-    case SDLK_TAB: return 9;
+    case SDLK_BACKSPACE: return ctrl ? KEY_DEL : KEY_BACKSPACE;   /* Ctrl+Backspace is DEL on a PC */
+    case SDLK_TAB: return KEY_TAB;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return KEY_ENTER;
     case SDLK_ESCAPE: return KEY_ESCAPE;
     case SDLK_UP: return KEY_UP;
     case SDLK_DOWN: return KEY_DOWN;
-    case SDLK_LEFT: return 331;
-    case SDLK_RIGHT: return 333;
-    case SDLK_HOME: return 327;
-    case SDLK_END: return 335;
+    case SDLK_LEFT: return KEY_LEFT;
+    case SDLK_RIGHT: return KEY_RIGHT;
+    case SDLK_HOME: return KEY_HOME;
+    case SDLK_END: return KEY_END;
     case SDLK_PAGEUP: return KEY_PAGE_UP;
     case SDLK_PAGEDOWN: return KEY_PAGE_DOWN;
-    case SDLK_INSERT: return 338;
-    case SDLK_DELETE: return 339;
-    case SDLK_F11: return 389;
+    case SDLK_INSERT: return KEY_INSERT;
+    case SDLK_DELETE: return KEY_DELETE;
+    case SDLK_F11: return KEY_F11;
     case SDLK_F12: return KEY_F12;
     case SDLK_PRINTSCREEN: return ctrl ? KEY_SCREENSHOT : -1;
     case SDLK_s: return ctrl && (mod & KMOD_SHIFT) ? KEY_SCREENSHOT : -1;
@@ -39,41 +41,25 @@ int sdl_key_of_press(SDL_Keycode sym, Uint16 mod)
     case SDLK_z: return ctrl ? KEY_UNDO : -1;
     default: break;
     }
-    if (sym >= SDLK_F1 && sym <= SDLK_F10) return 315 + (sym - SDLK_F1);
+    if (sym >= SDLK_F1 && sym <= SDLK_F10) return KEY_F1 + (sym - SDLK_F1);
     return -1;
 }
-
-/* One character of UTF-8 from *s, advancing past it; -1 for a malformed sequence. */
-static long next_char(const unsigned char **s)
-{
-    const unsigned char *p = *s;
-    unsigned c = *p++;
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2
-              : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0) {
-        *s = p;
-        return -1;
-    }
-    long cp = extra ? c & (0x3F >> extra) : c;
-    for (int i = 0; i < extra; i++, p++) {
-        if ((*p & 0xC0) != 0x80) {
-            *s = p;
-            return -1;
-        }
-        cp = (cp << 6) | (*p & 0x3F);
-    }
-    *s = p;
-    return cp;
-}
-
 
 int sdl_keys_of_text(const char *text, int *out, int max)
 {
     const unsigned char *s = reinterpret_cast<const unsigned char *>(text);
+    int left = static_cast<int>(strlen(text));
     int n = 0;
-    while (*s && n < max) {
-        int key = cp437_byte_of(next_char(&s));
-        if (key >= 0) out[n++] = key;
+    while (left > 0 && n < max) {
+        unsigned long ch;
+        int used = utf8_decode(s, left, &ch);
+        if (used > 0) {
+            int key = cp437_byte_of(ch);
+            if (key >= 0) out[n++] = key;
+        }
+        used = used > 0 ? used : used < 0 ? -used : left;
+        s += used;
+        left -= used;
     }
     return n;
 }

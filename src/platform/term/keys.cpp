@@ -9,6 +9,7 @@
 #include "term_keys.h"
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 #include "platform/platform.h"
 
 enum { CTRL_T = 20, CTRL_Z = 26, ESC = 27, DEL = 127, LONGEST_SEQUENCE = 32 };
@@ -19,10 +20,10 @@ static int cursor_key(unsigned char final)
     switch (final) {
     case 'A': return KEY_UP;
     case 'B': return KEY_DOWN;
-    case 'C': return 333;
-    case 'D': return 331;
-    case 'H': return 327;
-    case 'F': return 335;
+    case 'C': return KEY_RIGHT;
+    case 'D': return KEY_LEFT;
+    case 'H': return KEY_HOME;
+    case 'F': return KEY_END;
     default: return TERM_NO_KEY;
     }
 }
@@ -33,15 +34,15 @@ static int csi_key(int number, unsigned char final)
 {
     if (final != '~') return cursor_key(final);
     switch (number) {
-    case 1: case 7: return 327;
-    case 4: case 8: return 335;
-    case 2: return 338;
-    case 3: return 339;
+    case 1: case 7: return KEY_HOME;
+    case 4: case 8: return KEY_END;
+    case 2: return KEY_INSERT;
+    case 3: return KEY_DELETE;
     case 5: return KEY_PAGE_UP;
     case 6: return KEY_PAGE_DOWN;
-    case 11: case 12: case 13: case 14: case 15: return 315 + number - 11;
-    case 17: case 18: case 19: case 20: case 21: return 320 + number - 17;
-    case 23: return 389;
+    case 11: case 12: case 13: case 14: case 15: return KEY_F1 + number - 11;
+    case 17: case 18: case 19: case 20: case 21: return KEY_F6 + number - 17;
+    case 23: return KEY_F11;
     case 24: return KEY_F12;
     default: return TERM_NO_KEY;
     }
@@ -51,7 +52,7 @@ static int ss3_key(unsigned char c)
 {
     switch (c) {
     case 'M': return KEY_ENTER;         /* Enter on the keypad in application mode */
-    case 'P': case 'Q': case 'R': case 'S': return 315 + (c - 'P');
+    case 'P': case 'Q': case 'R': case 'S': return KEY_F1 + (c - 'P');
     default: return cursor_key(c);
     }
 }
@@ -89,24 +90,18 @@ static int escape_key(const unsigned char *b, int n, int complete, int *used)
 
 static int utf8_key(const unsigned char *b, int n, int complete, int *used)
 {
-    unsigned c = b[0];
-    int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    *used = 1;
-    if (extra < 0) return TERM_NO_KEY;          /* a stray continuation byte */
-    unsigned long cp = c & (0x3F >> extra);
-    for (int i = 1; i <= extra; i++) {
-        if (i >= n) {
-            *used = n;
-            return complete ? TERM_NO_KEY : TERM_NEED_MORE;
-        }
-        if ((b[i] & 0xC0) != 0x80) {
-            *used = i;
-            return TERM_NO_KEY;
-        }
-        cp = (cp << 6) | (b[i] & 0x3F);
+    unsigned long ch;
+    int length = utf8_decode(b, n, &ch);
+    if (length == 0) {
+        *used = n;
+        return complete ? TERM_NO_KEY : TERM_NEED_MORE;
     }
-    *used = extra + 1;
-    int key = cp437_byte_of(cp);
+    if (length < 0) {
+        *used = -length;
+        return TERM_NO_KEY;
+    }
+    *used = length;
+    int key = cp437_byte_of(ch);
     return key >= 0 ? key : TERM_NO_KEY;
 }
 
