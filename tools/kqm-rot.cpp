@@ -69,8 +69,17 @@ static char *read_input(const char *path, size_t *size)
         fprintf(stderr, "kqm-rot: cannot open %s\n", shown(path));
         return nullptr;
     }
-    char *text = static_cast<char *>(malloc(INPUT_LIMIT + 1));
-    size_t got = text ? fread(text, 1, INPUT_LIMIT + 1, f) : 0;
+    /* The buffer grows with what is read, so a small source costs little. */
+    size_t room = 65536, got = 0;
+    char *text = static_cast<char *>(malloc(room));
+    while (text) {
+        got += fread(text + got, 1, room - got, f);
+        if (got < room || room > INPUT_LIMIT) break;
+        room = room * 2 > size_t(INPUT_LIMIT) ? size_t(INPUT_LIMIT) + 1 : room * 2;
+        char *more = static_cast<char *>(realloc(text, room));
+        if (!more) free(text);
+        text = more;
+    }
     int bad = !text || ferror(f) || got > INPUT_LIMIT;
     fclose(f);
     if (bad) {
