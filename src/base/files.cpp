@@ -12,6 +12,7 @@
 ** nothing reads.
 */
 #include "files.h"
+#include "overlay.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -266,6 +267,7 @@ static FILE *regular_stream(int fd, const char *mode)
 FILE *open_regular(const char *path, const char *mode)
 {
     if (!path || !mode || mode[0] != 'r' || strchr(mode, '+')) return nullptr;
+    if (overlay_holds(path)) return overlay_open(path);
 #ifdef _WIN32
     struct _stat64 before, after;
     if (_stat64(path, &before) != 0 || (before.st_mode & _S_IFMT) != _S_IFREG) return nullptr;

@@ -66,11 +66,12 @@ const char *direction_name(int d)
     return unnamed;
 }
 
+/* A table from list index to trace line, built once per list. */
+static int *table[2];
+static int sizes[2];
+
 int script_trace_line(char list, int index)
 {
-    /* A table from list index to trace line, built once per list. */
-    static int *table[2];
-    static int sizes[2];
     int which = list == 'e' ? 0 : 1;
     int count = which == 0 ? world.events.count : world.actions.count;
     if (sizes[which] != count || !table[which]) {
@@ -221,4 +222,16 @@ int script_exits(const ScriptExit **out)
     }
     *out = exits;
     return exit_count;
+}
+
+void forget_facts(void)
+{
+    for (int i = 0; i < 2; i++) {
+        free(table[i]);
+        table[i] = nullptr;
+        sizes[i] = 0;
+    }
+    free(exits);
+    exits = nullptr;
+    exit_count = -1;
 }
