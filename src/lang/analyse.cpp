@@ -7,6 +7,7 @@
 #include "lang/internal.h"
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 #include "check/check.h"
 #include "compiler/compiler.h"
 
@@ -82,10 +83,10 @@ static int units_of(const char *raw, int bytes)
 {
     int units = 0;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(raw);
-    int i = 0;
-    while (i < bytes && p[i]) {
+    int i = 0, length = static_cast<int>(strlen(raw));
+    while (i < bytes && i < length) {
         unsigned long ch;
-        int n = p[i] < 0x80 ? 1 : utf8_decode(p + i, &ch);
+        int n = p[i] < 0x80 ? 1 : utf8_decode(p + i, length - i, &ch);
         if (n <= 0) n = 1;
         units += n == 4 ? 2 : 1;
         i += n;
@@ -153,7 +154,7 @@ static void finding_to_utf8(const char *text, char *out, int size)
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
     while (*p && used < size - 5) {
         unsigned long ch;
-        int n = *p < 0x80 ? 1 : utf8_decode(p, &ch);
+        int n = *p < 0x80 ? 1 : utf8_decode(p, static_cast<int>(strlen(reinterpret_cast<const char *>(p))), &ch);
         if (n > 0) {
             memcpy(out + used, p, static_cast<size_t>(n));
             used += n;
