@@ -22,19 +22,12 @@ int lang_analyse(const char *name)
 {
     lang_release();
     char path[LANG_TEXT];
-    if (check_load(name, path, sizeof path) < 0) {
+    if (check_run(name, path, sizeof path) < 0) {
         check_unload();
         lang_unopened(path);
         return -1;
     }
     loaded = 1;
-    check_compiler_messages();
-    check_lines();
-    check_scripts();
-    check_places();
-    check_vocabulary();
-    check_texts();
-    check_pictures();
     build_uses();
     return 0;
 }
