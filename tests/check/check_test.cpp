@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -66,6 +67,28 @@ TEST(Check, MissingSourceIsAnError)
     Checked c = check(tmp.path, "nosuch");
     EXPECT_EQ(c.out, "nosuch.adv:1:1: error: cannot open the source\n");
     EXPECT_EQ(c.status, 2);
+}
+
+// One include of 8 MiB that repeats one mistake: the report is eleven lines and
+// the checker stays within a small multiple of the source under a memory limit
+// (an address-space limit, which the sanitizers' own reservations would break).
+TEST(Check, AMillionEqualMistakesStaySmall)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "an address-space limit does not suit a sanitized build";
+#endif
+    TempDir tmp{"check"};
+    ASSERT_TRUE(write_file(tmp.file("big.adv"), "[Locations]\n#1,Room,,0\n[Events]\n@big.inc\n"));
+    std::string lines;
+    for (int i = 0; i < 4 * 1024 * 1024; i++) lines += "{\n";
+    ASSERT_TRUE(write_file(tmp.file("big.inc"), lines));
+    std::string out = shell_output("cd '" + tmp.path + "' && ulimit -v 1000000 && '" KQM_CHECK_PATH
+                                   "' big; echo \"exit $?\"");
+    EXPECT_NE(out.find("big.inc:11:1: warning: line before the first section header (Warning 1) "
+                       "(4194294 more times from here to big.inc:4194304)\n"),
+              std::string::npos);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 13);
+    EXPECT_NE(out.find("exit 1"), std::string::npos);
 }
 
 RunResult map(const std::string &out)
