@@ -33,6 +33,7 @@ int check_run_text(const char *path, const char *text, size_t length);
 
 /* One line of the report.  The texts live until check_unload. */
 struct CheckFinding {
+    int trace_line;                     /* the finding's line in the trace; -1 the main file's first */
     const char *file;
     int line;                           /* as the compiler counts the file's lines */
     int column;                         /* 1-based */
@@ -40,7 +41,10 @@ struct CheckFinding {
     const char *text;
 };
 int check_finding_count(void);
-const CheckFinding *check_finding(int i);   /* in report order; null past the end */
+const CheckFinding *check_finding_at(int i);    /* in report order; null past the end */
+/* Finding i in report order: its trace line, column, severity and text; 0, or -1
+   past the last. */
+int check_finding(int i, int *line, int *column, char *severity, const char **text);
 /* Findings that could not be kept for want of memory (then also told by check_print). */
 int check_findings_lost(void);
 

@@ -59,6 +59,7 @@ static struct {
     int compiler_reporting;
     CheckFinding *sorted;               /* the report, made by check_findings_done */
     int sorted_count;
+    int done;                           /* the report holds every finding made */
 } store;
 
 static uint64_t hash_of(char severity, const char *text)
@@ -206,6 +207,7 @@ void check_report(int line, int column, char severity, const char *format, ...)
     vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
     Place p = {line, column < 1 ? 1 : column, store.compiler_reporting, store.orders++};
+    store.done = 0;
     int kind = kind_of(severity, text);
     if (kind < 0) store.lost++;
     else add_finding(kind, p);
@@ -268,6 +270,7 @@ int check_findings_done(void)
     std::stable_sort(all, all + m, sortable_before);
     for (int i = 0; i < m; i++) {
         CheckFinding *f = &store.sorted[i];
+        f->trace_line = all[i].place.line;
         f->file = file_of_line(all[i].place.line);
         f->line = number_of_line(all[i].place.line);
         f->column = all[i].place.column;
@@ -275,18 +278,32 @@ int check_findings_done(void)
         f->text = text_at(all[i].text);
     }
     store.sorted_count = m;
+    store.done = 1;
     free(all);
     return 0;
 }
 
 int check_finding_count(void)
 {
+    if (!store.done) check_findings_done();
     return store.sorted_count;
 }
 
-const CheckFinding *check_finding(int i)
+const CheckFinding *check_finding_at(int i)
 {
+    if (!store.done) check_findings_done();
     return i >= 0 && i < store.sorted_count ? &store.sorted[i] : nullptr;
+}
+
+int check_finding(int i, int *line, int *column, char *severity, const char **text)
+{
+    const CheckFinding *f = check_finding_at(i);
+    if (!f) return -1;
+    *line = f->trace_line;
+    *column = f->column;
+    *severity = f->severity;
+    *text = f->text;
+    return 0;
 }
 
 int check_findings_lost(void)
@@ -296,6 +313,7 @@ int check_findings_lost(void)
 
 int check_print(void)
 {
+    if (!store.done) check_findings_done();
     int status = CHECK_CLEAN;
     for (int i = 0; i < store.sorted_count; i++) {
         const CheckFinding *f = &store.sorted[i];

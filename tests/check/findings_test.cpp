@@ -24,7 +24,7 @@ std::vector<Line> run(const std::string &source)
     std::vector<Line> lines;
     EXPECT_EQ(check_run_text("mem.adv", source.data(), source.size()), 0);
     for (int i = 0; i < check_finding_count(); i++) {
-        const CheckFinding *f = check_finding(i);
+        const CheckFinding *f = check_finding_at(i);
         lines.push_back({f->file, f->line, f->column, f->severity, f->text});
     }
     check_unload();
