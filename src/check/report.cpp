@@ -46,11 +46,33 @@ int check_load(const char *name, char *path, int size)
     trace_begin(1);
     read_source(f, path);
     fclose(f);
+    check_index_build();
     return 0;
+}
+
+int check_run(const char *name, char *path, int size)
+{
+    if (check_load(name, path, size) < 0) return -1;
+    check_compiler_messages();
+    check_lines();
+    check_scripts();
+    check_places();
+    check_vocabulary();
+    check_texts();
+    check_pictures();
+    return 0;
+}
+
+int check_finding_count(void)
+{
+    return finding_count;
 }
 
 void check_unload(void)
 {
+    check_index_free();
+    script_exits_free();
+    suggest_forget();
     trace_end();
     free_world();
     pool_free();

@@ -4,7 +4,7 @@
 ** pane: inventory, examine texts, messages, system messages and shows.  Numbers
 ** that name no table entry write nothing; a location beyond the table has no name.
 */
-#include "play/display.h"
+#include "display/display.h"
 
 #include "console/console.h"
 #include "pictures/pictures.h"
