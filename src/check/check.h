@@ -30,6 +30,9 @@ void check_report(int line, int column, char severity, const char *format, ...)
 /* Prints every finding, the compiler's first, then by file, line and column;
    returns CHECK_CLEAN, CHECK_WARNINGS or CHECK_ERRORS. */
 int check_print(void);
+/* Finding i in the order check_print prints them (it sorts them first): its
+   trace line, column, severity and text; 0, or -1 past the last. */
+int check_finding(int i, int *line, int *column, char *severity, const char **text);
 
 /* The checks, each adding its findings. */
 void check_compiler_messages(void);
