@@ -12,6 +12,7 @@
 #include "base/files.h"
 #include "check/check.h"
 #include "check/map.h"
+#include "compiler/compiler.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -103,6 +104,12 @@ int main(int argc, char **argv)
     char path[PATH_SIZE];
     if (check_load(argv[1], path, sizeof path) < 0) {
         fprintf(stderr, "kqm-map: cannot open %s\n", path);
+        return 1;
+    }
+    /* A map of part of an adventure would look like the whole: none is drawn. */
+    if (source_trouble()) {
+        fprintf(stderr, "kqm-map: the source is not read to its end; no map is drawn\n");
+        check_unload();
         return 1;
     }
     std::string out = argc == 3 ? argv[2] : std::string(path, strlen(path) - 4) + ".dot";

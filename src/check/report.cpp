@@ -196,6 +196,8 @@ static const char *cause_text(int cause, char section)
     case CAUSE_TABLE_FULL: return "the word table is full (32767 words)";
     case CAUSE_LIST_FULL: return "the script list is full (32767 lines)";
     case CAUSE_NO_MEMORY: return "no memory to enlarge the table";
+    case CAUSE_SOURCE_CUT: return "the source is cut short: a file may hold 8 MiB, a compilation 64 MiB; the rest is not read";
+    case CAUSE_SOURCE_UNREADABLE: return "the file cannot be read to its end; the rest is not read";
     case CAUSE_NUMBER_RANGE:
         switch (section) {
         case 'y': return "system message number out of range (1 to 31)";

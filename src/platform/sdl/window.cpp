@@ -276,3 +276,14 @@ void plat_poll(void)
     last_poll_events = now;
     pump_events();
 }
+
+/* The start-up and compiler messages go to standard output; when they could not
+   all be written there, the run has lost its report and says so. */
+int plat_exit_status(int status)
+{
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "kqm: messages could not be written to standard output\n");
+        return 1;
+    }
+    return status;
+}
