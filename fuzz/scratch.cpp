@@ -4,6 +4,7 @@
 #include "scratch.h"
 
 #include "compiler/compiler.h"
+#include "engine/engine.h"
 #include "play/play.h"
 #include "platform/headless/headless.h"
 #include "world/world.h"
@@ -24,11 +25,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 }
 #endif
 
+/* A walk's budget of work, lowered from hours to a fraction of a second, so that a
+   loop of random draws ends as quickly as one the runner knows to be endless. */
+enum { FUZZ_WALK_STEPS = 2000000 };
+
 void fuzz_setup(void)
 {
     static int done = 0;
     if (done) return;
     done = 1;
+    walk_step_limit = FUZZ_WALK_STEPS;
     char dir[] = "/tmp/kqm-fuzz-XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) abort();
     if (pool_alloc() != 0) abort();

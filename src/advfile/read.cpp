@@ -263,13 +263,11 @@ static int read_version(In *in)
     return 0;
 }
 
-/* The gzip reader on a regular file only: a FIFO or device counts as missing. */
+/* The gzip reader on a regular file only: a FIFO or device counts as missing, and
+   a file that would block fails as a damaged one. */
 static gzFile open_compiled(const char *path)
 {
-    FILE *f = open_regular(path, "rb");
-    if (!f) return nullptr;
-    int fd = dup(fileno(f));
-    fclose(f);
+    int fd = open_regular_descriptor(path);
     if (fd < 0) return nullptr;
     gzFile g = gzdopen(fd, "rb");
     if (!g) close(fd);

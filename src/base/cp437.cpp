@@ -4,6 +4,7 @@
 ** to the byte whose glyph it is.
 */
 #include "base/cp437.h"
+#include "base/utf8.h"
 
 static const unsigned short upper_half[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
@@ -50,31 +51,6 @@ unsigned cp437_glyph_of(unsigned char b)
     if (b < 32) return control_glyphs[b];
     if (b == 127) return 0x2302;
     return cp437_char_of(b);
-}
-
-int utf8_encode(unsigned long character, char out[4])
-{
-    unsigned long c = character;
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (c >> 18));
-    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (c & 0x3F));
-    return 4;
 }
 
 int cp437_to_utf8(const char *text, int len, char *out, int size)

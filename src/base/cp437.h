@@ -20,8 +20,6 @@ unsigned cp437_char_of(unsigned char b);
 /* The same, but control bytes as the pictures the font draws for them (1 a smiling
    face, 27 a left arrow, 127 a house, 0 a blank), so no text turns into a control. */
 unsigned cp437_glyph_of(unsigned char b);
-/* The UTF-8 bytes of a Unicode character (up to U+10FFFF) in out; their count, 1 to 4. */
-int utf8_encode(unsigned long character, char out[4]);
 /* `len` bytes of code page 437 as UTF-8 in out, which holds `size` bytes; a
    character that does not fit whole is left off with the rest.  The bytes written. */
 int cp437_to_utf8(const char *text, int len, char *out, int size);

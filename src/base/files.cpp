@@ -9,12 +9,20 @@
 ** writing the same target never share a temporary.  POSIX rename replaces the
 ** target in one step; on Windows the same needs MoveFileEx with its replace flag.
 ** A run killed while writing leaves its temporary behind under that name, which
-** nothing reads.
+** nothing reads; the next replacement of the same target removes it.  A writer
+** holds a lock on its temporary for as long as it lives (on Windows the file is
+** open without sharing), so a temporary that can be locked, and is old enough
+** that its writer would have locked it long ago, belongs to a run that is gone.
+**
+** Reading waits a bounded time: a file that calls itself regular but has nothing
+** to give (a kernel log, a pseudo-file) is given up once READ_WAIT_MS have been
+** spent waiting on it in all, as a read error.
 */
 #include "files.h"
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -24,6 +32,9 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <dirent.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -35,6 +46,12 @@
 #endif
 
 enum { NAME_TRIES = 100, RANDOM_CHARS = 6 };
+/* A temporary of a dead run is removed once it is this old: a live writer locks
+   its temporary a moment after creating it, long before. */
+enum { STALE_SECONDS = 60 };
+/* Entries of a folder looked at for stale temporaries in one replacement, so a
+   huge folder costs a bounded time. */
+enum { STALE_SCAN_MAX = 10000 };
 
 static const char temp_marker[] = ".unfinished-";
 static int last_error = 0;              /* errno of the last failure */
@@ -125,6 +142,8 @@ static FILE *create_exclusive(Replacement *r, int mode)
 #else
     int fd = open(r->temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
+    /* Held until the temporary is closed, so no other run takes it for a dead one's. */
+    flock(fd, LOCK_EX | LOCK_NB);
     /* A replaced file keeps its permission bits; a new one gets what the umask allows. */
     if (mode >= 0 && fchmod(fd, static_cast<mode_t>(mode)) != 0) {
         int e = errno;
@@ -144,6 +163,82 @@ static FILE *create_exclusive(Replacement *r, int mode)
 #endif
 }
 
+/* Whether `name` is a temporary of the target named `base`: base, the marker and
+   RANDOM_CHARS characters of the alphabet, nothing more. */
+static int is_temporary_of(const char *name, const char *base, size_t base_length)
+{
+    if (strncmp(name, base, base_length) != 0) return 0;
+    name += base_length;
+    if (strncmp(name, temp_marker, sizeof temp_marker - 1) != 0) return 0;
+    name += sizeof temp_marker - 1;
+    int n = 0;
+    for (; name[n]; n++) {
+        char c = name[n];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return 0;
+    }
+    return n == RANDOM_CHARS;
+}
+
+/* Removes the temporaries that killed runs left beside `path`: plain files only,
+   never links, each old and not held by a living writer. */
+static void remove_stale_temporaries(const char *path)
+{
+    char folder[REPLACEMENT_PATH_MAX];
+    const char *slash = strrchr(path, '/');
+#ifdef _WIN32
+    const char *back = strrchr(path, '\\');
+    if (back && (!slash || back > slash)) slash = back;
+#endif
+    const char *base = slash ? slash + 1 : path;
+    size_t folder_length = slash ? static_cast<size_t>(base - path) : 0;
+    size_t base_length = strlen(base);
+    if (base_length == 0 || folder_length + 2 >= sizeof folder) return;
+    memcpy(folder, path, folder_length);
+    folder[folder_length] = '\0';
+    char stale[REPLACEMENT_PATH_MAX];
+    time_t now = time(nullptr);
+#ifdef _WIN32
+    char pattern[REPLACEMENT_PATH_MAX + 16];
+    snprintf(pattern, sizeof pattern, "%s%s%s*", folder, base, temp_marker);
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(pattern, &found);
+    if (h == INVALID_HANDLE_VALUE) return;
+    int seen = 0;
+    do {
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        if (!is_temporary_of(found.cFileName, base, base_length)) continue;
+        if (snprintf(stale, sizeof stale, "%s%s", folder, found.cFileName) >= (int)sizeof stale) continue;
+        struct _stat64 st;
+        if (_stat64(stale, &st) != 0 || now - st.st_mtime < STALE_SECONDS) continue;
+        /* A writer has its temporary open without sharing, so this fails for it. */
+        DeleteFileA(stale);
+    } while (++seen < STALE_SCAN_MAX && FindNextFileA(h, &found));
+    FindClose(h);
+#else
+    DIR *dir = opendir(folder_length ? folder : ".");
+    if (!dir) return;
+    int seen = 0;
+    while (dirent *e = readdir(dir)) {
+        if (++seen > STALE_SCAN_MAX) break;
+        if (!is_temporary_of(e->d_name, base, base_length)) continue;
+        if (snprintf(stale, sizeof stale, "%s%s", folder, e->d_name) >= static_cast<int>(sizeof stale))
+            continue;
+        struct stat st;
+        if (lstat(stale, &st) != 0 || !S_ISREG(st.st_mode) || now - st.st_mtime < STALE_SECONDS)
+            continue;
+        int fd = open(stale, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened;
+        /* Still the file looked at, and no living writer holds it. */
+        if (fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(stale);
+        close(fd);
+    }
+    closedir(dir);
+#endif
+}
+
 int replace_open(Replacement *r, const char *path)
 {
     r->file = nullptr;
@@ -158,6 +253,7 @@ int replace_open(Replacement *r, const char *path)
         failed_with(ENAMETOOLONG);
         return REPLACE_TOO_LONG;
     }
+    remove_stale_temporaries(path);
     memcpy(r->temp, path, length);
     memcpy(r->temp + length, temp_marker, sizeof temp_marker - 1);
     char *chars = r->temp + length + sizeof temp_marker - 1;
@@ -245,45 +341,144 @@ void close_descriptor(int fd)
    all (opening some has effects of its own), and the open file is looked at again,
    in case the path was changed in between. */
 #ifndef _WIN32
-/* A stream on `fd`, opened without blocking, once fstat shows a regular file; the
-   descriptor then blocks as usual.  Null, with the descriptor closed, otherwise. */
-static FILE *regular_stream(int fd, const char *mode)
+/* Whether `fd` is a regular file; with `own_name`, also one that no other name
+   shares and that has a write bit (an append goes through no hard link, and not
+   into a file its owner made read-only, as the superuser could). */
+static int plain_file(int fd, int own_name)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return !own_name || (st.st_nlink == 1 && (st.st_mode & 0222) != 0);
+}
+
+#if defined(__GLIBC__)
+/* The reading side of a stream whose descriptor stays non-blocking: a read that
+   would block waits for data, but no more than READ_WAIT_MS over the stream's
+   whole life; then the read fails as an error. */
+struct WaitingReader {
+    int fd;
+    long waited_ms;
+};
+
+static long milliseconds_now(void)
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+static ssize_t waiting_read(void *cookie, char *buf, size_t size)
+{
+    WaitingReader *w = static_cast<WaitingReader *>(cookie);
+    for (;;) {
+        ssize_t n = read(w->fd, buf, size);
+        if (n >= 0) return n;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+        long left = READ_WAIT_MS - w->waited_ms;
+        if (left <= 0) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        pollfd p = {w->fd, POLLIN, 0};
+        long start = milliseconds_now();
+        poll(&p, 1, static_cast<int>(left));
+        long spent = milliseconds_now() - start;
+        w->waited_ms += spent > 0 ? spent : 1;
+    }
+}
+
+static int waiting_seek(void *cookie, off64_t *at, int whence)
+{
+    off64_t now = lseek64(static_cast<WaitingReader *>(cookie)->fd, *at, whence);
+    if (now < 0) return -1;
+    *at = now;
+    return 0;
+}
+
+static int waiting_close(void *cookie)
+{
+    WaitingReader *w = static_cast<WaitingReader *>(cookie);
+    int result = close(w->fd);
+    free(w);
+    return result;
+}
+#endif
+#endif
+
+FILE *read_with_bounded_wait(int fd, const char *mode)
 {
     if (fd < 0) return nullptr;
-    struct stat st;
+#if defined(__GLIBC__)
     int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    WaitingReader *w = static_cast<WaitingReader *>(malloc(sizeof(WaitingReader)));
+    if (!w || flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+        free(w);
         close(fd);
         return nullptr;
     }
-    FILE *f = fdopen(fd, mode);
+    *w = WaitingReader{fd, 0};
+    cookie_io_functions_t io = {waiting_read, nullptr, waiting_seek, waiting_close};
+    FILE *f = fopencookie(w, "r", io);
+    if (!f) waiting_close(w);
+    (void)mode;
+#elif defined(_WIN32)
+    FILE *f = _fdopen(fd, mode);
+    if (!f) _close(fd);
+#else
+    /* Without a stream of our own the descriptor stays non-blocking: a read that
+       would wait fails at once, which is a bounded wait too. */
+    int flags = fcntl(fd, F_GETFL);
+    FILE *f = flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0 ? fdopen(fd, mode) : nullptr;
     if (!f) close(fd);
+#endif
     return f;
 }
+
+int open_regular_descriptor(const char *path)
+{
+    if (!path) return -1;
+#ifdef _WIN32
+    struct _stat64 before, after;
+    if (_stat64(path, &before) != 0 || (before.st_mode & _S_IFMT) != _S_IFREG) return -1;
+    int fd = _open(path, _O_RDONLY | _O_BINARY);
+    if (fd < 0) return -1;
+    if (_fstat64(fd, &after) != 0 || (after.st_mode & _S_IFMT) != _S_IFREG) {
+        _close(fd);
+        return -1;
+    }
+#else
+    struct stat before;
+    if (stat(path, &before) != 0 || !S_ISREG(before.st_mode)) return -1;
+    /* Without O_NONBLOCK the open of a FIFO waits for a writer that may never come;
+       it stays set, so a read that would wait fails instead. */
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (!plain_file(fd, 0)) {
+        close(fd);
+        return -1;
+    }
 #endif
+    return fd;
+}
 
 FILE *open_regular(const char *path, const char *mode)
 {
     if (!path || !mode || mode[0] != 'r' || strchr(mode, '+')) return nullptr;
 #ifdef _WIN32
+    /* Text mode is the stream's to choose. */
     struct _stat64 before, after;
     if (_stat64(path, &before) != 0 || (before.st_mode & _S_IFMT) != _S_IFREG) return nullptr;
     int fd = _open(path, _O_RDONLY | (strchr(mode, 'b') ? _O_BINARY : _O_TEXT));
-    if (fd < 0) return nullptr;
-    if (_fstat64(fd, &after) != 0 || (after.st_mode & _S_IFMT) != _S_IFREG) {
+    if (fd >= 0 && (_fstat64(fd, &after) != 0 || (after.st_mode & _S_IFMT) != _S_IFREG)) {
         _close(fd);
         return nullptr;
     }
-    FILE *f = _fdopen(fd, mode);
-    if (!f) _close(fd);
+    return fd >= 0 ? read_with_bounded_wait(fd, mode) : nullptr;
 #else
-    struct stat before;
-    if (stat(path, &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
-    /* Without O_NONBLOCK the open of a FIFO waits for a writer that may never come. */
-    FILE *f = regular_stream(open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), mode);
+    int fd = open_regular_descriptor(path);
+    return fd >= 0 ? read_with_bounded_wait(fd, mode) : nullptr;
 #endif
-    return f;
 }
 
 #ifdef _WIN32
@@ -296,6 +491,7 @@ FILE *open_append(const char *path)
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+        info.nNumberOfLinks > 1 ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
         CloseHandle(h);
         return nullptr;
@@ -312,8 +508,17 @@ FILE *open_append(const char *path)
 #else
 FILE *open_append(const char *path)
 {
-    return regular_stream(open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK |
-                                     O_NOCTTY | O_CLOEXEC, 0644), "a");
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                  0644);
+    if (fd < 0) return nullptr;
+    int flags = fcntl(fd, F_GETFL);
+    if (!plain_file(fd, 1) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE *f = fdopen(fd, "a");
+    if (!f) close(fd);
+    return f;
 }
 #endif
 

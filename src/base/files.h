@@ -3,8 +3,12 @@
 ** its new contents are complete: a writer creates a temporary file of its own
 ** beside the target, writes it, and commits it, which moves it over the target
 ** after a clean close; a failed write never destroys the earlier file and leaves
-** nothing beside it.  Every program and tool writes its files this way.  Readers
-** open only regular files, so a FIFO or device under a file's name never blocks.
+** nothing beside it.  Every program and tool writes its files this way: a link at
+** the target is replaced, never written through, and a read-only target is left
+** alone.  Temporaries that killed runs left are removed by the next replacement of
+** the same target.  Readers open only regular files, so a FIFO or device under a
+** file's name never blocks, and a file that blocks anyway is given up after a
+** bounded wait.
 */
 #ifndef KQM_FILES_H
 #define KQM_FILES_H
@@ -55,12 +59,28 @@ const char *replace_failure(void);
 
 /* Opens `path` for reading ("r" or "rb") only when it is a regular file.  A FIFO,
    device, terminal or folder gives null at once, as a missing file does: the open
-   never waits for a writer, and reading never blocks on a stranger's file. */
+   never waits for a writer.  A file that calls itself regular but has nothing to
+   give (a kernel log) is read as read_with_bounded_wait reads: the read fails once
+   READ_WAIT_MS have been spent waiting, so a reader must take ferror as a failure. */
 FILE *open_regular(const char *path, const char *mode);
 
+enum { READ_WAIT_MS = 2000 };
+
+/* The same check for a reader that needs a descriptor (the gzip interface): a
+   descriptor of the regular file `path`, or -1.  It stays non-blocking, so a read
+   that would wait fails at once instead. */
+int open_regular_descriptor(const char *path);
+
+/* A stream for reading the open descriptor `fd` (the stream owns it): a read that
+   would block waits for data, READ_WAIT_MS at most over the stream's whole life,
+   then fails with the stream's error set.  Null, with `fd` closed, on failure. */
+FILE *read_with_bounded_wait(int fd, const char *mode);
+
 /* Opens `path` for appending in binary mode, created when missing, only when it is
-   a plain file: a symbolic link, a pipe or a device under the name is refused
-   rather than followed, waited on or written to.  Null when it cannot be opened. */
+   a plain file of its own: a symbolic link, a hard link (a file with a second
+   name), a read-only file, a pipe or a device under the name is refused rather
+   than followed, written through, waited on or written to.  Null when it cannot be
+   opened. */
 FILE *open_append(const char *path);
 
 /* Gives a closed standard input, output or error a descriptor that fails every

@@ -9,6 +9,7 @@
 #include "check/map.h"
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 #include "check/check.h"
 
 #include <cstdlib>

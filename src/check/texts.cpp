@@ -8,6 +8,7 @@
 #include "check/check.h"
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 #include "compiler/compiler.h"
 #include "console/console.h"
 
@@ -59,12 +60,13 @@ struct Utf8Sign {
 static void look_for_utf8(int line, const TraceLine *l, Utf8Sign *sign, int from)
 {
     const unsigned char *text = reinterpret_cast<const unsigned char *>(trace_text(l->raw));
-    for (int i = from; text[i]; i++) {
+    int len = static_cast<int>(strlen(trace_text(l->raw)));
+    for (int i = from; i < len; i++) {
         if (text[i] < 0x80) continue;
         if (i == PIECE_MARK_AT && text[i] == 0xFF) continue;
         unsigned long ch;
-        int n = utf8_decode(text + i, &ch);
-        if (!n) {
+        int n = utf8_decode(text + i, len - i, &ch);
+        if (n <= 0) {
             sign->stray_bytes++;
             continue;
         }

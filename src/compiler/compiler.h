@@ -23,9 +23,6 @@ int include_source(const char *path);
 void rot13_line(char *line);
 void convert_charset(char *line, char charset);
 void utf8_to_cp437(char *line);         /* in place: CharSet=u */
-/* The UTF-8 sequence at p: its length with the character in *ch, 0 when the bytes
-   there are no well-formed sequence (a lone byte of 0x80 or above). */
-int utf8_decode(const unsigned char *p, unsigned long *ch);
 void reset_compiler_state(void);        /* the handlers' open records, for a fresh compile */
 
 int read_system_line(char *line, char *charset);

@@ -10,34 +10,17 @@
 #include "compiler/compiler.h"
 #include "compiler/trace.h"
 #include "base/cp437.h"
+#include "base/utf8.h"
+
+#include <string.h>
 
 enum { PIECE_MARK = 0xFF, NOT_UTF8 = 0x80000000UL };
-
-int utf8_decode(const unsigned char *p, unsigned long *ch)
-{
-    unsigned char c = p[0];
-    int n;
-    unsigned long v;
-    if (c >= 0xC2 && c <= 0xDF) { n = 2; v = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { n = 3; v = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { n = 4; v = c & 0x07; }
-    else return 0;
-    for (int i = 1; i < n; i++) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        v = (v << 6) | (p[i] & 0x3F);
-    }
-    /* Over-long forms, surrogates and values past U+10FFFF are no characters. */
-    if ((n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF))
-        || (v >= 0xD800 && v <= 0xDFFF))
-        return 0;
-    *ch = v;
-    return n;
-}
 
 void utf8_to_cp437(char *line)
 {
     unsigned char *in = reinterpret_cast<unsigned char *>(line);
     unsigned char *out = in;
+    const unsigned char *end = in + strlen(line);
     int column = 1;
     while (*in) {
         unsigned char c = *in;
@@ -48,7 +31,8 @@ void utf8_to_cp437(char *line)
             continue;
         }
         unsigned long ch;
-        int n = utf8_decode(in, &ch);
+        int n = utf8_decode(in, static_cast<int>(end - in), &ch);
+        if (n < 0) n = 0;
         int b = n ? cp437_glyph_byte(ch) : -1;
         if (b == '\t' || b == '\n' || b == '\r' || (b == PIECE_MARK && in[n] == '\0')) b = -1;
         if (b < 0) {

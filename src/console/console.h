@@ -27,8 +27,8 @@ extern GfxColor text_bg;
 
 /* The work of drawing done so far: a unit for every line drawn and every pane
    cleared, SCROLL_UNITS for a line that scrolls its pane (the whole pane moves),
-   PICTURE_UNITS for every picture loaded or cleared.  The script runner bounds
-   what one walk may draw with it. */
+   PICTURE_UNITS for every picture loaded or cleared.  The script runner charges
+   it to a walk's budget of work. */
 enum { SCROLL_UNITS = 4, PICTURE_UNITS = 50 };
 extern long long drawn_units;
 /* Lets the window look at its events while scripts run without waiting for a key,

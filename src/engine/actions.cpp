@@ -71,22 +71,6 @@ void move_objects(int from, int to)
         if (effective_place(o) == from) set_place(o, to);
 }
 
-long pause_allowance = MAX_WALK_PAUSE_MS;
-
-/* A pause that waits for a key (0) is the player's to end; a timed one is cut to
-   what the walk may still pause, and counts in full against it. */
-static void timed_pause(int thousandths)
-{
-    if (thousandths == 0) {
-        pause_for(0);
-        return;
-    }
-    long length = thousandths < 0 ? -static_cast<long>(thousandths) : thousandths;
-    long allowed = pause_allowance < length ? pause_allowance : length;
-    pause_allowance -= length;
-    if (allowed > 0) pause_for(thousandths < 0 ? -static_cast<int>(allowed) : static_cast<int>(allowed));
-}
-
 int exec_actions(const ScriptLine *line)
 {
     int result = 0;
@@ -116,7 +100,7 @@ int exec_actions(const ScriptLine *line)
         case ACT_MESSAGE: show_message(a); break;
         case ACT_SYSMSG: show_sysmsg(a); break;
         case ACT_SHOW: present_show(a); break;
-        case ACT_PAUSE: timed_pause(a); break;
+        case ACT_PAUSE: pause_for(a); break;
         case ACT_QUIT: result = LINE_QUIT; break;
         case ACT_SET: set_var(a, b); break;
         case ACT_ADD: set_var(a, get_var(a) + b); break;

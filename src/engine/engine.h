@@ -12,11 +12,22 @@
 enum { LINE_QUIT = -1, LINE_HALT = 1, LINE_CONTINUE = 2, LINE_BREAK = 3 };
 enum { MAX_BLOCK_DEPTH = 15 };
 
-/* What timed pauses may still last in the current walk, in milliseconds; the
-   runner sets it at the start of every walk and ends a walk that has used it up.
-   Pauses beyond it are cut short. */
-enum { MAX_WALK_PAUSE_MS = 60000 };
-extern long pause_allowance;
+/* The work one walk may do, in steps of about one line taken, before it is cut
+   off: some hours on a fast machine, so that only walks that would run for hours
+   or for ever reach it.  Tests and fuzz targets lower walk_step_limit to see the
+   cut without waiting.  A table entry looked at costs 1 / TABLE_ENTRIES_PER_STEP
+   of a step, a unit drawn STEPS_PER_DRAWN_UNIT steps, which is what each costs
+   against a line taken. */
+#define MAX_WALK_STEPS 1000000000000LL
+enum { TABLE_ENTRIES_PER_STEP = 6, STEPS_PER_DRAWN_UNIT = 1000 };
+extern long long walk_step_limit;
+
+/* Loops known to be endless: loop_repeats is 1 when a walk comes back to a loop in
+   the state (its own, given, and the world's) it had at an earlier return since
+   the last loop_forget, which every walk's start and every random draw or
+   question calls. */
+void loop_forget(void);
+int loop_repeats(const int16_t *walk_state, int walk_len);
 
 /* What a command came to, as run_actions and do_builtin tell the game loop.  The
    last three ask the game loop for what only it does; it then turns them into

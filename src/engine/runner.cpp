@@ -12,37 +12,31 @@
 ** forgets a level's while line once its loop is over: when the condition turns
 ** out false where it governs (the action line or block after it does not run),
 ** when a break leaves the block it repeats, and whenever that level is opened or
-** closed.  A loop whose condition never fails is cut off after MAX_LOOP_RETURNS
-** returns to a while line in one walk, or sooner by a budget of work per walk (a
-** line taken counts one, an action line performed its sixteen slots more, and a
-** test or action that looks through a whole table one more per entry looked at)
-** when its body is long; the walk then simply ends and no built-in command runs.
-** Both limits leave room for a loop through all 16-bit values over a block of
-** sixteen entries, and a walk without loops stays far below the budget even on
-** the longest list.
+** closed.
 **
-** Drawing costs far more than counting, so a walk that keeps drawing is bounded
-** by what it draws: once one walk has drawn MAX_WALK_DRAWN units (a line written
-** or a pane cleared is one, a line that scrolls its pane SCROLL_UNITS, a picture
-** PICTURE_UNITS), it ends after the action line that crossed the bound, as a
-** cut-off loop does.  That is some hundred and fifty screens of messages, well
-** past anything a game shows in one turn, and a fraction of a second of work.
+** A loop whose condition never fails is cut off as soon as it is known to be
+** endless: when it comes back to a while line in a state it was in before (see
+** repeat.cpp).  The walk then simply ends and no built-in command runs.  What
+** remains are loops that draw random numbers or keep changing the world without
+** ever repeating it; those are cut off by a budget of work per walk, counted in
+** steps of about the cost of one line taken: a line taken counts one, an action
+** line performed its sixteen slots more, a test or action that looks through a
+** whole table a share per entry looked at, and drawing what it costs.  The budget
+** is some hours of work, so it cuts only walks that would otherwise run for hours
+** or for ever; pauses cost no steps, and no walk is cut because it paused.
 **
-** Timed pauses in one walk may last MAX_WALK_PAUSE_MS in all, a minute, which
-** leaves room for a long scene of pictures and texts: pauses beyond it are cut
-** short, and the walk ends after the action line that went past it.
-**
-** A walk can still take a while within these bounds, so it lets the window look
-** at its events every POLL_STEPS steps and after every action line: closing the
-** window or ending the program takes effect at once.
+** A walk can take a while within the budget, so it lets the window look at its
+** events every POLL_STEPS steps and after every action line: closing the window
+** or ending the program takes effect at once.
 */
 #include "engine/engine.h"
 
 #include "console/console.h"
 #include "play/display.h"
 
-enum { NO_LOOP = -1, MAX_LOOP_RETURNS = 100000, MAX_WALK_STEPS = 20000000 };
-enum { MAX_WALK_DRAWN = 10000, POLL_STEPS = 256 };
+enum { NO_LOOP = -1, POLL_STEPS = 256 };
+
+long long walk_step_limit = MAX_WALK_STEPS;
 
 struct Walk {
     const ScriptLine *lines;
@@ -58,10 +52,8 @@ struct Walk {
     bool acted;
     bool words_matched;
     int mode;
-    long steps;
-    long next_poll;                     /* the step count at which the window is looked at */
-    int returns;
-    long long drawn_at_start;
+    long long steps;
+    long long next_poll;                /* the step count at which the window is looked at */
 };
 
 static void start_walk(Walk *w, const ScriptList *list, int actions, int mode)
@@ -83,28 +75,45 @@ static void start_walk(Walk *w, const ScriptList *list, int actions, int mode)
     w->mode = mode;
     w->steps = 0;
     w->next_poll = POLL_STEPS;
-    w->returns = 0;
-    w->drawn_at_start = drawn_units;
-    pause_allowance = MAX_WALK_PAUSE_MS;
+    loop_forget();
 }
 
-/* What a line costs beyond its step for the tables it looks through: the dark
-   test goes through the objects twice, and the actions that move all objects,
-   rewire every exit or redescribe the location go through their tables. */
-static long table_cost(const ScriptLine *line, int action_line)
+/* What a line costs beyond its step for the tables it looks through (the dark
+   test goes through the objects; the actions that move all objects, rewire
+   every exit or redescribe the location go through their tables), in steps of
+   TABLE_ENTRIES_PER_STEP entries.  A line that draws a random number or asks the
+   player also makes the walk's next return to a loop no repeat of an earlier one. */
+static void charge_line(Walk *w, const ScriptLine *line, int action_line)
 {
-    long objects = world.last_object + 1L, exits = EXIT_COUNT * (world.last_location + 1L);
-    long cost = 0;
+    long long objects = world.last_object + 1LL, exits = EXIT_COUNT * (world.last_location + 1LL);
+    long long entries = 0;
     for (int i = 0; i < SCRIPT_SLOTS; i++) {
         int code = line->op[i];
         if (!action_line) {
-            if (code == COND_DARK || code == -COND_DARK) cost += 2 * objects;
+            if (code == COND_DARK || code == -COND_DARK) entries += objects;
+            else if (code == COND_RANDOM || code == -COND_RANDOM) loop_forget();
             continue;
         }
-        if (code == ACT_MOVEALL || code == ACT_REDESC) cost += objects;
-        else if (code == ACT_SUBST) cost += exits;
+        if (code == ACT_MOVEALL || code == ACT_REDESC) entries += objects;
+        else if (code == ACT_SUBST) entries += exits;
+        else if (code == ACT_MCHOICHE || code == ACT_BCHOICHE) loop_forget();
     }
-    return cost;
+    w->steps += entries / TABLE_ENTRIES_PER_STEP;
+}
+
+/* The walk's own state at a return to a loop, for telling a repeat. */
+static int walk_state(const Walk *w, int start, int16_t *out)
+{
+    int n = 0;
+    out[n++] = static_cast<int16_t>(start);
+    out[n++] = static_cast<int16_t>(w->depth);
+    out[n++] = static_cast<int16_t>(w->mode);
+    out[n++] = static_cast<int16_t>(w->acted * 4 + w->words_matched * 2 + w->running);
+    for (int d = 0; d <= w->depth; d++) {
+        out[n++] = static_cast<int16_t>(w->skip[d] * 256 + static_cast<unsigned char>(w->block_kind[d]));
+        out[n++] = static_cast<int16_t>(w->loop_start[d]);
+    }
+    return n;
 }
 
 /* The line the walk takes next: the recorded while line of the level, if any. */
@@ -112,11 +121,12 @@ static int back_to_loop(Walk *w, int next, bool set_running)
 {
     int start = w->loop_start[w->depth];
     if (start == NO_LOOP) return next;
-    if (++w->returns > MAX_LOOP_RETURNS) {
+    if (set_running) w->running = true;
+    int16_t state[4 + 2 * (MAX_BLOCK_DEPTH + 1)];
+    if (loop_repeats(state, walk_state(w, start, state))) {
         w->running = false;
         return next;
     }
-    if (set_running) w->running = true;
     return start;
 }
 
@@ -124,7 +134,7 @@ static void condition_line(Walk *w, int i)
 {
     const ScriptLine *line = &w->lines[i];
     if (w->skip[w->depth]) return;
-    w->steps += table_cost(line, 0);
+    charge_line(w, line, 0);
     int r = eval_conditions(line, w->verb, w->noun, w->noun2, w->noun3, w->mode);
     if (r > 0 && line->kind != KIND_AND) w->cond = 1;
     if (r <= 0 && line->kind != KIND_OR) w->cond = 0;
@@ -187,13 +197,14 @@ static int action_line(Walk *w, int i)
         w->cond = 1;
         return next;
     }
-    w->steps += SCRIPT_SLOTS + table_cost(&w->lines[i], 1);
+    w->steps += SCRIPT_SLOTS;
+    charge_line(w, &w->lines[i], 1);
+    long long drawn_before = drawn_units;
     int r = exec_actions(&w->lines[i]);
+    w->steps += (drawn_units - drawn_before) * STEPS_PER_DRAWN_UNIT;
     if (walk_trace.on) walk_trace_step(STEP_ACTION, w->actions ? 'a' : 'e', i, r, 0, 0);
     keep_responsive();
-    next = w->actions ? action_result(w, r, next) : event_result(w, r, next);
-    if (drawn_units - w->drawn_at_start > MAX_WALK_DRAWN || pause_allowance < 0) w->running = false;
-    return next;
+    return w->actions ? action_result(w, r, next) : event_result(w, r, next);
 }
 
 static void block_open(Walk *w, char kind)
@@ -255,7 +266,7 @@ static void walk(Walk *w)
             break;
         }
         i = next;
-        if (++w->steps > MAX_WALK_STEPS) w->running = false;
+        if (++w->steps > walk_step_limit) w->running = false;
         /* Lines that look through tables count many steps at once, so the count may
            pass over any given multiple: the next look is due a distance away. */
         if (w->steps >= w->next_poll) {

@@ -37,9 +37,20 @@ static const char save_magic[4] = { 'K', 'Q', 'S', '2' };
 static const size_t save_size_limit =
     4 + 2 + 2 * (MAX_ENTRIES + 1) + 2 + 2 * MAX_ENTRIES + 2 + 2 * EXIT_FIELDS * (MAX_ENTRIES + 1) + 4;
 
+/* The folder of a name given with one is kept whole, and the 8 characters come
+   from the adventure's own name after it, so that games/castle and games/cave
+   have slots of their own; a name without a folder gives NAME8.svN as it always
+   did. */
 static void slot_path(int slot, char *out, size_t size)
 {
-    snprintf(out, size, "%.8s.sv%c", world.adventure_name, '0' + slot);
+    const char *name = world.adventure_name;
+    const char *own = strrchr(name, '/');
+#ifdef _WIN32
+    const char *back = strrchr(name, '\\');
+    if (back && (!own || back > own)) own = back;
+#endif
+    int folder = own ? static_cast<int>(own - name + 1) : 0;
+    snprintf(out, size, "%.*s%.8s.sv%c", folder, name, name + folder, '0' + slot);
 }
 
 /* The record is the same for a slot file and for the undo store in memory. */

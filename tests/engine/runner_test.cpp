@@ -213,6 +213,39 @@ TEST_F(EngineTest, LongLoopsFinishAndEndlessOnesAreCutOff)
     EXPECT_EQ(score(), 0);
 }
 
+TEST_F(EngineTest, LoopsThatRepeatAStateAreEndlessAndOthersRunOn)
+{
+    /* Counting turns back and forth comes back to the same state every 65536
+       rounds: endless, and cut off there, not at its first repeat of a value. */
+    script(&world.actions, { if_verb(CMD), block(KIND_BEGIN), make_line(KIND_WHILE, {}),
+                  make_line(KIND_DO, { { ACT_ADD, TURNS, 1 } }), block(KIND_END) });
+    EXPECT_EQ(run_actions(CMD, 0, 0, 0), CMD_DONE);
+
+    /* Five times through every 16-bit value: each inner round ends where it
+       began, but the outer count differs every time. */
+    SetUp();
+    script(&world.actions, { if_verb(CMD), block(KIND_BEGIN),
+                  make_line(KIND_WHILE, { { COND_LT, SCORE, 12 } }), block(KIND_BEGIN),
+                  make_line(KIND_DO, { { ACT_SET, TURNS, -32768 } }),
+                  make_line(KIND_WHILE, { { COND_LT, TURNS, 32767 } }),
+                  make_line(KIND_DO, { { ACT_ADD, TURNS, 1 } }), add(1), block(KIND_END),
+                  block(KIND_END) });
+    run_actions(CMD, 0, 0, 0);
+    EXPECT_EQ(score(), 5);
+
+    /* A loop of random draws never repeats for sure: only the budget of work
+       ends it, lowered here from hours. */
+    SetUp();
+    long long limit = walk_step_limit;
+    walk_step_limit = 1000000;
+    script(&world.actions, { if_verb(CMD), block(KIND_BEGIN), make_line(KIND_WHILE, {}), block(KIND_BEGIN),
+                  make_line(KIND_IF, { { COND_RANDOM, 1, 2 } }), add(0), block(KIND_END),
+                  block(KIND_END), add(1) });
+    EXPECT_EQ(run_actions(CMD, 0, 0, 0), CMD_DONE);
+    EXPECT_EQ(score(), 0);
+    walk_step_limit = limit;
+}
+
 TEST_F(EngineTest, BlockDepthLimit)
 {
     /* The sixteenth opener is passed over, so the failed condition before it

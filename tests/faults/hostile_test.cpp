@@ -207,9 +207,10 @@ TEST(HostileFolder, CompileThatCannotWriteSaysWhy)
     EXPECT_EQ(read_file(dir / "cave.kqm"), "old");
 }
 
-/* Worlds whose event list works without end before every command: each walk is cut
-   off, so every command still gets its turn, its transcript stays within the
-   bound on drawing, and the whole game ends long before the time limit. */
+/* Worlds whose event list works without end before every command: each walk comes
+   back to its loop in a state it was in before, so it is known to be endless and
+   cut off within a few rounds, every command still gets its turn, and the whole
+   game ends long before the time limit. */
 TEST(HostileWorld, WalksThatKeepWorkingAreCutOff)
 {
     std::string many_objects, many_locations;
@@ -222,18 +223,17 @@ TEST(HostileWorld, WalksThatKeepWorkingAreCutOff)
         many_locations += std::to_string(i);
         many_locations += ",L,,0\n";
     }
-    /* Three walks and the start pass, each within the bound on drawing and one
-       action line's worth of long messages beyond it. */
-    const long long drawing_bound = 4 * (10000 + 20 * 2048 / 96);
+    /* Three walks and the start pass, a few rounds of long messages each. */
+    const long long few_rounds = 4 * 4 * (20 * 2048 / 96);
     const struct {
         const char *what;
         std::string events;
         std::string extra;
         long long most_lines;
     } worlds[] = {
-        {"redescribing", "while lt n 1\nthen redesc\n", "", drawing_bound},
-        {"long messages", "while lt n 1\nthen message 1\n", "", drawing_bound},
-        {"clearing", "while lt n 1\nthen cls\n", "", drawing_bound},
+        {"redescribing", "while lt n 1\nthen redesc\n", "", few_rounds},
+        {"long messages", "while lt n 1\nthen message 1\n", "", few_rounds},
+        {"clearing", "while lt n 1\nthen cls\n", "", few_rounds},
         {"dark tests over many objects",
          "while lt n 1\nthen {\nif dark dark dark dark dark dark dark dark\nthen add n 0\n}\n",
          "[Objects]\n" + many_objects, 100},
@@ -241,8 +241,8 @@ TEST(HostileWorld, WalksThatKeepWorkingAreCutOff)
          "[Locations]\n" + many_locations, 100},
         {"moving many objects", "while lt n 1\nthen moveall 0 0 moveall 0 0 moveall 0 0\n",
          "[Objects]\n" + many_objects, 100},
-        /* A minute of pauses in each walk, one line a second. */
-        {"pausing", "while lt n 1\nthen pause -1000 sysmsg 1\n", "", 4 * 62 + 100},
+        /* A pause of a second in every round. */
+        {"pausing", "while lt n 1\nthen pause -1000 sysmsg 1\n", "", 100},
     };
     for (const auto &w : worlds) {
         SCOPED_TRACE(w.what);

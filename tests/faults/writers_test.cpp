@@ -20,6 +20,7 @@
 #include <sys/mount.h>
 #endif
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -336,7 +337,8 @@ TEST(HostileWriters, ConcurrentSavesAllLand)
 
 /* A run killed while it writes (here by the file-size signal) leaves a temporary
    whose name says what it was, and that nothing reads: the next run plays, loads
-   and saves as if it were not there. */
+   and saves as if it were not there.  Once it is old, the next save of that slot
+   removes it, so leftovers do not pile up. */
 TEST(HostileWriters, KilledRunLeavesAHarmlessTemporary)
 {
     TempDir tmp("faults-killed");
@@ -354,6 +356,11 @@ TEST(HostileWriters, KilledRunLeavesAHarmlessTemporary)
     EXPECT_EQ(r.out.find(SAVE_FAILED), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / temp));
     EXPECT_GT(read_file(dir / "cave.sv4").size(), static_cast<size_t>(PAGE));
+
+    fs::last_write_time(dir / temp, fs::last_write_time(dir / temp) - std::chrono::hours(1));
+    r = run(dir, KQM_RUN_PATH, {"cave"}, "nsave\n4", 0);
+    EXPECT_EQ(r.out.find(SAVE_FAILED), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / temp));
 }
 
 }  // namespace

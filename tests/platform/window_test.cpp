@@ -361,26 +361,31 @@ TEST_F(WindowTest, NoteInTheTitleGoesByItself)
     EXPECT_EQ(wait_for("kqm probe"), "kqm probe");
 }
 
-/* The real program on a world whose event list keeps writing long messages: a close
-   of the window or a termination request in the middle of the walk ends it at once.
-   Before each request the walk has run for a while; the time from the request to
-   the end of the program is printed (measured to about 10 ms). */
+/* The real program on a world whose event list keeps writing long messages at random
+   (a walk that never repeats itself, so nothing cuts it short), and on one whose
+   event list pauses for half a minute: a close of the window or a termination
+   request in the middle of the walk or the pause ends it at once.  Before each
+   request the walk has run for a while; the time from the request to the end of
+   the program is printed (measured to about 10 ms). */
 class SlowWorldWindow : public WindowTest {
 protected:
     void SetUp() override { start_server(); }
 };
 
-TEST_F(SlowWorldWindow, CloseOrTerminationDuringAWalkEndsTheProgramAtOnce)
+TEST_F(SlowWorldWindow, CloseOrTerminationDuringAWalkOrAPauseEndsTheProgramAtOnce)
 {
     std::string text;
     while (text.size() < 2000) text += "grains of sand ";
-    for (const char *way : {"close", "terminate"}) {
+    const char *walks[] = {"while lt n 1\nbegin\nif random 1 1\nthen message 1\nend\n",
+                           "if lt n 1\nthen message 1 pause -30000\n"};
+    for (const char *way : {"close", "terminate"}) for (const char *events : walks) {
         SCOPED_TRACE(way);
+        SCOPED_TRACE(events);
         TempDir tmp("window-slow");
         write_file(tmp.file("slow.adv"),
                    "[System]\nTitle=Slow world\nStartLocation=1\n[Sysmsg]\n#23,Restore?\n"
                    "[Locations]\n#1,Hall,,0\nA hall.\n[Messages]\n#1," + text +
-                   "\n[Vars]\nn\n[Events]\nwhile lt n 1\nthen message 1\n");
+                   "\n[Vars]\nn\n[Events]\n" + events);
         probe = spawn({KQM_PATH, tmp.file("slow")}, display_name, nullptr, -1);
         window = find_window("Slow world");
         ASSERT_NE(window, 0u) << "no window titled Slow world";

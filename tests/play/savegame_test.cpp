@@ -271,17 +271,33 @@ TEST_F(SaveTest, FailedSaveKeepsTheEarlierOne)
     EXPECT_THAT(with_keys("3", [] { EXPECT_EQ(save_game(), -1); }), HasSubstr("No good."));
 }
 
-TEST_F(SaveTest, SlotNamesUseEightCharacters)
+/* Eight characters of the adventure's own name; a folder given with the name is
+   kept whole, so adventures side by side in one folder never share a slot. */
+TEST_F(SaveTest, SlotNamesUseEightCharactersOfTheOwnName)
 {
-    fs::create_directory("games");
+    fs::create_directories("games/long folder name");
     const char *names[][2] = {
-        { "adventure", "adventur.sv1" }, { "games/castle", "games/ca.sv1" }, { "chronicle2", "chronicl.sv1" },
+        { "adventure", "adventur.sv1" }, { "chronicle2", "chronicl.sv1" }, { "cave", "cave.sv1" },
+        { "games/castle", "games/castle.sv1" }, { "games/cave", "games/cave.sv1" },
+        { "games/long folder name/adventure", "games/long folder name/adventur.sv1" },
+        { "./chronicle1", "./chronicl.sv1" },
     };
     for (auto &n : names) {
         strcpy(world.adventure_name, n[0]);
         with_keys("1", [] { save_game(); });
         EXPECT_TRUE(fs::exists(n[1])) << n[0];
     }
+    EXPECT_EQ(std::distance(fs::directory_iterator("games"), fs::directory_iterator()), 3);
+    /* Each loads its own game: the castle's save is not the cave's. */
+    strcpy(world.adventure_name, "games/castle");
+    world.current_location = 4;
+    with_keys("2", [] { save_game(); });
+    strcpy(world.adventure_name, "games/cave");
+    world.current_location = 2;
+    with_keys("2", [] { save_game(); });
+    strcpy(world.adventure_name, "games/castle");
+    with_keys("2", [] { EXPECT_EQ(load_game(), 0); });
+    EXPECT_EQ(world.current_location, 4);
 }
 
 TEST_F(SaveTest, QuitQuestions)

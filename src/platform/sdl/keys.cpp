@@ -9,8 +9,10 @@
 #include "sdl_keys.h"
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 #include "platform/platform.h"
 
+#include <string.h>
 
 int sdl_key_of_press(SDL_Keycode sym, Uint16 mod)
 {
@@ -43,37 +45,21 @@ int sdl_key_of_press(SDL_Keycode sym, Uint16 mod)
     return -1;
 }
 
-/* One character of UTF-8 from *s, advancing past it; -1 for a malformed sequence. */
-static long next_char(const unsigned char **s)
-{
-    const unsigned char *p = *s;
-    unsigned c = *p++;
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2
-              : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0) {
-        *s = p;
-        return -1;
-    }
-    long cp = extra ? c & (0x3F >> extra) : c;
-    for (int i = 0; i < extra; i++, p++) {
-        if ((*p & 0xC0) != 0x80) {
-            *s = p;
-            return -1;
-        }
-        cp = (cp << 6) | (*p & 0x3F);
-    }
-    *s = p;
-    return cp;
-}
-
-
 int sdl_keys_of_text(const char *text, int *out, int max)
 {
     const unsigned char *s = reinterpret_cast<const unsigned char *>(text);
+    int left = static_cast<int>(strlen(text));
     int n = 0;
-    while (*s && n < max) {
-        int key = cp437_byte_of(next_char(&s));
-        if (key >= 0) out[n++] = key;
+    while (left > 0 && n < max) {
+        unsigned long ch;
+        int used = utf8_decode(s, left, &ch);
+        if (used > 0) {
+            int key = cp437_byte_of(ch);
+            if (key >= 0) out[n++] = key;
+        }
+        used = used > 0 ? used : used < 0 ? -used : left;
+        s += used;
+        left -= used;
     }
     return n;
 }

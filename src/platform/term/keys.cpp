@@ -9,6 +9,7 @@
 #include "term_keys.h"
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 #include "platform/platform.h"
 
 enum { CTRL_T = 20, CTRL_Z = 26, ESC = 27, DEL = 127, LONGEST_SEQUENCE = 32 };
@@ -89,24 +90,18 @@ static int escape_key(const unsigned char *b, int n, int complete, int *used)
 
 static int utf8_key(const unsigned char *b, int n, int complete, int *used)
 {
-    unsigned c = b[0];
-    int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    *used = 1;
-    if (extra < 0) return TERM_NO_KEY;          /* a stray continuation byte */
-    unsigned long cp = c & (0x3F >> extra);
-    for (int i = 1; i <= extra; i++) {
-        if (i >= n) {
-            *used = n;
-            return complete ? TERM_NO_KEY : TERM_NEED_MORE;
-        }
-        if ((b[i] & 0xC0) != 0x80) {
-            *used = i;
-            return TERM_NO_KEY;
-        }
-        cp = (cp << 6) | (b[i] & 0x3F);
+    unsigned long ch;
+    int length = utf8_decode(b, n, &ch);
+    if (length == 0) {
+        *used = n;
+        return complete ? TERM_NO_KEY : TERM_NEED_MORE;
     }
-    *used = extra + 1;
-    int key = cp437_byte_of(cp);
+    if (length < 0) {
+        *used = -length;
+        return TERM_NO_KEY;
+    }
+    *used = length;
+    int key = cp437_byte_of(ch);
     return key >= 0 ? key : TERM_NO_KEY;
 }
 
