@@ -73,6 +73,8 @@ void walk_trace_step(char kind, char list, int index, int result, int a, int b);
    file, its line number and the line as written.  The strings must outlive the
    trace.  Lines never placed are named by their list and index. */
 int walk_trace_place(char list, int index, const char *file, int line, const char *text);
+/* The place given for a line: 0, or -1 when it has none. */
+int walk_trace_where(char list, int index, const char **file, int *line, const char **text);
 /* Writes step s in words, one line ending in a line feed, to out. */
 void walk_trace_write_step(FILE *out, const WalkStep *s);
 /* Where the walk writes each step as it is taken (null: nowhere). */

@@ -42,6 +42,16 @@ int walk_trace_place(char list, int index, const char *file, int line, const cha
     return 0;
 }
 
+int walk_trace_where(char list, int index, const char **file, int *line, const char **text)
+{
+    const PlaceTable *t = list == 'e' ? &event_places : &action_places;
+    if (index < 0 || index >= t->count || !t->rows[index].file) return -1;
+    *file = t->rows[index].file;
+    *line = t->rows[index].line;
+    *text = t->rows[index].text;
+    return 0;
+}
+
 void walk_trace_release(void)
 {
     free(event_places.rows);
