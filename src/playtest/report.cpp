@@ -63,13 +63,16 @@ static void write_shown(FILE *out, const std::string &shown)
     fputs("    shown:\n", out);
     size_t at = 0;
     int any = 0;
+    int name_lines = 0;
     while (at < shown.size()) {
         size_t end = shown.find('\n', at);
         if (end == std::string::npos) end = shown.size();
         std::string line = shown.substr(at, end - at);
         at = end + 1;
+        if (line.size() >= 2 && line[0] == '1' && line[1] == '#') name_lines = 0;
         if (line.size() < 2 || line[1] != '|') continue;
         int pane = line[0] - '0';
+        if (pane == PANE_NAME && name_lines++ > 0) pane = PANE_STATUS;
         std::string text = world_text(line.substr(2));
         if (pane == PANE_DIALOGUE) fprintf(out, "      %s\n", text.c_str());
         else fprintf(out, "      [%s] %s\n", pane_name(pane), text.c_str());
