@@ -11,6 +11,7 @@
 #include "base/files.h"
 #include "console/console.h"
 
+#include <algorithm>
 #include <map>
 
 /* The dialogue lines a step showed, as test lines: UTF-8, a leading mark escaped. */
@@ -58,17 +59,26 @@ int test_update(const TestFile *test, const TestResult *result, std::string *err
             if (!first_command) first_command = s.line;
         }
     }
+    /* A command's new lines go after the answers that directly follow it. */
     std::string body;
+    const std::vector<std::string> *held = nullptr;
     for (size_t i = 0; i < test->lines.size(); i++) {
         int n = static_cast<int>(i) + 1;
+        std::string t = test->lines[i].substr(std::min(test->lines[i].find_first_not_of(" \t"),
+                                                       test->lines[i].size()));
+        if (held && !(t.size() > 0 && t[0] == '?')) {
+            for (const std::string &l : *held) body += l + "\n";
+            held = nullptr;
+        }
         if (n == first_command)
             for (const std::string &l : start) body += l + "\n";
         if (drop.count(n)) continue;
         body += test->lines[i] + "\n";
         auto it = after.find(n);
-        if (it != after.end())
-            for (const std::string &l : it->second) body += l + "\n";
+        if (it != after.end()) held = &it->second;
     }
+    if (held)
+        for (const std::string &l : *held) body += l + "\n";
     if (!first_command)
         for (const std::string &l : start) body += l + "\n";
     if (replace_with_bytes(test->path.c_str(), nullptr, 0, body.data(), body.size()) != REPLACE_DONE) {
