@@ -10,7 +10,7 @@
 #include "console/console.h"
 #include "engine/engine.h"
 #include "platform/keystream.h"
-#include "play/display.h"
+#include "display/display.h"
 #include "world/world.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include "compiler/compiler.h"
 #include "console/console.h"
 #include "engine/engine.h"
-#include "play/display.h"
+#include "display/display.h"
 #include "play/play.h"
 #include "world/world.h"
 

@@ -19,6 +19,10 @@ enum { CHECK_CLEAN = 0, CHECK_WARNINGS = 1, CHECK_ERRORS = 2 };
    then holds the source's path in `size` bytes. */
 int check_load(const char *name, char *path, int size);
 void check_unload(void);
+/* check_load and every check: the findings are then ready, sorted, for
+   check_print or check_finding.  0, or -1 when the source cannot be opened. */
+int check_run(const char *name, char *path, int size);
+int check_finding_count(void);
 
 /* A finding at a line of the trace (-1: the main file's first line) and column. */
 void check_report(int line, int column, char severity, const char *format, ...)
@@ -26,6 +30,9 @@ void check_report(int line, int column, char severity, const char *format, ...)
 /* Prints every finding, the compiler's first, then by file, line and column;
    returns CHECK_CLEAN, CHECK_WARNINGS or CHECK_ERRORS. */
 int check_print(void);
+/* Finding i in the order check_print prints them (it sorts them first): its
+   trace line, column, severity and text; 0, or -1 past the last. */
+int check_finding(int i, int *line, int *column, char *severity, const char **text);
 
 /* The checks, each adding its findings. */
 void check_compiler_messages(void);
@@ -36,10 +43,19 @@ void check_vocabulary(void);            /* duplicates and unused entries */
 void check_texts(void);                 /* texts that do not fit their panes */
 void check_pictures(void);
 
+/* The indexes the questions below are answered from: built by check_load once the
+   source is compiled, released by check_unload. */
+void check_index_build(void);
+void check_index_free(void);
+
 /* Where things came from. */
 int script_trace_line(char list, int index);       /* -1 when unknown */
 const TraceField *find_field(char kind, int number, int index);    /* the last such field */
+const TraceField *record_field(char section, int n);   /* the last accepted header n */
 int record_line(char section, int n);   /* a record's header line; -1 when untraced */
+/* The first field declaring entry `entry` of the verbs ('v'), nouns ('n') or
+   variables ('f'); null when untraced. */
+const TraceField *declaration_field(char section, int entry);
 int words_of_line(int line, const TraceWord **first);      /* the line's words, in order */
 const char *file_of_line(int line);
 
@@ -52,7 +68,14 @@ int show_defined(int n);
 int variable_defined(int n);
 int verb_number_declared(int n);
 int noun_number_declared(int n);
-int place_valid(int n);                 /* a location, NOWHERE, CARRIED or WORN */
+int place_valid(int n);
+/* What the scripts use: a verb number a condition tests, a noun number a condition
+   tests or an object is named by, a message an action shows, an object an action
+   creates, gets, wears, puts or swaps. */
+int verb_tested(int n);
+int noun_used(int n);
+int message_shown(int n);
+int object_moved(int n);                 /* a location, NOWHERE, CARRIED or WORN */
 const char *direction_name(int d);      /* 1..10; "direction d" when unnamed */
 
 /* The location an action line of the list runs in, from an `at` action before the
@@ -70,5 +93,9 @@ struct ScriptExit {
 /* Every exit the scripts set, with known from-location; returns the count, the
    records in a table that lives until check_unload. */
 int script_exits(const ScriptExit **exits);
+void script_exits_free(void);
+/* The initial exits that lead to `target` (a location number or not), as location
+   * 10 + direction - 1, in the order of location and direction; their count. */
+int exits_leading_to(int target, const int **exits);
 
 #endif

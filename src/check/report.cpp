@@ -28,6 +28,7 @@ struct Finding {
 
 static Finding *findings;
 static int finding_count, finding_cap;
+static int findings_sorted;              /* the findings sorted for printing, from the first */
 static int compiler_reporting;          /* findings made now are the compiler's own */
 
 int check_load(const char *name, char *path, int size)
@@ -46,17 +47,40 @@ int check_load(const char *name, char *path, int size)
     trace_begin(1);
     read_source(f, path);
     fclose(f);
+    check_index_build();
     return 0;
+}
+
+int check_run(const char *name, char *path, int size)
+{
+    if (check_load(name, path, size) < 0) return -1;
+    check_compiler_messages();
+    check_lines();
+    check_scripts();
+    check_places();
+    check_vocabulary();
+    check_texts();
+    check_pictures();
+    return 0;
+}
+
+int check_finding_count(void)
+{
+    return finding_count;
 }
 
 void check_unload(void)
 {
+    check_index_free();
+    script_exits_free();
+    suggest_forget();
     trace_end();
     free_world();
     pool_free();
     free(findings);
     findings = nullptr;
     finding_count = finding_cap = 0;
+    findings_sorted = 0;
 }
 
 void check_report(int line, int column, char severity, const char *format, ...)
@@ -109,9 +133,27 @@ static bool before(const Finding &a, const Finding &b)
     return a.order < b.order;
 }
 
+static void sort_findings(void)
+{
+    if (findings_sorted == finding_count) return;
+    std::stable_sort(findings, findings + finding_count, before);
+    findings_sorted = finding_count;
+}
+
+int check_finding(int i, int *line, int *column, char *severity, const char **text)
+{
+    sort_findings();
+    if (i < 0 || i >= finding_count) return -1;
+    *line = findings[i].line;
+    *column = findings[i].column;
+    *severity = findings[i].severity;
+    *text = findings[i].text;
+    return 0;
+}
+
 int check_print(void)
 {
-    std::stable_sort(findings, findings + finding_count, before);
+    sort_findings();
     int status = CHECK_CLEAN;
     for (int i = 0; i < finding_count; i++) {
         const Finding *f = &findings[i];

@@ -7,6 +7,7 @@
 #include "console.h"
 #include "internal.h"
 
+#include "base/invariant.h"
 #include "world/world.h"
 
 #include <cstdio>
@@ -64,6 +65,8 @@ int expand_vars(const char *source, char *dest)
    a line below a top-anchored pane. */
 static int output_line(const PaneRect &r, const char *t, int len, int s)
 {
+    /* The wrap never gives a line wider than what is left of the pane. */
+    INVARIANT(len >= 0 && s >= 0 && (len == 0 || s + FONT_WIDTH * len <= r.x2 - r.x1));
     if (measuring) {
         measured_lines++;
         return s + FONT_WIDTH * len;

@@ -6,11 +6,42 @@
 #ifndef KQM_PLATFORM_H
 #define KQM_PLATFORM_H
 
-/* Key codes delivered besides ordinary characters. */
+/* Key codes: the one table of them.  Characters come as their code page 437 byte;
+   keys without text have the codes a PC keyboard gives them (256 + scan code),
+   and the program's own keys (undo, transcript) come after those.  The browser
+   page's codes are read from these lines when it is built, so each stays in the
+   form KEY_NAME = number, one to a line. */
 enum {
-    KEY_BACKSPACE = 8, KEY_ENTER = 13, KEY_ESCAPE = 27,
-    KEY_UP = 328, KEY_PAGE_UP = 329, KEY_DOWN = 336, KEY_PAGE_DOWN = 337,
-    KEY_SCREENSHOT = 370, KEY_F12 = 390, KEY_UNDO = 400, KEY_TRANSCRIPT = 401
+    KEY_BACKSPACE = 8,
+    KEY_TAB = 9,
+    KEY_ENTER = 13,
+    KEY_ESCAPE = 27,
+    KEY_DEL = 127,
+    KEY_F1 = 315,
+    KEY_F2 = 316,
+    KEY_F3 = 317,
+    KEY_F4 = 318,
+    KEY_F5 = 319,
+    KEY_F6 = 320,
+    KEY_F7 = 321,
+    KEY_F8 = 322,
+    KEY_F9 = 323,
+    KEY_F10 = 324,
+    KEY_HOME = 327,
+    KEY_UP = 328,
+    KEY_PAGE_UP = 329,
+    KEY_LEFT = 331,
+    KEY_RIGHT = 333,
+    KEY_END = 335,
+    KEY_DOWN = 336,
+    KEY_PAGE_DOWN = 337,
+    KEY_INSERT = 338,
+    KEY_DELETE = 339,
+    KEY_SCREENSHOT = 370,
+    KEY_F11 = 389,
+    KEY_F12 = 390,
+    KEY_UNDO = 400,
+    KEY_TRANSCRIPT = 401
 };
 
 int plat_open(const char *title);       /* shows the screen; a null or empty title keeps the default */

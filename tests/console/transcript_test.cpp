@@ -82,7 +82,7 @@ TEST_F(TranscriptTest, LinesNotDrawnAreNotShown)
         write_to(PANE_NAME, OUT_CLEAR, "one\\two\\three\\four\\five");
         write_to(PANE_PICTURE, OUT_CLEAR, "never a transcript line");
     });
-    // The name box has room for four lines.
+    // The location-name box has room for four lines.
     EXPECT_EQ(got, (Lines{"1#", "1|one", "1|two", "1|three", "1|four"}));
 }
 
