@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/testplay/testplay.h"
 #include "play/play.h"
+#include "textstream/textstream.h"
 #include "world/world.h"
 
 #include <csetjmp>
@@ -121,6 +122,9 @@ void test_run(const TestFile *t, const TestOptions *options, TestResult *r)
     testplay_when_empty(give_keys);
     if (setjmp(ended) == 0) game_loop();
     finish_step(1);
+    /* The line left open where play stopped is no part of the next test. */
+    stream_flush();
+    testplay_reset();
     if (r->stopped.empty() && step_at + 1 < t->steps.size())
         stop("the game ended before this command");
     if (!r->stopped.empty()) r->failures++;

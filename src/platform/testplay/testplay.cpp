@@ -1,9 +1,10 @@
 /*
-** The test driver's backend: a key queue filled on demand, the text stream kept
-** as transcript lines, virtual time, no screen.
+** The test driver's backend and the sink of its text stream: a key queue filled
+** on demand, the stream kept as pane log lines, virtual time, no screen.
 */
 #include "testplay.h"
 #include "platform/platform.h"
+#include "textstream/sink.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -53,9 +54,7 @@ static int next_key(void)
 
 int plat_open(const char *) { return 0; }
 void plat_close(void) {}
-void plat_present(void) {}
 int plat_read_key(void) { return next_key(); }
-int plat_key_waiting(void) { return 0; }
 long long plat_clock_ms(void) { return virtual_ms; }
 
 void plat_sleep_ms(int ms)
@@ -69,16 +68,12 @@ int plat_wait_key_ms(int ms)
     return 0;
 }
 
-void plat_title_note(const char *, int) {}
-int plat_message_box(const char *, const char *) { return 0; }
 int plat_wait_char(void) { return '\n'; }
-int plat_wants_transcript(void) { return 0; }
-int plat_file_written(const char *) { return 0; }
-void plat_poll(void) {}
-int plat_exit_status(int status) { return status; }
 
-void plat_text_line(int pane, const char *text, int len)
+/* The text stream's sink: the lines kept for the driver. */
+void sink_line(int pane, const char *text, int len, int cursor)
 {
+    if (cursor && len > 0) len--;
     shown += static_cast<char>('0' + pane);
     shown += '|';
     shown.append(text, static_cast<size_t>(len));
@@ -86,20 +81,23 @@ void plat_text_line(int pane, const char *text, int len)
     if (pane == 3) open_line.clear();
 }
 
-void plat_text_cleared(int pane)
+void sink_cleared(int pane)
 {
+    if (pane == 0) return;
     shown += static_cast<char>('0' + pane);
     shown += "#\n";
 }
 
-void plat_text_pending(const char *text, int len, int)
+void sink_pending(const char *text, int len, int)
 {
     open_line.assign(text, static_cast<size_t>(len));
 }
 
-void plat_text_picture(const char *path)
+void sink_picture(const char *path)
 {
     shown += path ? "0|" : "0#";
     if (path) shown += path;
     shown += '\n';
 }
+
+void sink_settle(void) {}
