@@ -72,6 +72,9 @@ int take_screenshot(void);
 /* The player's pictures switch, turned by F12 in the line editor: while it is 0,
    the picture pane shows no pictures. */
 extern int pictures_enabled;
+/* Called when F12 turns the pictures back on, so that the pane shows its picture
+   at once rather than at the next change; the game sets it, null draws nothing. */
+extern void (*pictures_back_on)(void);
 
 /* The transcript file, NAME-transcript.txt: the transcript key starts and stops it.
    record_toggle returns 1 when it started, 0 when it stopped, -1 when the file
