@@ -1,6 +1,6 @@
 // Scrollback: Page Up and Page Down show earlier dialogue lines while a prompt
 // waits, any other key puts the live pane back pixel for pixel and then acts, and
-// the view reaches neither the transcript nor the pane writer's state.  F1's list
+// the view reaches neither the pane log nor the pane writer's state.  F1's list
 // of keys stands over the pane in the same way.
 #include "fixture.h"
 
@@ -58,7 +58,7 @@ TEST_F(ScrollbackTest, AnyOtherKeyRestoresTheLivePaneAndThenActs)
     pane_write("Half a line");             // a bottom line still open to in-place writes
     const std::vector<uint32_t> live = screen_copy();
     const int pane = current_pane, mode = output_mode, cursor = line_cursor;
-    std::vector<std::string> got = transcript_of([] {
+    std::vector<std::string> got = pane_log_of([] {
         headless_set_keys("{PgUp}{PgUp}{PgDn}x");
         pause_for(0);
     });
@@ -77,7 +77,7 @@ TEST_F(ScrollbackTest, F1ListsTheKeysUntilTheNextKey)
 {
     write_lines(0, 30);
     const std::vector<uint32_t> live = screen_copy();
-    std::vector<std::string> got = transcript_of([] { browse("{PgUp}{315}"); });
+    std::vector<std::string> got = pane_log_of([] { browse("{PgUp}{315}"); });
     EXPECT_EQ(pane_line(PANE_DIALOGUE, 0).rfind("Keys", 0), 0u) << pane_line(PANE_DIALOGUE, 0);
     bool undo_listed = false;
     for (int row = 0; row < 19; row++)

@@ -26,7 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 
-enum { POLL_PRESENT_MS = 10, POLL_EVENTS_MS = 10, TITLE_BYTES = 400, NOTE_BYTES = 128 };
+enum { POLL_EVENTS_MS = 10, TITLE_BYTES = 400, NOTE_BYTES = 128 };
 /* The strip a brief note is drawn in, over the top of the picture pane. */
 enum { NOTE_X1 = 1, NOTE_Y1 = 1, NOTE_X2 = 383, NOTE_Y2 = 21, NOTE_INSET = 6 };
 static const GfxColor NOTE_BACKGROUND = 0x202020, NOTE_TEXT = 0xF0F0F0, NOTE_EDGE = 0x909090;
@@ -40,7 +40,6 @@ static int shown_state = SHOWN_NOTHING;   /* SHOWN_SCREEN: the copy in shown[] *
 static char shown_note[NOTE_BYTES];       /* the brief note drawn over the picture pane */
 static uint32_t framed[SCREEN_WIDTH * SCREEN_HEIGHT];   /* shown[] with that note */
 static int must_present = 0;            /* the desktop needs the picture again */
-static long long last_poll_present = 0;
 static long long last_poll_events = 0;
 
 static void end_program(void)
@@ -274,8 +273,6 @@ void plat_close(void)
     SDL_Quit();
 }
 
-void plat_present(void) { present(1); }
-
 int plat_read_key(void)
 {
     if (!window) end_program();         /* no window, so no key can ever come */
@@ -285,18 +282,6 @@ int plat_read_key(void)
         present(0);
         wait_event(-1);
     }
-}
-
-int plat_key_waiting(void)
-{
-    pump_events();
-    /* Callers may ask in a tight loop: look at the screen only every few ms. */
-    long long now = plat_clock_ms();
-    if (must_present || now - last_poll_present >= POLL_PRESENT_MS) {
-        last_poll_present = now;
-        present(0);
-    }
-    return key_queue_count() > 0;
 }
 
 long long plat_clock_ms(void) { return static_cast<long long>(SDL_GetTicks64()); }
@@ -327,13 +312,7 @@ int plat_wait_key_ms(int ms)
     return wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 1);
 }
 
-int plat_message_box(const char *, const char *) { return 0; }
-
 int plat_wait_char(void) { return getchar(); }
-
-int plat_wants_transcript(void) { return 0; }
-
-int plat_file_written(const char *) { return 0; }
 
 void plat_poll(void)
 {
@@ -343,12 +322,13 @@ void plat_poll(void)
     pump_events();
 }
 
-int plat_exit_status(int status) { return status; }
-
-void plat_text_line(int, const char *, int) {}
-
-void plat_text_cleared(int) {}
-
-void plat_text_pending(const char *, int, int) {}
-
-void plat_text_picture(const char *) {}
+/* The start-up and compiler messages go to standard output; when they could not
+   all be written there, the run has lost its report and says so. */
+int plat_exit_status(int status)
+{
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "kqm: messages could not be written to standard output\n");
+        return 1;
+    }
+    return status;
+}
