@@ -62,6 +62,10 @@ enum { ANSWER_UNDO = 2 };
 int ask_yes_no_or_undo(const char *question, int undo_allowed);
 int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed);
 void pause_for(int thousandths);
+/* What the key being read is for, set by every prompt before it reads one, so that
+   a backend playing from a script can tell a command line from a question. */
+enum { KEY_FOR_COMMAND = 1, KEY_FOR_YES_NO = 2, KEY_FOR_CHOICE = 3, KEY_FOR_PAUSE = 4 };
+extern int key_wanted;
 void history_reset(void);
 void history_store(const char *line);
 int history_older(char *buffer);
@@ -72,6 +76,9 @@ int take_screenshot(void);
 /* The player's pictures switch, turned by F12 in the line editor: while it is 0,
    the picture pane shows no pictures. */
 extern int pictures_enabled;
+/* Called when F12 turns the pictures back on, so that the pane shows its picture
+   at once rather than at the next change; the game sets it, null draws nothing. */
+extern void (*pictures_back_on)(void);
 
 /* The picture pane's share of the text stream, its work counted in drawn_units:
    a picture was shown (its path), or the pane was cleared (null). */
