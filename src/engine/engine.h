@@ -40,6 +40,14 @@ enum {
     CMD_CONFIRM_QUIT = 5
 };
 
+/* For tools that steer or watch a walk, such as the explorer; both are null in the
+   game.  random_decider settles each random test in place of the pseudo-random
+   generator: it gets the line and the slot of the test and returns 1 when the
+   test holds.  line_ran hears of every action line that runs: the list (0 the events,
+   1 the actions) and the line's index in it. */
+extern int (*random_decider)(const ScriptLine *line, int slot);
+extern void (*line_ran)(int actions, int index);
+
 int eval_conditions(const ScriptLine *line, int verb, int noun, int noun2, int noun3, int mode);
 int exec_actions(const ScriptLine *line);
 int redirect_exits(int from, int to);
