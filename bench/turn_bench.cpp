@@ -8,7 +8,7 @@
 #include "compiler/compiler.h"
 #include "console/console.h"
 #include "engine/engine.h"
-#include "play/display.h"
+#include "display/display.h"
 #include "play/play.h"
 #include "world/world.h"
 
@@ -82,7 +82,6 @@ void open_once()
     if (!pool) pool_alloc();
     if (!opened) {
         open_screen();
-        transcript_on = 0;      /* the headless screen would print every line drawn */
         opened = 1;
     }
 }

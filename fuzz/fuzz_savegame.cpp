@@ -7,7 +7,7 @@
 #include "scratch.h"
 
 #include "console/console.h"
-#include "play/display.h"
+#include "display/display.h"
 #include "play/play.h"
 #include "platform/headless/headless.h"
 #include "world/world.h"

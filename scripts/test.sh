@@ -21,6 +21,16 @@ run_suite() {   # build folder, then extra CMake arguments
 }
 
 run_suite build
+
+# The VS Code extension as the one file an author installs, build-editors/kqm-adventure.vsix,
+# made with the packaging tool pinned by editors/vscode's lockfile.
+if npm ci --prefix editors/vscode --no-audit --no-fund --loglevel=error; then
+  mkdir -p build-editors
+  (cd editors/vscode && npx vsce package --no-dependencies --allow-missing-repository \
+     --skip-license --out ../../build-editors/kqm-adventure.vsix </dev/null >/dev/null)
+else
+  echo "npm ci failed: the VS Code extension is not packaged"
+fi
 run_suite build-asan -DKQM_SANITIZE=ON -DKQM_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 for extra in scripts/test-web.sh scripts/test-windows.sh scripts/fuzz-smoke.sh; do
   if [ -f "$extra" ]; then bash "$extra"; fi

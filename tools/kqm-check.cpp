@@ -24,17 +24,10 @@ int main(int argc, char **argv)
         return 2;
     }
     char path[PATH_SIZE];
-    if (check_load(argv[1], path, sizeof path) < 0) {
+    if (check_run(argv[1], path, sizeof path) < 0) {
         printf("%s:1:1: error: cannot open the source\n", path);
         return CHECK_ERRORS;
     }
-    check_compiler_messages();
-    check_lines();
-    check_scripts();
-    check_places();
-    check_vocabulary();
-    check_texts();
-    check_pictures();
     int status = check_print();
     check_unload();
     return status;

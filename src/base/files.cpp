@@ -19,6 +19,7 @@
 ** spent waiting on it in all, as a read error.
 */
 #include "files.h"
+#include "overlay.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -465,6 +466,7 @@ int open_regular_descriptor(const char *path)
 FILE *open_regular(const char *path, const char *mode)
 {
     if (!path || !mode || mode[0] != 'r' || strchr(mode, '+')) return nullptr;
+    if (overlay_holds(path)) return overlay_open(path);
 #ifdef _WIN32
     /* Text mode is the stream's to choose. */
     struct _stat64 before, after;

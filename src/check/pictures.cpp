@@ -10,7 +10,9 @@
 #include "gfx/gfx.h"
 #include "pictures/png.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 enum { PATH_LIMIT = 127 };              /* the longest picture path the game opens */
 
@@ -80,23 +82,35 @@ static void check_picture(int line, int column, const char *name)
 
 void check_pictures(void)
 {
-    for (int i = 0; i < compile_trace.field_count; i++) {
-        const TraceField *f = &compile_trace.fields[i];
-        if (f->kind != FIELD_PICTURE) continue;
-        char section = compile_trace.lines[f->line].section;
-        /* Only the header that gave the record its picture last counts. */
-        int later = 0;
-        for (int j = i + 1; j < compile_trace.field_count && !later; j++) {
-            const TraceField *g = &compile_trace.fields[j];
-            later = g->kind == FIELD_PICTURE && g->number == f->number && g->length > 0
-                    && compile_trace.lines[g->line].section == section;
+    /* Only the header that gave the record its picture last counts: a backward
+       pass marks each field that a later non-empty one of its record overrides. */
+    int n = compile_trace.field_count;
+    unsigned char *overridden = static_cast<unsigned char *>(calloc(static_cast<size_t>(n ? n : 1), 1));
+    unsigned char *given[2] = {static_cast<unsigned char *>(calloc(65536, 1)),
+                               static_cast<unsigned char *>(calloc(65536, 1))};
+    if (overridden && given[0] && given[1]) {
+        for (int i = n - 1; i >= 0; i--) {
+            const TraceField *f = &compile_trace.fields[i];
+            if (f->kind != FIELD_PICTURE) continue;
+            char section = compile_trace.lines[f->line].section;
+            if (section != 'l' && section != 'i') continue;
+            unsigned char *mark = &given[section == 'l'][static_cast<uint16_t>(f->number)];
+            overridden[i] = *mark;
+            if (f->length > 0) *mark = 1;
         }
-        if (later) continue;
-        const char *name = nullptr;
-        if (section == 'l' && location_defined(f->number))
-            name = text_of(world.locations[f->number].picture);
-        else if (section == 'i' && show_defined(f->number))
-            name = text_of(world.shows[f->number].picture);
-        if (name && f->length > 0) check_picture(f->line, f->column, name);
+        for (int i = 0; i < n; i++) {
+            const TraceField *f = &compile_trace.fields[i];
+            if (f->kind != FIELD_PICTURE || overridden[i]) continue;
+            char section = compile_trace.lines[f->line].section;
+            const char *name = nullptr;
+            if (section == 'l' && location_defined(f->number))
+                name = text_of(world.locations[f->number].picture);
+            else if (section == 'i' && show_defined(f->number))
+                name = text_of(world.shows[f->number].picture);
+            if (name && f->length > 0) check_picture(f->line, f->column, name);
+        }
     }
+    free(overridden);
+    free(given[0]);
+    free(given[1]);
 }

@@ -103,26 +103,12 @@ static void word_text(const TraceWord *w, char *out, size_t size)
     out[n] = '\0';
 }
 
-/* The first entry of a word table that the word matches, -1 for none. */
-static int entry_of(const WordRec *words, int count, const char *word)
-{
-    for (int i = 0; i < count; i++)
-        if (compare_nocase_n(words[i].name, word, 8) == 0) return i;
-    return -1;
-}
-
 /* "FILE:LINE" of a vocabulary entry's declaration, for naming it in a finding. */
 static void declared_at(char section, int entry, char *out, size_t size)
 {
-    snprintf(out, size, "a later line");
-    for (int i = 0; i < compile_trace.field_count; i++) {
-        const TraceField *f = &compile_trace.fields[i];
-        char kind = section == 'f' ? FIELD_VAR : FIELD_WORD;
-        if (f->kind != kind || f->index != entry || compile_trace.lines[f->line].section != section)
-            continue;
-        snprintf(out, size, "%s:%d", file_of_line(f->line), compile_trace.lines[f->line].number);
-        return;
-    }
+    const TraceField *f = declaration_field(section, entry);
+    if (f) snprintf(out, size, "%s:%d", file_of_line(f->line), compile_trace.lines[f->line].number);
+    else snprintf(out, size, "a later line");
 }
 
 /* An operand name that the compiler did not know at this line: declared later, or
@@ -133,23 +119,21 @@ static void unknown_operand(const TraceWord *w, const char *word, int condition)
     const char *kind = nullptr;
     int entry = -1;
     char section = 0;
-    Suggestion s;
-    suggest_start(&s, word);
+    int set = SUGGEST_VARIABLES;
     if (strchr("=<>+-92", w->letter)) {
         kind = "variable";
         section = 'f';
-        entry = entry_of(world.vars.rows, world.vars.count, word);
-        suggest_table(&s, world.vars.rows, world.vars.count);
+        entry = word_entry(&world.vars, word);
     } else if (condition && w->letter == COND_VERB) {
         kind = "verb";
         section = 'v';
-        entry = entry_of(world.verbs.rows, world.verbs.count, word);
-        suggest_table(&s, world.verbs.rows, world.verbs.count);
+        entry = word_entry(&world.verbs, word);
+        set = SUGGEST_VERBS;
     } else if (condition && strchr("n23y", w->letter)) {
         kind = "noun";
         section = 'n';
-        entry = entry_of(world.nouns.rows, world.nouns.count, word);
-        suggest_table(&s, world.nouns.rows, world.nouns.count);
+        entry = word_entry(&world.nouns, word);
+        set = SUGGEST_NOUNS;
     }
     if (!kind) {
         check_report(w->line, w->column, SEV_WARNING,
@@ -163,7 +147,7 @@ static void unknown_operand(const TraceWord *w, const char *word, int condition)
                      kind, word, where);
         return;
     }
-    const char *hint = suggest_result(&s);
+    const char *hint = suggest_from(set, word);
     if (hint)
         check_report(w->line, w->column, SEV_WARNING, "unknown %s '%s'; did you mean '%s'?", kind,
                      word, hint);
@@ -187,9 +171,8 @@ static void unknown_word(const TraceWord *w, const char *word, int condition)
                      word, condition ? "an action" : "a condition", where);
         return;
     }
-    if (entry_of(world.verbs.rows, world.verbs.count, word) >= 0
-        || entry_of(world.nouns.rows, world.nouns.count, word) >= 0) {
-        int verb = entry_of(world.verbs.rows, world.verbs.count, word) >= 0;
+    if (word_entry(&world.verbs, word) >= 0 || word_entry(&world.nouns, word) >= 0) {
+        int verb = word_entry(&world.verbs, word) >= 0;
         if (condition)
             check_report(w->line, w->column, SEV_WARNING,
                          "%s '%s' stands where nothing takes it; write '%s %s'",
@@ -199,7 +182,7 @@ static void unknown_word(const TraceWord *w, const char *word, int condition)
                          "%s '%s' means nothing in an action line", verb ? "verb" : "noun", word);
         return;
     }
-    int var = entry_of(world.vars.rows, world.vars.count, word);
+    int var = word_entry(&world.vars, word);
     if (var > 0) {
         char at[300];
         declared_at('f', var, at, sizeof at);
@@ -208,11 +191,7 @@ static void unknown_word(const TraceWord *w, const char *word, int condition)
                      word, at);
         return;
     }
-    Suggestion s;
-    suggest_start(&s, word);
-    suggest_keywords(&s, condition);
-    suggest_table(&s, world.vars.rows, world.vars.count);
-    const char *hint = suggest_result(&s);
+    const char *hint = suggest_from(condition ? SUGGEST_CONDITION_WORDS : SUGGEST_ACTION_WORDS, word);
     if (hint)
         check_report(w->line, w->column, SEV_WARNING, "unknown word '%s' in %s; did you mean '%s'?",
                      word, where, hint);

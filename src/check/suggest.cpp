@@ -9,6 +9,8 @@
 #include "compiler/compiler.h"
 #include "world/world.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 enum { SIGNIFICANT = 8, LONGEST = 16 };
@@ -53,7 +55,10 @@ void suggest_consider(Suggestion *s, const char *candidate, size_t length)
     size_t n = length < static_cast<size_t>(SIGNIFICANT) ? length : static_cast<size_t>(SIGNIFICANT);
     memcpy(c, candidate, n);
     c[n] = '\0';
-    if (!c[0] || compare_nocase(c, "^foobar^") == 0) return;
+    if (!c[0]) return;
+    /* No word is closer than the difference of the lengths. */
+    int gap = static_cast<int>(strnlen(s->word, SIGNIFICANT)) - static_cast<int>(n);
+    if (gap >= s->distance || -gap >= s->distance || compare_nocase(c, "^foobar^") == 0) return;
     int d = distance(s->word, c, SIGNIFICANT);
     if (d > 0 && d < s->distance) {
         s->distance = d;
@@ -95,4 +100,90 @@ const char *suggest_header(const char *line)
 const char *suggest_result(const Suggestion *s)
 {
     return s->best[0] ? s->best : nullptr;
+}
+
+/* Remembered answers: open addressing over the word's folded significant
+   characters and the set. */
+struct Remembered {
+    uint64_t key;
+    int set;                            /* -1: an empty slot */
+    char best[SIGNIFICANT + 1];
+};
+
+static Remembered *remembered;
+static uint32_t remembered_cap, remembered_used;
+
+static uint64_t folded(const char *word)
+{
+    uint64_t key = 0;
+    for (int i = 0; i < SIGNIFICANT && word[i]; i++)
+        key |= static_cast<uint64_t>(static_cast<unsigned char>(lower(word[i]))) << (8 * i);
+    return key;
+}
+
+static Remembered *slot_for(uint64_t key, int set)
+{
+    uint32_t s = static_cast<uint32_t>(((key ^ static_cast<uint64_t>(set)) * 0x9E3779B97F4A7C15ull) >> 32)
+                 & (remembered_cap - 1);
+    while (remembered[s].set >= 0 && (remembered[s].key != key || remembered[s].set != set))
+        s = (s + 1) & (remembered_cap - 1);
+    return &remembered[s];
+}
+
+/* Room for one more answer; 0, or -1 without memory. */
+static int remember_room(void)
+{
+    if (remembered && (remembered_used + 1) * 2 <= remembered_cap) return 0;
+    uint32_t cap = remembered_cap ? remembered_cap * 2 : 256;
+    Remembered *old = remembered;
+    uint32_t old_cap = remembered_cap;
+    remembered = static_cast<Remembered *>(malloc(sizeof(Remembered) * cap));
+    if (!remembered) {
+        remembered = old;
+        return -1;
+    }
+    remembered_cap = cap;
+    for (uint32_t i = 0; i < cap; i++) remembered[i].set = -1;
+    for (uint32_t i = 0; i < old_cap; i++)
+        if (old[i].set >= 0) *slot_for(old[i].key, old[i].set) = old[i];
+    free(old);
+    return 0;
+}
+
+const char *suggest_from(int set, const char *word)
+{
+    uint64_t key = folded(word);
+    if (remembered) {
+        Remembered *r = slot_for(key, set);
+        if (r->set >= 0) return r->best[0] ? r->best : nullptr;
+    }
+    Suggestion s;
+    suggest_start(&s, word);
+    switch (set) {
+    case SUGGEST_VARIABLES: suggest_table(&s, world.vars.rows, world.vars.count); break;
+    case SUGGEST_VERBS: suggest_table(&s, world.verbs.rows, world.verbs.count); break;
+    case SUGGEST_NOUNS: suggest_table(&s, world.nouns.rows, world.nouns.count); break;
+    default:
+        suggest_keywords(&s, set == SUGGEST_CONDITION_WORDS);
+        suggest_table(&s, world.vars.rows, world.vars.count);
+        break;
+    }
+    if (remember_room() < 0) {
+        static char best[SIGNIFICANT + 1];
+        memcpy(best, s.best, sizeof best);
+        return best[0] ? best : nullptr;
+    }
+    Remembered *r = slot_for(key, set);
+    r->key = key;
+    r->set = set;
+    memcpy(r->best, s.best, sizeof r->best);
+    remembered_used++;
+    return r->best[0] ? r->best : nullptr;
+}
+
+void suggest_forget(void)
+{
+    free(remembered);
+    remembered = nullptr;
+    remembered_cap = remembered_used = 0;
 }

@@ -13,6 +13,7 @@
 #include "console/console.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 enum { DESCRIPTION_LINES = 20, NAME_LINES_WITH_STATUS = 2, WIDEST_VALUE = -32768 };
@@ -82,22 +83,30 @@ static void look_for_utf8(int line, const TraceLine *l, Utf8Sign *sign, int from
 void check_lines(void)
 {
     const CompileTrace *t = &compile_trace;
+    /* One pass over the lines, each file's signs of UTF-8 kept apart. */
+    Utf8Sign *signs = static_cast<Utf8Sign *>(malloc(sizeof(Utf8Sign) * static_cast<size_t>(t->file_count + 1)));
+    unsigned char *seen = static_cast<unsigned char *>(calloc(static_cast<size_t>(t->file_count + 1), 1));
+    if (!signs || !seen) {
+        free(signs);
+        free(seen);
+        return;
+    }
+    for (int f = 0; f < t->file_count; f++) signs[f] = Utf8Sign{-1, 1, 0, 0, 0};
+    for (int i = 0; i < t->line_count; i++) {
+        const TraceLine *l = &t->lines[i];
+        if (l->file < 0 || l->file >= t->file_count) continue;
+        const char *raw = trace_text(l->raw);
+        int mark = !seen[l->file] && memcmp(raw, "\xEF\xBB\xBF", 3) == 0;
+        if (mark)
+            check_report(i, 1, SEV_WARNING,
+                         "the file starts with a UTF-8 byte order mark: the compiler reads it as "
+                         "part of the first line; save the file without it");
+        seen[l->file] = 1;
+        if (l->handed >= 0) control_bytes(i, l);
+        if (l->charset != 'u') look_for_utf8(i, l, &signs[l->file], mark ? 3 : 0);
+    }
     for (int f = 0; f < t->file_count; f++) {
-        Utf8Sign sign = {-1, 1, 0, 0, 0};
-        int first = 1;
-        for (int i = 0; i < t->line_count; i++) {
-            const TraceLine *l = &t->lines[i];
-            if (l->file != f) continue;
-            const char *raw = trace_text(l->raw);
-            int mark = first && memcmp(raw, "\xEF\xBB\xBF", 3) == 0;
-            if (mark)
-                check_report(i, 1, SEV_WARNING,
-                             "the file starts with a UTF-8 byte order mark: the compiler reads it as "
-                             "part of the first line; save the file without it");
-            first = 0;
-            if (l->handed >= 0) control_bytes(i, l);
-            if (l->charset != 'u') look_for_utf8(i, l, &sign, mark ? 3 : 0);
-        }
+        const Utf8Sign &sign = signs[f];
         if (sign.sequences > 0 && sign.stray_bytes == 0) {
             char shown[5];
             utf8_of(sign.first_character, shown);
@@ -106,6 +115,8 @@ void check_lines(void)
                          "[System]: its characters will show as pairs of wrong ones", shown);
         }
     }
+    free(signs);
+    free(seen);
     for (int i = 0; i < t->char_count; i++) {
         const TraceChar *c = &t->chars[i];
         if (c->character & 0x80000000UL) {

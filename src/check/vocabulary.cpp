@@ -7,7 +7,9 @@
 #include "check/check.h"
 #include "check/suggest.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 /* The built-in commands' verb numbers: the ten directions, inventory, look,
@@ -17,27 +19,6 @@ static int built_in_verb(int n)
     return (n >= 1 && n <= 18) || (n >= 21 && n <= 23);
 }
 
-static const TraceField *word_field(char section, int entry)
-{
-    char kind = section == 'f' ? FIELD_VAR : FIELD_WORD;
-    for (int i = 0; i < compile_trace.field_count; i++) {
-        const TraceField *f = &compile_trace.fields[i];
-        if (f->kind == kind && f->index == entry && compile_trace.lines[f->line].section == section)
-            return f;
-    }
-    return nullptr;
-}
-
-static const TraceField *record_field(char section, int n)
-{
-    for (int i = compile_trace.field_count - 1; i >= 0; i--) {
-        const TraceField *f = &compile_trace.fields[i];
-        if (f->kind == FIELD_RECORD && f->number == n && compile_trace.lines[f->line].section == section)
-            return f;
-    }
-    return nullptr;
-}
-
 static void word_of(const WordRec *w, char out[9])
 {
     size_t n = strnlen(w->name, 8);
@@ -45,70 +26,55 @@ static void word_of(const WordRec *w, char out[9])
     out[n] = '\0';
 }
 
+static WordTable *table_of(char section)
+{
+    return section == 'v' ? &world.verbs : section == 'n' ? &world.nouns : &world.vars;
+}
+
+/* Each entry whose word an earlier entry already has with another number (any
+   earlier entry, for variables): the lookups find the earlier one. */
 static void check_twice(char section, const WordRec *words, int count, const char *kind)
 {
+    WordTable *table = table_of(section);
     for (int i = 1; i < count; i++) {
         char name[9];
         word_of(&words[i], name);
-        if (!name[0] || (section == 'f' && i == 0)) continue;
-        for (int j = section == 'f' ? 1 : 0; j < i; j++) {
-            if (compare_nocase_n(words[j].name, words[i].name, 8) != 0) continue;
-            if (section != 'f' && words[j].value == words[i].value) break;
-            const TraceField *here = word_field(section, i);
-            const TraceField *first = word_field(section, j);
-            if (!here) break;
-            char where[300] = "an earlier line";
-            if (first)
-                snprintf(where, sizeof where, "%s:%d", file_of_line(first->line),
-                         compile_trace.lines[first->line].number);
-            if (section == 'f')
-                check_report(here->line, here->column, SEV_WARNING,
-                             "variable '%s' is declared again (first at %s); this one is never found",
-                             name, where);
-            else
-                check_report(here->line, here->column, SEV_WARNING,
-                             "'%s' is %s %d at %s; as %s %d here it is never found", name, kind,
-                             words[j].value, where, kind, words[i].value);
-            break;
+        if (!name[0]) continue;
+        int j = word_entry(table, name);
+        if (section == 'f' && j == 0) {
+            /* The placeholder entry 0 is no declaration: the first after it counts. */
+            for (j = 1; j < i && compare_nocase_n(words[j].name, words[i].name, 8) != 0; j++) {}
         }
+        if (j < 0 || j >= i) continue;
+        if (section != 'f' && words[j].value == words[i].value) continue;
+        const TraceField *here = declaration_field(section, i);
+        const TraceField *first = declaration_field(section, j);
+        if (!here) continue;
+        char where[300] = "an earlier line";
+        if (first)
+            snprintf(where, sizeof where, "%s:%d", file_of_line(first->line),
+                     compile_trace.lines[first->line].number);
+        if (section == 'f')
+            check_report(here->line, here->column, SEV_WARNING,
+                         "variable '%s' is declared again (first at %s); this one is never found",
+                         name, where);
+        else
+            check_report(here->line, here->column, SEV_WARNING,
+                         "'%s' is %s %d at %s; as %s %d here it is never found", name, kind,
+                         words[j].value, where, kind, words[i].value);
     }
 }
-
-/* Whether a slot of any script line with one of the letters has operand n. */
-static int used_by_scripts(int condition, const char *letters, int n)
-{
-    for (int list = 0; list < 2; list++) {
-        const ScriptLine *lines = list == 0 ? world.events.rows : world.actions.rows;
-        int count = list == 0 ? world.events.count : world.actions.count;
-        for (int i = 0; i < count; i++) {
-            if ((lines[i].kind != KIND_DO) != condition) continue;
-            for (int s = 0; s < SCRIPT_SLOTS; s++) {
-                int op = lines[i].op[s] < 0 ? -lines[i].op[s] : lines[i].op[s];
-                if (op == ' ' || !strchr(letters, op)) continue;
-                if (lines[i].arg1[s] == n) return 1;
-                if (!condition && op == ACT_SWAP && lines[i].arg2[s] == n) return 1;
-            }
-        }
-    }
-    return 0;
-}
-
 static void unused_words(char section, const WordRec *words, int count, const char *kind)
 {
+    /* Each number once, at its first entry. */
+    unsigned char *seen = static_cast<unsigned char *>(calloc(65536, 1));
+    if (!seen) return;
     for (int i = 0; i < count; i++) {
         int n = words[i].value;
-        int first = 1;
-        for (int j = 0; j < i; j++)
-            if (words[j].value == n) first = 0;
-        if (!first) continue;
-        int used;
-        if (section == 'v') {
-            used = built_in_verb(n) || used_by_scripts(1, "v", n);
-        } else {
-            used = used_by_scripts(1, "n23y", n);
-            for (int o = 1; o <= world.last_object && !used; o++)
-                if (object_defined(o) && world.objects[o].noun == n) used = 1;
-        }
+        unsigned char *mark = &seen[static_cast<uint16_t>(static_cast<int16_t>(n))];
+        if (*mark) continue;
+        *mark = 1;
+        int used = section == 'v' ? built_in_verb(n) || verb_tested(n) : noun_used(n);
         if (used) continue;
         const TraceField *f = record_field(section, n);
         char name[9];
@@ -118,12 +84,13 @@ static void unused_words(char section, const WordRec *words, int count, const ch
                          section == 'v' ? "no script tests it and it is no built-in command"
                                         : "no script tests it and no object is named by it");
     }
+    free(seen);
 }
 
 static void unused_messages(void)
 {
     for (int m = 1; m <= world.last_message; m++) {
-        if (!message_defined(m) || used_by_scripts(0, "m", m)) continue;
+        if (!message_defined(m) || message_shown(m)) continue;
         const TraceField *f = record_field('m', m);
         if (f) check_report(f->line, f->column, SEV_NOTE, "message %d is never shown by a script", m);
     }
@@ -133,7 +100,7 @@ static void unused_objects(void)
 {
     for (int o = 1; o <= world.last_object; o++) {
         if (!object_defined(o) || world.objects[o].initial_place != NOWHERE) continue;
-        if (used_by_scripts(0, "cgwps", o)) continue;
+        if (object_moved(o)) continue;
         const TraceField *f = record_field('o', o);
         if (f)
             check_report(f->line, f->column, SEV_NOTE,
@@ -155,24 +122,20 @@ static void object_nouns(void)
         memcpy(word, trace_text(l->handed) + f->column - 1, static_cast<size_t>(n));
         word[n] = '\0';
         if (!word[0] || (word[0] >= '0' && word[0] <= '9')) continue;
-        int later = -1;
-        for (int e = 0; e < world.nouns.count && later < 0; e++)
-            if (compare_nocase_n(world.nouns.rows[e].name, word, 8) == 0) later = e;
+        int later = word_entry(&world.nouns, word);
         if (later >= 0) {
-            const TraceField *decl = word_field('n', later);
+            const TraceField *decl = declaration_field('n', later);
             check_report(f->line, f->column, SEV_WARNING,
                          "noun '%s' is used before its declaration at %s:%d, so object %d has no noun",
                          word, decl ? file_of_line(decl->line) : "?",
                          decl ? compile_trace.lines[decl->line].number : 0, f->number);
             continue;
         }
-        Suggestion s;
-        suggest_start(&s, word);
-        suggest_table(&s, world.nouns.rows, world.nouns.count);
-        if (suggest_result(&s))
+        const char *hint = suggest_from(SUGGEST_NOUNS, word);
+        if (hint)
             check_report(f->line, f->column, SEV_WARNING,
                          "unknown noun '%s', so object %d has no noun; did you mean '%s'?", word,
-                         f->number, suggest_result(&s));
+                         f->number, hint);
         else
             check_report(f->line, f->column, SEV_WARNING, "unknown noun '%s', so object %d has no noun",
                          word, f->number);

@@ -1,8 +1,8 @@
 /*
 ** The text console: the play screen with its four framed panes and colours, the
 ** pane writer with variable expansion and word wrap, the keyboard prompts and the
-** line editor with its history, pauses, screenshots, the transcript of what was
-** drawn that the headless program prints, and the transcript file.
+** line editor with its history, pauses and screenshots.  What it draws in the
+** panes it also feeds to the text stream (textstream/textstream.h).
 */
 #ifndef KQM_CONSOLE_H
 #define KQM_CONSOLE_H
@@ -73,16 +73,8 @@ int take_screenshot(void);
    the picture pane shows no pictures. */
 extern int pictures_enabled;
 
-/* The transcript file, NAME-transcript.txt: the transcript key starts and stops it.
-   record_toggle returns 1 when it started, 0 when it stopped, -1 when the file
-   cannot be written. */
-int record_toggle(void);
-int record_path(char *path, int size);          /* 0, or -1 when it does not fit */
-
-/* The transcript: one line per event on standard output when switched on. */
-extern int transcript_on;
-void transcript_picture(const char *path);      /* 0|path */
-void transcript_picture_cleared(void);          /* 0# */
-void transcript_flush(void);                    /* emits the pending dialogue line */
+/* The picture pane's share of the text stream, its work counted in drawn_units:
+   a picture was shown (its path), or the pane was cleared (null). */
+void pane_picture(const char *path);
 
 #endif

@@ -18,6 +18,7 @@
 #include "internal.h"
 
 #include "platform/platform.h"
+#include "textstream/textstream.h"
 #include "world/world.h"
 
 #include <cctype>
@@ -137,7 +138,7 @@ int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
     memcpy(prompt, world.settings.prompt, sizeof world.settings.prompt);
     prompt[sizeof world.settings.prompt] = '\0';
 
-    transcript_editing(EDIT_LINE);
+    stream_editing(EDIT_LINE);
     show_question(prompt);
     char line[COMMAND_LINE + 1] = "";
     int length = 0;
@@ -145,9 +146,9 @@ int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
     char shown[16 + COMMAND_LINE + 2];
     for (;;) {
         compose(shown, prompt, line, 1);
-        transcript_editing(EDIT_CURSOR);
+        stream_editing(EDIT_CURSOR);
         int w = pane_write(shown);
-        transcript_editing(EDIT_LINE);
+        stream_editing(EDIT_LINE);
         int key = read_key_live();
         if (key < 0 || key == KEY_ENTER) break;
         if (key == KEY_SCREENSHOT) {
@@ -158,7 +159,7 @@ int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
             pictures_enabled = 1 - pictures_enabled;
             plat_title_note(pictures_enabled ? "Pictures on" : "Pictures off", NOTE_MS);
         } else if (key == KEY_TRANSCRIPT) {
-            record_toggle();
+            transcript_toggle();
         } else if (key == KEY_UNDO && undo_allowed >= 0) {
             /* The command being typed is dropped with the one taken back. */
             if ((result = undo_key(undo_allowed)) != 0) {
@@ -179,7 +180,7 @@ int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
     }
     compose(shown, prompt, line, 0);
     pane_write(shown);
-    transcript_editing(EDIT_NONE);
+    stream_editing(EDIT_NONE);
     if (result == 0) history_store(line);
     memcpy(buffer, line, static_cast<size_t>(length) + 1);
     return result;

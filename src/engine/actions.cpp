@@ -7,7 +7,7 @@
 #include "engine/engine.h"
 
 #include "console/console.h"
-#include "play/display.h"
+#include "display/display.h"
 
 static void set_place(int o, int place)
 {

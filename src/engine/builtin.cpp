@@ -6,7 +6,7 @@
 */
 #include "engine/engine.h"
 
-#include "play/display.h"
+#include "display/display.h"
 
 enum {
     VERB_INVENTORY = 11, VERB_LOOK = 12, VERB_EXAMINE = 13, VERB_GET = 14, VERB_DROP = 15,

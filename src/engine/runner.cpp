@@ -32,7 +32,7 @@
 #include "engine/engine.h"
 
 #include "console/console.h"
-#include "play/display.h"
+#include "display/display.h"
 
 enum { NO_LOOP = -1, POLL_STEPS = 256 };
 

@@ -13,45 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 
-int failing_allocation;
-
-void pictures_fail_allocation(int which)
-{
-    failing_allocation = which;
-}
-
-uint32_t get_u32_be(const unsigned char *p)
-{
-    return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
-
-const unsigned char *source_take(PngDecoder *d, size_t want, size_t *got)
-{
-    size_t left = d->at < d->size ? d->size - static_cast<size_t>(d->at) : 0;
-    const unsigned char *p = d->data + (d->size - left);
-    *got = want < left ? want : left;
-    if (*got < want) d->ended = 1;
-    d->at = d->size - left + *got;
-    return p;
-}
-
-void source_skip(PngDecoder *d, uint64_t n)
-{
-    d->at += n;
-}
-
-int same_type(const unsigned char *type, const char *name)
-{
-    for (int i = 0; i < 4; i++) {
-        int c = type[i];
-        if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-        int e = static_cast<unsigned char>(name[i]);
-        if (e >= 'a' && e <= 'z') e -= 'a' - 'A';
-        if (c != e) return 0;
-    }
-    return 1;
-}
-
 static int header_supported(const PictureHeader *h)
 {
     return h->width == PICTURE_WIDTH && h->height == PICTURE_HEIGHT &&
@@ -151,7 +112,7 @@ int png_begin(PngDecoder *d, const unsigned char *data, size_t size, GfxColor pa
 }
 
 /* The first PNG_BYTE_LIMIT bytes of a regular file, in memory; nullptr when there
-   is no such file or no memory for it. */
+   is no such file, it cannot be read or there is no memory for it. */
 static unsigned char *read_picture_file(const char *path, size_t *size)
 {
     FILE *f = open_regular(path, "rb");
@@ -166,6 +127,11 @@ static unsigned char *read_picture_file(const char *path, size_t *size)
         unsigned char *more = static_cast<unsigned char *>(realloc(bytes, room));
         if (!more) free(bytes);
         bytes = more;
+    }
+    /* A file that failed or blocked part-way is no picture, not half of one. */
+    if (bytes && ferror(f)) {
+        free(bytes);
+        bytes = nullptr;
     }
     fclose(f);
     return bytes;

@@ -1,14 +1,17 @@
 /*
 ** The picture pane: whether a new picture reference has to be drawn, the path of
 ** its file, drawing it through an off-screen surface that reaches the screen in
-** one copy, and clearing the pane when there is nothing to show.
+** one copy (or copying the one kept from an earlier showing), and clearing the
+** pane when there is nothing to show.
 */
 #include "pictures/pictures.h"
 
 #include "console/console.h"
+#include "pictures/cache.h"
 #include "pictures/decode.h"
 
 #include <cstdio>
+#include <cstring>
 
 enum { PATH_LIMIT = 127 };
 
@@ -22,22 +25,41 @@ void forget_picture(void)
     last_picture = 0;
 }
 
+/* The picture covers the pane's top and left frame lines, not its right and
+   bottom ones. */
+static void copy_to_pane(const GfxSurface *surface)
+{
+    if (gfx_screen()) gfx_copy(gfx_screen(), 0, 0, surface, 0, 0, PICTURE_WIDTH - 1, PICTURE_HEIGHT - 1);
+}
+
 int draw_picture_file(const char *path)
 {
     if (!pictures_enabled) return PNG_UNAVAILABLE;
+    GfxColor palette_before[256];
+    memcpy(palette_before, picture_palette, sizeof palette_before);
     PngDecoder d;
     int result = png_begin_file(&d, path, picture_palette);
-    if (result == PNG_DECODED) {
+    /* The test hook's failures must happen, so nothing is served from the cache
+       while it is on. */
+    const CachedDraw *kept = result == PNG_DECODED && failing_allocation == 0
+                             ? cached_picture(d.file_bytes, d.size, palette_before) : nullptr;
+    if (kept) {
+        set_text_colours(kept->colour_type == PNG_RGB);
+        copy_to_pane(kept->surface);
+        memcpy(picture_palette, kept->palette_after, sizeof picture_palette);
+    } else if (result == PNG_DECODED) {
         /* Every picture starts from a fresh colour table, with the pane colours in it. */
         set_text_colours(d.header.colour_type == PNG_RGB);
-        GfxSurface *surface = failing_allocation == FAIL_SURFACE ? nullptr
-                                                                   : gfx_create_surface(PICTURE_WIDTH, PICTURE_HEIGHT);
+        GfxSurface *surface = failing_allocation == FAIL_SURFACE ? nullptr : picture_surface();
         result = surface ? png_draw(&d, surface, 0, 0) : PNG_UNAVAILABLE;
-        /* The picture covers the pane's top and left frame lines, not its right and
-           bottom ones. */
-        if (result == PNG_DECODED && gfx_screen())
-            gfx_copy(gfx_screen(), 0, 0, surface, 0, 0, PICTURE_WIDTH - 1, PICTURE_HEIGHT - 1);
-        gfx_destroy_surface(surface);
+        if (result == PNG_DECODED) {
+            copy_to_pane(surface);
+            keep_picture(d.file_bytes, d.size, d.header.colour_type, palette_before, picture_palette,
+                         surface);
+            d.file_bytes = nullptr;         /* the cache keeps them now */
+        } else {
+            gfx_destroy_surface(surface);
+        }
     }
     png_end(&d);
     return result;
@@ -64,11 +86,11 @@ int show_picture(TextRef picture)
     const char *name = text_of(picture);
     char path[PATH_LIMIT + 1];
     if (name && picture_path(name, path) == 0 && draw_picture_file(path) == PNG_DECODED) {
-        transcript_picture(path);
+        pane_picture(path);
         return PICTURE_SHOWN;
     }
     gfx_filled_box(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT, bg_value);
     gfx_box(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT, fg_value);
-    transcript_picture_cleared();
+    pane_picture(nullptr);
     return PICTURE_CLEARED;
 }

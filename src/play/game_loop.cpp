@@ -14,7 +14,7 @@
 #include "console/console.h"
 #include "engine/engine.h"
 #include "pictures/pictures.h"
-#include "play/display.h"
+#include "display/display.h"
 #include "world/world.h"
 
 /* Room for the longest command line and its terminator, with some to spare. */

@@ -21,6 +21,9 @@ int confirm_quit(void);
 size_t state_size(void);                /* the bytes save_state fills */
 void save_state(unsigned char *out);
 int load_state(const unsigned char *data, size_t size);    /* 0, or -1 for a bad record */
+/* The longest record the largest tables give: what a slot file holds beyond it is
+   trailing garbage and is not read. */
+size_t state_size_limit(void);
 
 /* Undo: the state before each of the last UNDO_LEVELS commands. */
 enum { UNDO_LEVELS = 100 };

@@ -1,5 +1,5 @@
 /*
-** The entry of kqm, kqm-run and kqm-text (the browser build has its own): each is
+** The entry of kqm, kqm-run and kqm-text (the browser build has its own, web_main.cpp): each is
 ** this file linked with another backend, which has the last word on the exit
 ** status (kqm-run fails when its transcript could not be written out).
 */

@@ -14,6 +14,7 @@
 #include "advfile/advfile.h"
 #include "compiler/compiler.h"
 #include "base/files.h"
+#include "base/printable.h"
 #include "platform/platform.h"
 #include "play/play.h"
 #include "world/world.h"
@@ -180,12 +181,19 @@ int kqm_main(int argc, char **argv)
         tell(text, "Error");
     }
 
+    /* A source the compiler could not read whole, and a compiled file that could
+       not be written, fail the run; an ordinary source with errors does not. */
+    int status = found && source_trouble() ? 1 : 0;
     if (load_status == 0) {
         if (mode == RUN_COMPILE) {
-            if (write_compiled_file(compiled) == 0)
+            if (write_compiled_file(compiled) == 0) {
                 tell("Conversion complete", "K.Q.M.");
-            else
-                fprintf(stderr, "kqm: %s cannot be written: %s\n", compiled, replace_failure());
+            } else {
+                char shown[4 * PATH_SIZE + 1];
+                printable_source_text(compiled, static_cast<int>(strlen(compiled)), shown, sizeof shown);
+                fprintf(stderr, "kqm: %s cannot be written: %s\n", shown, replace_failure());
+                status = 1;
+            }
         } else {
             game_loop();
         }
@@ -193,5 +201,5 @@ int kqm_main(int argc, char **argv)
     fflush(stdout);
     free_world();
     pool_free();
-    return 0;
+    return status;
 }

@@ -58,6 +58,11 @@ static int lookup(WordTable *table, uint64_t key)
     return -1;
 }
 
+int word_entry(WordTable *table, const char *word)
+{
+    return lookup(table, word_key(word));
+}
+
 int find_var(const char *name)
 {
     int i = lookup(&world.vars, word_key(name));

@@ -206,6 +206,8 @@ int compare_nocase(const char *a, const char *b);
 int compare_nocase_n(const char *a, const char *b, int n);
 
 /* Lookups: first match over 8 significant characters, 0 when absent. */
+/* The first entry of the table that the word matches, -1 when none does. */
+int word_entry(WordTable *table, const char *word);
 int find_var(const char *name);
 int find_verb(const char *word);
 int find_noun(const char *word);

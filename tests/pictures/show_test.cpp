@@ -1,12 +1,13 @@
 /*
 ** The picture pane's decisions: which references reload, where the file is looked
-** for, what a missing or switched-off picture leaves, and the transcript lines.
+** for, what a missing or switched-off picture leaves, and the pane log's lines.
 */
 #include "fixture.h"
 
 #include "console/console.h"
 #include "gfx/gfx.h"
 #include "pictures/pictures.h"
+#include "textstream/panelog/panelog.h"
 #include "world/world.h"
 
 #include <cstring>
@@ -31,7 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        transcript_on = 0;
+        pane_log_on = 0;
         free_world();
         pool_free();
     }
@@ -118,11 +119,11 @@ TEST_F(ShowTest, PathLongerThanTheLoaderTakesIsNotShortened)
     EXPECT_TRUE(shows(picture));
 }
 
-TEST_F(ShowTest, TranscriptTellsShownAndClearedPictures)
+TEST_F(ShowTest, PaneLogTellsShownAndClearedPictures)
 {
     strcpy(world.settings.image_path, "pics");
     TextRef hall = pool_append("hall.png", 0);
-    transcript_on = 1;
+    pane_log_on = 1;
     testing::internal::CaptureStdout();
     show_picture(hall);
     show_picture(hall);
@@ -130,4 +131,32 @@ TEST_F(ShowTest, TranscriptTellsShownAndClearedPictures)
     show_picture(0);
     fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "0|pics/hall.png\n0#\n0#\n");
+}
+
+/* Pictures shown again come from what was decoded before, and must look exactly as
+   decoding them afresh would: after the file changed under the same name, and for
+   a palette picture that leaves entries to the pictures before it. */
+TEST_F(ShowTest, APictureShownAgainLooksAsIfDecodedAfresh)
+{
+    RawPicture first = sample_picture(8, 2, 3), second = sample_picture(8, 2, 4);
+    ASSERT_EQ(load(write_png(first)), 0);
+    ASSERT_EQ(load(write_png(second)), 0);
+    EXPECT_TRUE(shows(second));
+    ASSERT_EQ(load(write_png(first)), 0);
+    EXPECT_TRUE(shows(first));
+
+    /* Two entries of its own out of sixteen: the rest are the last picture's. */
+    RawPicture partial = sample_picture(4, 3, 5);
+    partial.palette.resize(2 * 3);
+    write_file(path("partial.png"), write_png(partial));
+    for (unsigned seed : {6u, 7u, 6u, 7u}) {
+        SCOPED_TRACE(seed);
+        RawPicture before = sample_picture(4, 3, seed);
+        for (size_t i = 0; i < before.palette.size(); i++) before.palette[i] ^= static_cast<unsigned char>(seed * 29);
+        ASSERT_EQ(load(write_png(before), "before.png"), 0);
+        ASSERT_EQ(draw_picture_file(path("partial.png").c_str()), 0);
+        RawPicture seen = partial;
+        seen.palette.insert(seen.palette.end(), before.palette.begin() + 6, before.palette.end());
+        EXPECT_TRUE(shows(seen));
+    }
 }

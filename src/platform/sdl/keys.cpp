@@ -18,22 +18,22 @@ int sdl_key_of_press(SDL_Keycode sym, Uint16 mod)
 {
     int ctrl = (mod & KMOD_CTRL) != 0;
     switch (sym) {
-    case SDLK_BACKSPACE: return ctrl ? 127 : KEY_BACKSPACE;   /* Ctrl+Backspace is DEL on a PC */
-    case SDLK_TAB: return 9;
+    case SDLK_BACKSPACE: return ctrl ? KEY_DEL : KEY_BACKSPACE;   /* Ctrl+Backspace is DEL on a PC */
+    case SDLK_TAB: return KEY_TAB;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return KEY_ENTER;
     case SDLK_ESCAPE: return KEY_ESCAPE;
     case SDLK_UP: return KEY_UP;
     case SDLK_DOWN: return KEY_DOWN;
-    case SDLK_LEFT: return 331;
-    case SDLK_RIGHT: return 333;
-    case SDLK_HOME: return 327;
-    case SDLK_END: return 335;
+    case SDLK_LEFT: return KEY_LEFT;
+    case SDLK_RIGHT: return KEY_RIGHT;
+    case SDLK_HOME: return KEY_HOME;
+    case SDLK_END: return KEY_END;
     case SDLK_PAGEUP: return KEY_PAGE_UP;
     case SDLK_PAGEDOWN: return KEY_PAGE_DOWN;
-    case SDLK_INSERT: return 338;
-    case SDLK_DELETE: return 339;
-    case SDLK_F11: return 389;
+    case SDLK_INSERT: return KEY_INSERT;
+    case SDLK_DELETE: return KEY_DELETE;
+    case SDLK_F11: return KEY_F11;
     case SDLK_F12: return KEY_F12;
     case SDLK_PRINTSCREEN: return ctrl ? KEY_SCREENSHOT : -1;
     case SDLK_s: return ctrl && (mod & KMOD_SHIFT) ? KEY_SCREENSHOT : -1;
@@ -41,7 +41,7 @@ int sdl_key_of_press(SDL_Keycode sym, Uint16 mod)
     case SDLK_z: return ctrl ? KEY_UNDO : -1;
     default: break;
     }
-    if (sym >= SDLK_F1 && sym <= SDLK_F10) return 315 + (sym - SDLK_F1);
+    if (sym >= SDLK_F1 && sym <= SDLK_F10) return KEY_F1 + (sym - SDLK_F1);
     return -1;
 }
 

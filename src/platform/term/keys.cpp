@@ -20,10 +20,10 @@ static int cursor_key(unsigned char final)
     switch (final) {
     case 'A': return KEY_UP;
     case 'B': return KEY_DOWN;
-    case 'C': return 333;
-    case 'D': return 331;
-    case 'H': return 327;
-    case 'F': return 335;
+    case 'C': return KEY_RIGHT;
+    case 'D': return KEY_LEFT;
+    case 'H': return KEY_HOME;
+    case 'F': return KEY_END;
     default: return TERM_NO_KEY;
     }
 }
@@ -34,15 +34,15 @@ static int csi_key(int number, unsigned char final)
 {
     if (final != '~') return cursor_key(final);
     switch (number) {
-    case 1: case 7: return 327;
-    case 4: case 8: return 335;
-    case 2: return 338;
-    case 3: return 339;
+    case 1: case 7: return KEY_HOME;
+    case 4: case 8: return KEY_END;
+    case 2: return KEY_INSERT;
+    case 3: return KEY_DELETE;
     case 5: return KEY_PAGE_UP;
     case 6: return KEY_PAGE_DOWN;
-    case 11: case 12: case 13: case 14: case 15: return 315 + number - 11;
-    case 17: case 18: case 19: case 20: case 21: return 320 + number - 17;
-    case 23: return 389;
+    case 11: case 12: case 13: case 14: case 15: return KEY_F1 + number - 11;
+    case 17: case 18: case 19: case 20: case 21: return KEY_F6 + number - 17;
+    case 23: return KEY_F11;
     case 24: return KEY_F12;
     default: return TERM_NO_KEY;
     }
@@ -52,7 +52,7 @@ static int ss3_key(unsigned char c)
 {
     switch (c) {
     case 'M': return KEY_ENTER;         /* Enter on the keypad in application mode */
-    case 'P': case 'Q': case 'R': case 'S': return 315 + (c - 'P');
+    case 'P': case 'Q': case 'R': case 'S': return KEY_F1 + (c - 'P');
     default: return cursor_key(c);
     }
 }

@@ -17,21 +17,21 @@
 int win_key_of_press(unsigned vk, int ctrl, int shift)
 {
     switch (vk) {
-    case VK_BACK: return ctrl ? 127 : KEY_BACKSPACE;    /* Ctrl+Backspace is DEL on a PC */
-    case VK_TAB: return 9;
+    case VK_BACK: return ctrl ? KEY_DEL : KEY_BACKSPACE;    /* Ctrl+Backspace is DEL on a PC */
+    case VK_TAB: return KEY_TAB;
     case VK_RETURN: return KEY_ENTER;
     case VK_ESCAPE: return KEY_ESCAPE;
     case VK_UP: return KEY_UP;
     case VK_DOWN: return KEY_DOWN;
-    case VK_LEFT: return 331;
-    case VK_RIGHT: return 333;
-    case VK_HOME: return 327;
-    case VK_END: return 335;
+    case VK_LEFT: return KEY_LEFT;
+    case VK_RIGHT: return KEY_RIGHT;
+    case VK_HOME: return KEY_HOME;
+    case VK_END: return KEY_END;
     case VK_PRIOR: return KEY_PAGE_UP;
     case VK_NEXT: return KEY_PAGE_DOWN;
-    case VK_INSERT: return 338;
-    case VK_DELETE: return 339;
-    case VK_F11: return 389;
+    case VK_INSERT: return KEY_INSERT;
+    case VK_DELETE: return KEY_DELETE;
+    case VK_F11: return KEY_F11;
     case VK_F12: return KEY_F12;
     case VK_SNAPSHOT: return ctrl ? KEY_SCREENSHOT : -1;
     case 'S': return ctrl && shift ? KEY_SCREENSHOT : -1;
@@ -39,6 +39,6 @@ int win_key_of_press(unsigned vk, int ctrl, int shift)
     case 'Z': return ctrl ? KEY_UNDO : -1;
     default: break;
     }
-    if (vk >= VK_F1 && vk <= VK_F10) return 315 + static_cast<int>(vk - VK_F1);
+    if (vk >= VK_F1 && vk <= VK_F10) return KEY_F1 + static_cast<int>(vk - VK_F1);
     return -1;
 }

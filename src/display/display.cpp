@@ -1,10 +1,10 @@
 /*
-** The location display (name box with status line, description pane with the
+** The location display (location-name box with status line, description pane with the
 ** objects and exits lines, picture pane) and the fixed outputs of the dialogue
 ** pane: inventory, examine texts, messages, system messages and shows.  Numbers
 ** that name no table entry write nothing; a location beyond the table has no name.
 */
-#include "play/display.h"
+#include "display/display.h"
 
 #include "console/console.h"
 #include "pictures/pictures.h"

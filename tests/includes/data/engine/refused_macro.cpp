@@ -1,0 +1,2 @@
+#define HEADER "engine/engine.h"
+#include HEADER
