@@ -76,7 +76,21 @@ int explore_load(const char *name)
     size_t len = strcspn(name, ".");
     snprintf(world.adventure_name, sizeof world.adventure_name, "%.*s", static_cast<int>(len), name);
     have_trace = 0;
-    if (check_load(name, path, sizeof path) == 0) {
+    snprintf(path, sizeof path, "%.*s.adv", static_cast<int>(len), name);
+    FILE *source = open_regular(path, "rb");
+    if (source) {
+        /* Read as kqm-check reads it: the compiler with its trace on, quietly. */
+        if (pool_alloc() < 0) {
+            fclose(source);
+            fprintf(stderr, "kqm-explore: no memory for the text pool\n");
+            return -1;
+        }
+        init_world();
+        reset_compiler_state();
+        trace_begin(1);
+        read_source(source, path);
+        fclose(source);
+        check_index_build();
         have_trace = 1;
     } else {
         snprintf(path, sizeof path, "%.*s.kqm", static_cast<int>(len), name);
@@ -112,11 +126,11 @@ void explore_unload(void)
     root_record = nullptr;
     var_mask = nullptr;
     if (have_trace) {
-        check_unload();
-    } else {
-        free_world();
-        pool_free();
+        check_index_free();
+        trace_end();
     }
+    free_world();
+    pool_free();
     have_trace = 0;
 }
 

@@ -8,7 +8,7 @@
 #include "explore/internal.h"
 
 #include "console/console.h"
-#include "play/display.h"
+#include "display/display.h"
 
 long long drawn_units = 0;
 

@@ -9,7 +9,7 @@
 #include "explore/internal.h"
 
 #include "engine/engine.h"
-#include "play/display.h"
+#include "display/display.h"
 #include "play/play.h"
 #include "world/bytes.h"
 
