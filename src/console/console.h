@@ -62,6 +62,10 @@ enum { ANSWER_UNDO = 2 };
 int ask_yes_no_or_undo(const char *question, int undo_allowed);
 int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed);
 void pause_for(int thousandths);
+/* What the key being read is for, set by every prompt before it reads one, so that
+   a backend playing from a script can tell a command line from a question. */
+enum { KEY_FOR_COMMAND = 1, KEY_FOR_YES_NO = 2, KEY_FOR_CHOICE = 3, KEY_FOR_PAUSE = 4 };
+extern int key_wanted;
 void history_reset(void);
 void history_store(const char *line);
 int history_older(char *buffer);

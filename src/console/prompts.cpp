@@ -28,6 +28,7 @@
 enum { COMMAND_LINE = 127 };
 
 int pictures_enabled = 1;
+int key_wanted = 0;
 
 static int lower(int key)
 {
@@ -70,6 +71,7 @@ int ask_yes_no_or_undo(const char *question, int undo_allowed)
         question = fallback;
     }
     int w = show_question(question);
+    key_wanted = KEY_FOR_YES_NO;
     for (;;) {
         int key = read_key_live();
         if (key < 0) return 0;
@@ -101,6 +103,7 @@ int ask_choice(const char *question, int count)
         question = fallback;
     }
     int w = show_question(question);
+    key_wanted = KEY_FOR_CHOICE;
     for (;;) {
         int key = read_key_live();
         if (key < 0) return 0;
@@ -149,6 +152,7 @@ int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
         stream_editing(EDIT_CURSOR);
         int w = pane_write(shown);
         stream_editing(EDIT_LINE);
+        key_wanted = KEY_FOR_COMMAND;
         int key = read_key_live();
         if (key < 0 || key == KEY_ENTER) break;
         if (key == KEY_SCREENSHOT) {
@@ -194,6 +198,7 @@ int read_command_line(char *buffer, int max_length)
 /* Sleeps through the pause in one wait, woken only by a key when a key may end it. */
 void pause_for(int thousandths)
 {
+    key_wanted = KEY_FOR_PAUSE;
     if (thousandths == 0) {
         read_key_live();
         return;
