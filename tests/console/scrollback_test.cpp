@@ -1,6 +1,6 @@
 // Scrollback: Page Up and Page Down show earlier dialogue lines while a prompt
 // waits, any other key puts the live pane back pixel for pixel and then acts, and
-// the view reaches neither the transcript nor the pane writer's state.
+// the view reaches neither the pane log nor the pane writer's state.
 #include "fixture.h"
 
 #include "platform/platform.h"
@@ -57,7 +57,7 @@ TEST_F(ScrollbackTest, AnyOtherKeyRestoresTheLivePaneAndThenActs)
     pane_write("Half a line");             // a bottom line still open to in-place writes
     const std::vector<uint32_t> live = screen_copy();
     const int pane = current_pane, mode = output_mode, cursor = line_cursor;
-    std::vector<std::string> got = transcript_of([] {
+    std::vector<std::string> got = pane_log_of([] {
         headless_set_keys("{PgUp}{PgUp}{PgDn}x");
         pause_for(0);
     });

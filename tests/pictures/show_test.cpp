@@ -1,12 +1,13 @@
 /*
 ** The picture pane's decisions: which references reload, where the file is looked
-** for, what a missing or switched-off picture leaves, and the transcript lines.
+** for, what a missing or switched-off picture leaves, and the pane log's lines.
 */
 #include "fixture.h"
 
 #include "console/console.h"
 #include "gfx/gfx.h"
 #include "pictures/pictures.h"
+#include "textstream/panelog/panelog.h"
 #include "world/world.h"
 
 #include <cstring>
@@ -31,7 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        transcript_on = 0;
+        pane_log_on = 0;
         free_world();
         pool_free();
     }
@@ -118,11 +119,11 @@ TEST_F(ShowTest, PathLongerThanTheLoaderTakesIsNotShortened)
     EXPECT_TRUE(shows(picture));
 }
 
-TEST_F(ShowTest, TranscriptTellsShownAndClearedPictures)
+TEST_F(ShowTest, PaneLogTellsShownAndClearedPictures)
 {
     strcpy(world.settings.image_path, "pics");
     TextRef hall = pool_append("hall.png", 0);
-    transcript_on = 1;
+    pane_log_on = 1;
     testing::internal::CaptureStdout();
     show_picture(hall);
     show_picture(hall);

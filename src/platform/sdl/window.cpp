@@ -25,7 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 
-enum { POLL_PRESENT_MS = 10, POLL_EVENTS_MS = 10 };
+enum { POLL_EVENTS_MS = 10 };
 enum { SHOWN_NOTHING, SHOWN_SCREEN, SHOWN_BLACK };     /* what the window holds */
 
 static SDL_Window *window = nullptr;
@@ -34,7 +34,6 @@ static SDL_Texture *texture = nullptr;
 static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
 static int shown_state = SHOWN_NOTHING;   /* SHOWN_SCREEN: the copy in shown[] */
 static int must_present = 0;            /* the desktop needs the picture again */
-static long long last_poll_present = 0;
 static long long last_poll_events = 0;
 
 static void end_program(void)
@@ -229,8 +228,6 @@ void plat_close(void)
     SDL_Quit();
 }
 
-void plat_present(void) { present(1); }
-
 int plat_read_key(void)
 {
     if (!window) end_program();         /* no window, so no key can ever come */
@@ -240,18 +237,6 @@ int plat_read_key(void)
         present(0);
         wait_event(-1);
     }
-}
-
-int plat_key_waiting(void)
-{
-    pump_events();
-    /* Callers may ask in a tight loop: look at the screen only every few ms. */
-    long long now = plat_clock_ms();
-    if (must_present || now - last_poll_present >= POLL_PRESENT_MS) {
-        last_poll_present = now;
-        present(0);
-    }
-    return key_queue_count() > 0;
 }
 
 long long plat_clock_ms(void) { return static_cast<long long>(SDL_GetTicks64()); }
@@ -282,13 +267,7 @@ int plat_wait_key_ms(int ms)
     return wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 1);
 }
 
-int plat_message_box(const char *, const char *) { return 0; }
-
 int plat_wait_char(void) { return getchar(); }
-
-int plat_wants_transcript(void) { return 0; }
-
-int plat_file_written(const char *) { return 0; }
 
 void plat_poll(void)
 {
@@ -308,11 +287,3 @@ int plat_exit_status(int status)
     }
     return status;
 }
-
-void plat_text_line(int, const char *, int) {}
-
-void plat_text_cleared(int) {}
-
-void plat_text_pending(const char *, int, int) {}
-
-void plat_text_picture(const char *) {}

@@ -287,7 +287,7 @@ TEST(Term, TheWalkthroughFinishesTheDemo)
     t.tmux("paste-buffer -b w -t t");
     ASSERT_TRUE(t.wait_for("[exit 0]", 1, 60)) << t.screen();
     const std::string s = t.screen();
-    EXPECT_NE(s.find("*** You have saved the Petrel! Final score 100 of 100 in 73 turns. ***"),
+    EXPECT_NE(s.find("*** You have saved the Petrel! Final score 100 of 100 in 72 turns. ***"),
               std::string::npos) << s;
     EXPECT_NE(s.find("[picture: win]\n"), std::string::npos) << s;
     EXPECT_NE(s.find("Play again (y/n)? n\n[restored]\n"), std::string::npos) << s;

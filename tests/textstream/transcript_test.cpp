@@ -27,8 +27,8 @@ const char *const adventure =
     "[Vars]\nturns\n"
     "[Events]\nif\nthen add turns 1\n";
 
-struct RecordTest : ::testing::Test {
-    TempDir tmp{"record"};
+struct TranscriptFileTest : ::testing::Test {
+    TempDir tmp{"transcript"};
 
     void SetUp() override
     {
@@ -69,7 +69,7 @@ std::string without_headings(const std::string &text, int *headings)
     return out;
 }
 
-TEST_F(RecordTest, HoldsWhatAReaderFollows)
+TEST_F(TranscriptFileTest, HoldsWhatAReaderFollows)
 {
     RunResult r = play("n{Transcript}take cup\ntake cup\nlook\nn\ni\nquit\nynn");
     EXPECT_EQ(r.status, 0);
@@ -107,7 +107,7 @@ TEST_F(RecordTest, HoldsWhatAReaderFollows)
               "Again?n\n");
 }
 
-TEST_F(RecordTest, EachStartAddsToTheEnd)
+TEST_F(TranscriptFileTest, EachStartAddsToTheEnd)
 {
     play("n{Transcript}i\n");
     std::string first = record();
@@ -123,7 +123,7 @@ TEST_F(RecordTest, EachStartAddsToTheEnd)
     EXPECT_NE(body.find(">n\nOK.\nStreet\n"), std::string::npos) << body;
 }
 
-TEST_F(RecordTest, PlantedLinkOrPipeIsNeitherFollowedNorWaitedOn)
+TEST_F(TranscriptFileTest, PlantedLinkOrPipeIsNeitherFollowedNorWaitedOn)
 {
     const std::string victim = tmp.file("victim.txt");
     ASSERT_TRUE(write_file(victim, "keep me\n"));
@@ -139,7 +139,7 @@ TEST_F(RecordTest, PlantedLinkOrPipeIsNeitherFollowedNorWaitedOn)
     EXPECT_NE(r.out.find("3|You carry: nothing."), std::string::npos);
 }
 
-TEST_F(RecordTest, DrawsNothingOfItsOwn)
+TEST_F(TranscriptFileTest, DrawsNothingOfItsOwn)
 {
     const std::string keys = "n{Transcript}take cup\nn\n{Transcript}i\n";
     std::string with_key = play(keys).out;
