@@ -6,7 +6,8 @@
 ** commands as typed) in UTF-8.  Each start adds to the end of the file after a
 ** line naming the adventure and the time, and every line is flushed as it is
 ** written, so the file is whole whenever the program ends.  The window title
-** tells while it is being written; nothing is drawn in the panes.
+** tells while it is being written; nothing is drawn in the panes.  A write that
+** fails (a full disk) stops the file there, and the title says so.
 */
 #include "textstream.h"
 
@@ -27,12 +28,23 @@ enum { NOTE_FAILED_MS = 3000 };
 static FILE *transcript_file = nullptr;
 static Readout reader;
 
+/* The file could not take what was written: nothing more is written to it, and the
+   note that stood while it was written gives way to one that says so. */
+static void stop_failed(void)
+{
+    fclose(transcript_file);
+    transcript_file = nullptr;
+    plat_title_note(nullptr, 0);
+    plat_title_note("The transcript stopped: the file could not be written", NOTE_FAILED_MS);
+}
+
 static void write_out(void)
 {
     if (!transcript_file || reader.out_length == 0) return;
-    fwrite(reader.out, 1, static_cast<size_t>(reader.out_length), transcript_file);
+    size_t length = static_cast<size_t>(reader.out_length);
+    size_t written = fwrite(reader.out, 1, length, transcript_file);
     reader.out_length = 0;
-    fflush(transcript_file);
+    if (written != length || fflush(transcript_file) != 0) stop_failed();
 }
 
 void file_line(int pane, const char *text, int len)
@@ -76,8 +88,8 @@ int transcript_path(char *path, int size)
     return n >= 0 && n < size ? 0 : -1;
 }
 
-/* "=== The Lost Lamp, 2026-12-24 22:40 ===" */
-static void write_heading(void)
+/* "=== The Lost Lamp, 2026-12-24 22:40 ==="; 0, or -1 when it could not be written. */
+static int write_heading(void)
 {
     char title[sizeof world.settings.title + 1];
     memcpy(title, world.settings.title, sizeof world.settings.title);
@@ -89,14 +101,15 @@ static void write_heading(void)
     time_t now = time(nullptr);
     const struct tm *t = localtime(&now);
     if (t) strftime(when, sizeof when, ", %Y-%m-%d %H:%M", t);
-    fprintf(transcript_file, "=== %.*s%s ===\n", n, utf8, when);
-    fflush(transcript_file);
+    int written = fprintf(transcript_file, "=== %.*s%s ===\n", n, utf8, when);
+    return written < 0 || fflush(transcript_file) != 0 ? -1 : 0;
 }
 
 int transcript_toggle(void)
 {
     if (transcript_file) {
         file_flush();
+        if (!transcript_file) return 0;         /* the last lines failed: already stopped */
         fclose(transcript_file);
         transcript_file = nullptr;
         plat_title_note(nullptr, 0);
@@ -104,13 +117,14 @@ int transcript_toggle(void)
     }
     char path[sizeof world.adventure_name + 32];
     FILE *f = transcript_path(path, sizeof path) == 0 ? open_append(path) : nullptr;
-    if (!f) {
+    transcript_file = f;
+    if (!f || write_heading() != 0) {
+        if (f) fclose(f);
+        transcript_file = nullptr;
         plat_title_note("The transcript cannot be written", NOTE_FAILED_MS);
         return -1;
     }
-    transcript_file = f;
     readout_reset(&reader);
-    write_heading();
     char note[sizeof path + 16];
     const char *base = strrchr(path, '/');
     snprintf(note, sizeof note, "Transcript to %s", base ? base + 1 : path);

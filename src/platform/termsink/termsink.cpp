@@ -15,6 +15,7 @@
 #include "termsink.h"
 
 #include "base/cp437.h"
+#include "base/printable.h"
 #include "platform/platform.h"
 #include "textstream/readout.h"
 #include "textstream/sink.h"
@@ -143,7 +144,12 @@ void plat_title_note(const char *note, int)
     int len = shown_length;
     memcpy(line, shown, static_cast<size_t>(len));
     close_line();
-    fprintf(stdout, "[%.*s]\n", NOTE_SIZE, note);
+    /* A note may name a file after the adventure, whose name came from the
+       command line: its control bytes are shown, never sent. */
+    int note_length = static_cast<int>(strnlen(note, NOTE_SIZE));
+    char shown_note[4 * NOTE_SIZE + 1];
+    printable_source_text(note, note_length, shown_note, sizeof shown_note);
+    fprintf(stdout, "[%s]\n", shown_note);
     if (was_open) update_line(line, len);
     fflush(stdout);
 }

@@ -4,23 +4,54 @@
 ** the stream; the screen clear at the start of a game has no line of its own.
 ** The program ends with status 1, and says so on standard error, when standard
 ** output could not take the log whole.
+**
+** The log's bytes are the texts as drawn, code page 437.  When standard output is
+** a terminal, which would act on a control byte in a world's text (retitle the
+** window, clear the screen, write the clipboard), each byte is written instead as
+** the UTF-8 of the glyph the screen font draws for it; to a pipe or a file the
+** bytes go as they are.
 */
 #include "panelog.h"
 
+#include "base/printable.h"
 #include "platform/platform.h"
 #include "textstream/sink.h"
 #include "textstream/textstream.h"
 
 #include <cstdio>
 #include <cstring>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 int pane_log_on = 1;
+
+enum { PIECE = 256 };
+
+static int on_terminal = -1;            /* -1: not looked at yet */
+
+static void write_text(const char *text, int len)
+{
+    if (on_terminal < 0) on_terminal = isatty(fileno(stdout)) != 0;
+    if (!on_terminal) {
+        fwrite(text, 1, static_cast<size_t>(len), stdout);
+        return;
+    }
+    char shown[4 * PIECE + 1];
+    for (int at = 0; at < len; at += PIECE) {
+        int n = len - at < PIECE ? len - at : PIECE;
+        int shown_length = printable_world_text(text + at, n, shown, sizeof shown);
+        fwrite(shown, 1, static_cast<size_t>(shown_length), stdout);
+    }
+}
 
 static void print_line(const char *tag, const char *text, int len)
 {
     if (!pane_log_on) return;
     fputs(tag, stdout);
-    fwrite(text, 1, static_cast<size_t>(len), stdout);
+    write_text(text, len);
     fputc('\n', stdout);
 }
 
