@@ -46,6 +46,10 @@ enum {
     KEY_TRANSCRIPT = 401
 };
 
+/* The functions have C linkage, so that a backend built as a module (the window,
+   src/platform/sdlload) can be looked up by their plain names. */
+extern "C" {
+
 /* ---- The device: every backend defines these. ---- */
 
 int plat_open(const char *title);       /* shows the screen; a null or empty title keeps the default */
@@ -88,5 +92,7 @@ void plat_poll(void);
    message on standard error, when their output could not be written whole.
    Default: the status unchanged. */
 int plat_exit_status(int status);
+
+}
 
 #endif
