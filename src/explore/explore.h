@@ -49,6 +49,8 @@ void explore_free(void);
 void explore_report(FILE *out, int coverage);
 void explore_report_json(FILE *out);
 int explore_write_keys(const char *folder);
+/* The same as kqm-test files, win.test and dead-end-N.test. */
+int explore_write_tests(const char *folder);
 
 /* Figures for the benchmark and the tests. */
 long long explore_state_count(void);
