@@ -56,6 +56,7 @@ int explore_write_tests(const char *folder);
 long long explore_state_count(void);
 long long explore_commands_tried(void);
 double explore_seconds(void);
+long long explore_peak_bytes(void);     /* the most the search's tables took */
 /* The shortest win as kqm-run keys in out (size bytes); -1 when there is none. */
 int explore_win_keys(char *out, int size);
 

@@ -641,3 +641,4 @@ int explore_run(const ExploreOptions *o)
 long long explore_state_count(void) { return result.node_count; }
 long long explore_commands_tried(void) { return static_cast<long long>(result.commands); }
 double explore_seconds(void) { return result.seconds; }
+long long explore_peak_bytes(void) { return static_cast<long long>(result.peak_bytes); }
