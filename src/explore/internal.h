@@ -123,6 +123,8 @@ void commands_release(void);
 /* One command run from a state with given choices; the world is left in the state
    after it.  Flags of the outcome: */
 enum { OUT_ENDED = 1, OUT_CUT = 2, OUT_GOAL = 4 };
+/* A state some of whose next states a bound kept out: it counts as not expanded. */
+enum { NODE_PARTIAL = 8 };
 int run_command(const unsigned char *record, const Command *c, int *flags);
 
 /* Worker messages. */

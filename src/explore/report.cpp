@@ -88,7 +88,7 @@ static void analyse(void)
     uint32_t head = 0, tail = 0;
     for (uint32_t i = 0; i < n; i++) {
         const Node *s = &result.nodes[i];
-        if (goal_of[i] || (!s->expanded && !(s->flags & OUT_ENDED))) {
+        if (goal_of[i] || ((!s->expanded || (s->flags & NODE_PARTIAL)) && !(s->flags & OUT_ENDED))) {
             live[i] = 1;
             queue[tail++] = i;
         }
