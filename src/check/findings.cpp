@@ -57,6 +57,8 @@ static struct {
     int orders;
     int lost;                           /* findings dropped for want of memory */
     int compiler_reporting;
+    unsigned char *quiet;               /* per trace line: its findings are left out */
+    int quiet_size;
     CheckFinding *sorted;               /* the report, made by check_findings_done */
     int sorted_count;
     int done;                           /* the report holds every finding made */
@@ -199,8 +201,20 @@ static void add_finding(int kind, const Place &p)
     k->kept[k->kept_count++] = store.finding_count++;
 }
 
+void check_quiet_line(int line)
+{
+    if (line < 0 || line >= compile_trace.line_count) return;
+    if (!store.quiet) {
+        store.quiet_size = compile_trace.line_count;
+        store.quiet = static_cast<unsigned char *>(calloc(static_cast<size_t>(store.quiet_size), 1));
+        if (!store.quiet) return;
+    }
+    if (line < store.quiet_size) store.quiet[line] = 1;
+}
+
 void check_report(int line, int column, char severity, const char *format, ...)
 {
+    if (store.quiet && line >= 0 && line < store.quiet_size && store.quiet[line]) return;
     char text[FINDING_TEXT];
     va_list ap;
     va_start(ap, format);
@@ -339,5 +353,6 @@ void check_findings_free(void)
     free(store.slots);
     free(store.texts);
     free(store.sorted);
+    free(store.quiet);
     memset(&store, 0, sizeof store);
 }
