@@ -12,6 +12,10 @@
 ** written, undo) wakes that wait once more when its time is up.
 **
 ** The mouse wheel turns the dialogue pane's pages, as Page Up and Page Down do.
+**
+** It is built as kqm-window.so, which the program loads only when it first needs
+** the window (src/platform/sdlload), so that a run that only compiles never loads
+** SDL2 and the libraries behind it.
 */
 #include "platform/keyqueue.h"
 #include "platform/platform.h"
@@ -312,23 +316,10 @@ int plat_wait_key_ms(int ms)
     return wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 1);
 }
 
-int plat_wait_char(void) { return getchar(); }
-
 void plat_poll(void)
 {
     long long now = plat_clock_ms();
     if (now - last_poll_events < POLL_EVENTS_MS) return;
     last_poll_events = now;
     pump_events();
-}
-
-/* The start-up and compiler messages go to standard output; when they could not
-   all be written there, the run has lost its report and says so. */
-int plat_exit_status(int status)
-{
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "kqm: messages could not be written to standard output\n");
-        return 1;
-    }
-    return status;
 }
