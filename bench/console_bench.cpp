@@ -19,7 +19,6 @@ static void setup(void)
     append_word(&world.vars, "^foobar^", 0);
     append_word(&world.vars, "score", 42);
     open_screen();
-    transcript_on = 0;
     done = 1;
 }
 

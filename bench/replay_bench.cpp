@@ -3,8 +3,8 @@
 ** and forth between the jetty and the boathouse, each showing its location's
 ** picture, and the demo's own walkthrough.  The time is per command, so it can be
 ** set beside one turn of turn_bench.  It plays in a scratch folder that links to
-** the demo's files, so its saved games land there; the transcript is off from
-** the first key on, as a window has none.
+** the demo's files, so its saved games land there.  It links no sink of the text
+** stream, as the window has none.
 */
 #include "compiler/compiler.h"
 #include "console/console.h"
@@ -45,11 +45,6 @@ int load_demo()
     return loaded;
 }
 
-void no_transcript(void)
-{
-    transcript_on = 0;
-}
-
 /* Plays keys to their end; the number of commands is the number of lines. */
 void play(const std::string &keys)
 {
@@ -57,7 +52,6 @@ void play(const std::string &keys)
     headless_exit_at_end(0);
     headless_set_keys(keys.c_str());
     headless_end_jump(&ended);
-    headless_before_key(no_transcript);
     if (setjmp(ended) == 0) game_loop();
     headless_end_jump(nullptr);
 }

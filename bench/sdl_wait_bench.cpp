@@ -149,7 +149,7 @@ void BM_KeyPauseOfThreeSeconds(benchmark::State &state)
             plat_wait_key_ms(3000);
         } else {
             long long end = plat_clock_ms() + 3000;
-            while (plat_clock_ms() < end && !plat_key_waiting()) plat_sleep_ms(1);
+            while (plat_clock_ms() < end && !plat_wait_key_ms(0)) plat_sleep_ms(1);
         }
     }
     state.counters["wakeups"] = static_cast<double>(sleeps_so_far() - before);

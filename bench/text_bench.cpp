@@ -2,9 +2,9 @@
 ** A turn of play as kqm-text plays it: the event pass, the action pass and the
 ** location display, alone and with the command typed through the line editor
 ** (each key echoed), on the example adventure of the README.  The same source is
-** built twice: text_bench on the terminal backend, text_bench_headless on the
-** headless one with its transcript off, so the two differ only in what the
-** terminal backend adds.  The terminal's output goes to /dev/null while it runs.
+** built twice: text_bench on the terminal backend with the terminal's sink,
+** text_bench_headless on the headless one with no sink, so the two differ only in
+** what the terminal adds.  The terminal's output goes to /dev/null while it runs.
 */
 #include "compiler/compiler.h"
 #include "console/console.h"
@@ -50,7 +50,6 @@ int load_example()
         if (!freopen("/dev/null", "r", stdin)) return -1;
         Silenced quiet;
         open_screen();
-        transcript_on = 0;
         opened = 1;
     }
     init_world();

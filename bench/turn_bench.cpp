@@ -82,7 +82,6 @@ void open_once()
     if (!pool) pool_alloc();
     if (!opened) {
         open_screen();
-        transcript_on = 0;      /* the headless screen would print every line drawn */
         opened = 1;
     }
 }

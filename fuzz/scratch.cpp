@@ -13,7 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #ifdef KQM_LIBFUZZER
 /* What the program prints (compiler messages, the transcript) would only slow the
@@ -47,6 +50,63 @@ int fuzz_write_file(const char *name, const uint8_t *data, size_t size)
     if (!f) return -1;
     size_t n = fwrite(data, 1, size, f);
     return (fclose(f) == 0 && n == size) ? 0 : -1;
+}
+
+static void confine_includes(std::string *text)
+{
+    size_t at = 0;
+    while (at < text->size()) {
+        size_t end = text->find('\n', at);
+        if (end == std::string::npos) end = text->size();
+        if ((*text)[at] == '@')
+            for (size_t i = at; i < end; i++)
+                if ((*text)[i] == '/' || (*text)[i] == '\\' || (*text)[i] == ':') (*text)[i] = '_';
+        at = end + 1;
+    }
+}
+
+void fuzz_write_sources(const uint8_t *data, size_t size)
+{
+    static const char *names[] = {"main.adv", "inc1.adv", "inc2.adv", "inc3.adv"};
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < size; i++) {
+        if (data[i] == 0x1E && parts.size() < 4) parts.emplace_back();
+        else parts.back().push_back(static_cast<char>(data[i]));
+    }
+    for (size_t i = 0; i < 4; i++) {
+        if (i < parts.size()) {
+            confine_includes(&parts[i]);
+            fuzz_write_file(names[i], reinterpret_cast<const uint8_t *>(parts[i].data()),
+                            parts[i].size());
+        } else {
+            remove(names[i]);
+        }
+    }
+}
+
+static int saved_out = -1, saved_err = -1;
+
+void fuzz_quiet_begin(void)
+{
+    fflush(stdout);
+    fflush(stderr);
+    int null = open("/dev/null", O_WRONLY);
+    if (null < 0) abort();
+    saved_out = dup(1);
+    saved_err = dup(2);
+    dup2(null, 1);
+    dup2(null, 2);
+    close(null);
+}
+
+void fuzz_quiet_end(void)
+{
+    fflush(stdout);
+    fflush(stderr);
+    dup2(saved_out, 1);
+    dup2(saved_err, 2);
+    close(saved_out);
+    close(saved_err);
 }
 
 void fuzz_compile_clean(const char *name)

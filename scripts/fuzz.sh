@@ -14,7 +14,7 @@ seconds=${1:-60}
 shift || true
 bash scripts/deps.sh
 
-all=(fuzz_compiler fuzz_advfile fuzz_savegame fuzz_png fuzz_keys fuzz_world)
+all=(fuzz_compiler fuzz_advfile fuzz_savegame fuzz_png fuzz_keys fuzz_world fuzz_check fuzz_rot)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 present=()
@@ -38,6 +38,8 @@ seed fuzz_keys tests/**/*.keys examples/**/*.keys tests/fuzz/data/fuzz_keys/*
 seed fuzz_savegame tests/fuzz/data/fuzz_savegame/*
 seed fuzz_advfile tests/fuzz/data/fuzz_advfile/*
 seed fuzz_world tests/fuzz/data/fuzz_world/* tests/**/*.keys examples/**/*.keys
+seed fuzz_check tests/**/*.adv examples/**/*.adv tests/fuzz/data/fuzz_check/*
+seed fuzz_rot tests/**/*.adv examples/**/*.adv tests/fuzz/data/fuzz_rot/*
 # Compiled files of the sample sources, made by the kqm-run of this build and
 # stored plain behind the byte that says so.
 tmp=$(mktemp -d)

@@ -45,6 +45,8 @@ int main(int argc, char **argv)
         return CHECK_ERRORS;
     }
     int status = check_print();
+    if (check_finding_count() == 0 && check_findings_lost() == 0)
+        printf("%s: clean: no errors, warnings or notes\n", path);
     check_unload();
     return status;
 }

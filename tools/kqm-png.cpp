@@ -12,12 +12,22 @@
 */
 #include "pictures/scramble.h"
 #include "base/files.h"
+#include "base/printable.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <zlib.h>
+
+/* A path as it may be shown on standard error: control bytes as escapes. */
+static const char *shown(const char *path)
+{
+    static char text[4 * 1024 + 1];
+    size_t length = strnlen(path, 1024);
+    printable_source_text(path, static_cast<int>(length), text, sizeof text);
+    return text;
+}
 
 enum { INPUT_LIMIT = 256 * 1024 * 1024 };
 
@@ -76,9 +86,11 @@ static int append_chunk(Buffer *out, const char *type, const unsigned char *data
 
 static int read_input(const char *path, Buffer *in)
 {
-    FILE *f = fopen(path, "rb");
+    /* As the game opens its files: only a regular file, never waiting for a FIFO's
+       writer or a terminal, and a read that would block fails after a bounded wait. */
+    FILE *f = open_regular(path, "rb");
     if (!f) {
-        fprintf(stderr, "kqm-png: cannot open %s\n", path);
+        fprintf(stderr, "kqm-png: cannot open %s\n", shown(path));
         return -1;
     }
     unsigned char block[65536];
@@ -86,13 +98,13 @@ static int read_input(const char *path, Buffer *in)
     int result = 0;
     while ((got = fread(block, 1, sizeof block, f)) > 0) {
         if (in->size + got > INPUT_LIMIT || append(in, block, got) != 0) {
-            fprintf(stderr, "kqm-png: %s is too large\n", path);
+            fprintf(stderr, "kqm-png: %s is too large\n", shown(path));
             result = -1;
             break;
         }
     }
     if (ferror(f)) {
-        fprintf(stderr, "kqm-png: cannot read %s\n", path);
+        fprintf(stderr, "kqm-png: cannot read %s\n", shown(path));
         result = -1;
     }
     fclose(f);
@@ -102,9 +114,10 @@ static int read_input(const char *path, Buffer *in)
 static int write_output(const char *path, const Buffer *out)
 {
     int result = replace_with_bytes(path, out->data, out->size, nullptr, 0);
-    if (result == REPLACE_TOO_LONG) fprintf(stderr, "kqm-png: path too long: %s\n", path);
-    else if (result == REPLACE_NOT_MOVED) fprintf(stderr, "kqm-png: cannot replace %s\n", path);
-    else if (result != REPLACE_DONE) fprintf(stderr, "kqm-png: cannot write %s\n", path);
+    if (result == REPLACE_TOO_LONG) fprintf(stderr, "kqm-png: path too long: %s\n", shown(path));
+    else if (result == REPLACE_NOT_MOVED) fprintf(stderr, "kqm-png: cannot replace %s\n", shown(path));
+    else if (result != REPLACE_DONE)
+        fprintf(stderr, "kqm-png: cannot write %s: %s\n", shown(path), replace_failure());
     return result == REPLACE_DONE ? 0 : -1;
 }
 
@@ -112,7 +125,7 @@ static int write_output(const char *path, const Buffer *out)
 static int convert(const Buffer *in, Buffer *out, int scramble, const char *name)
 {
     if (in->size < 8 || memcmp(in->data, signature, 8) != 0) {
-        fprintf(stderr, "kqm-png: %s is not a PNG file\n", name);
+        fprintf(stderr, "kqm-png: %s is not a PNG file\n", shown(name));
         return -1;
     }
     if (append(out, signature, 8) != 0) return -1;
@@ -120,12 +133,12 @@ static int convert(const Buffer *in, Buffer *out, int scramble, const char *name
     size_t at = 8;
     while (at < in->size) {
         if (in->size - at < 12) {
-            fprintf(stderr, "kqm-png: %s ends inside a chunk\n", name);
+            fprintf(stderr, "kqm-png: %s ends inside a chunk\n", shown(name));
             return -1;
         }
         uint32_t size = get_be(in->data + at);
         if (size > in->size - at - 12) {
-            fprintf(stderr, "kqm-png: %s ends inside a chunk\n", name);
+            fprintf(stderr, "kqm-png: %s ends inside a chunk\n", shown(name));
             return -1;
         }
         char type[5] = {0};
@@ -134,11 +147,11 @@ static int convert(const Buffer *in, Buffer *out, int scramble, const char *name
         at += size + 12;
         if (same_type(type, SCRAMBLE_CHUNK)) {
             if (scramble) {
-                fprintf(stderr, "kqm-png: %s is scrambled already\n", name);
+                fprintf(stderr, "kqm-png: %s is scrambled already\n", shown(name));
                 return -1;
             }
             if (marked || size != 4 || memcmp(data, SCRAMBLE_MARK, 4) != 0) {
-                fprintf(stderr, "kqm-png: %s has a marker this program's pictures never hold\n", name);
+                fprintf(stderr, "kqm-png: %s has a marker this program's pictures never hold\n", shown(name));
                 return -1;
             }
             marked = 1;
@@ -160,7 +173,7 @@ static int convert(const Buffer *in, Buffer *out, int scramble, const char *name
         }
     }
     if (!marked) {
-        fprintf(stderr, scramble ? "kqm-png: %s has no image data\n" : "kqm-png: %s is not scrambled\n", name);
+        fprintf(stderr, scramble ? "kqm-png: %s has no image data\n" : "kqm-png: %s is not scrambled\n", shown(name));
         return -1;
     }
     return 0;

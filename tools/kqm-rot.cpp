@@ -11,10 +11,20 @@
 ** output replaces its file only once it is complete, so in and out may be the same.
 */
 #include "base/files.h"
+#include "base/printable.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+/* A path as it may be shown on standard error: control bytes as escapes. */
+static const char *shown(const char *path)
+{
+    static char text[4 * 1024 + 1];
+    size_t length = strnlen(path, 1024);
+    printable_source_text(path, static_cast<int>(length), text, sizeof text);
+    return text;
+}
 
 enum { INPUT_LIMIT = 64 * 1024 * 1024 };
 
@@ -52,17 +62,28 @@ static size_t line_length(const char *text, size_t size)
 
 static char *read_input(const char *path, size_t *size)
 {
-    FILE *f = fopen(path, "rb");
+    /* As the game opens its files: only a regular file, never waiting for a FIFO's
+       writer or a terminal, and a read that would block fails after a bounded wait. */
+    FILE *f = open_regular(path, "rb");
     if (!f) {
-        fprintf(stderr, "kqm-rot: cannot open %s\n", path);
+        fprintf(stderr, "kqm-rot: cannot open %s\n", shown(path));
         return nullptr;
     }
-    char *text = static_cast<char *>(malloc(INPUT_LIMIT + 1));
-    size_t got = text ? fread(text, 1, INPUT_LIMIT + 1, f) : 0;
+    /* The buffer grows with what is read, so a small source costs little. */
+    size_t room = 65536, got = 0;
+    char *text = static_cast<char *>(malloc(room));
+    while (text) {
+        got += fread(text + got, 1, room - got, f);
+        if (got < room || room > INPUT_LIMIT) break;
+        room = room * 2 > size_t(INPUT_LIMIT) ? size_t(INPUT_LIMIT) + 1 : room * 2;
+        char *more = static_cast<char *>(realloc(text, room));
+        if (!more) free(text);
+        text = more;
+    }
     int bad = !text || ferror(f) || got > INPUT_LIMIT;
     fclose(f);
     if (bad) {
-        fprintf(stderr, "kqm-rot: cannot read %s (or it is larger than 64 MiB)\n", path);
+        fprintf(stderr, "kqm-rot: cannot read %s (or it is larger than 64 MiB)\n", shown(path));
         free(text);
         return nullptr;
     }
@@ -74,9 +95,10 @@ static int write_output(const char *path, const char *head, size_t head_size,
                         const char *text, size_t size)
 {
     int result = replace_with_bytes(path, head, head_size, text, size);
-    if (result == REPLACE_TOO_LONG) fprintf(stderr, "kqm-rot: path too long: %s\n", path);
-    else if (result == REPLACE_NOT_MOVED) fprintf(stderr, "kqm-rot: cannot replace %s\n", path);
-    else if (result != REPLACE_DONE) fprintf(stderr, "kqm-rot: cannot write %s\n", path);
+    if (result == REPLACE_TOO_LONG) fprintf(stderr, "kqm-rot: path too long: %s\n", shown(path));
+    else if (result == REPLACE_NOT_MOVED) fprintf(stderr, "kqm-rot: cannot replace %s\n", shown(path));
+    else if (result != REPLACE_DONE)
+        fprintf(stderr, "kqm-rot: cannot write %s: %s\n", shown(path), replace_failure());
     return result == REPLACE_DONE ? 0 : -1;
 }
 
@@ -94,7 +116,7 @@ int main(int argc, char **argv)
     if (scramble) {
         /* A source that starts with a marker line is read as scrambled already. */
         if (marker_line(text, size)) {
-            fprintf(stderr, "kqm-rot: %s is scrambled already\n", argv[2]);
+            fprintf(stderr, "kqm-rot: %s is scrambled already\n", shown(argv[2]));
             free(text);
             return 1;
         }
@@ -111,7 +133,7 @@ int main(int argc, char **argv)
         while (start < size && marker_line(text + start, size - start))
             start += line_length(text + start, size - start);
         if (start == 0) {
-            fprintf(stderr, "kqm-rot: %s is not scrambled\n", argv[2]);
+            fprintf(stderr, "kqm-rot: %s is not scrambled\n", shown(argv[2]));
             free(text);
             return 1;
         }

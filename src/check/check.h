@@ -11,6 +11,8 @@
 #include "compiler/trace.h"
 #include "world/world.h"
 
+#include <cstddef>
+
 enum { SEV_ERROR = 'e', SEV_WARNING = 'w', SEV_NOTE = 'n' };
 enum { CHECK_CLEAN = 0, CHECK_WARNINGS = 1, CHECK_ERRORS = 2 };
 
@@ -18,21 +20,47 @@ enum { CHECK_CLEAN = 0, CHECK_WARNINGS = 1, CHECK_ERRORS = 2 };
    source was read (whatever its messages), -1 when it cannot be opened; `path`
    then holds the source's path in `size` bytes. */
 int check_load(const char *name, char *path, int size);
+/* The same for a source held in memory, `path` naming it in findings; its
+   includes are read from files as the compiler reads them. */
+int check_load_text(const char *path, const char *text, size_t length);
+/* Everything a run made released; the next run starts from nothing. */
 void check_unload(void);
-/* check_load and every check: the findings are then ready, sorted, for
-   check_print or check_finding.  0, or -1 when the source cannot be opened. */
+/* check_load (or check_load_text) and every check: the findings are then ready,
+   sorted, for check_print or check_finding.  0, or -1 when the source cannot be
+   opened. */
 int check_run(const char *name, char *path, int size);
+int check_run_text(const char *path, const char *text, size_t length);
+
+/* One line of the report.  The texts live until check_unload. */
+struct CheckFinding {
+    int trace_line;                     /* the finding's line in the trace; -1 the main file's first */
+    const char *file;
+    int line;                           /* as the compiler counts the file's lines */
+    int column;                         /* 1-based */
+    char severity;                      /* SEV_ERROR, SEV_WARNING or SEV_NOTE */
+    const char *text;
+};
 int check_finding_count(void);
+const CheckFinding *check_finding_at(int i);    /* in report order; null past the end */
+/* Finding i in report order: its trace line, column, severity and text; 0, or -1
+   past the last. */
+int check_finding(int i, int *line, int *column, char *severity, const char **text);
+/* Findings that could not be kept for want of memory (then also told by check_print). */
+int check_findings_lost(void);
+
+/* Findings of one text past this many are told in one line with their count. */
+enum { FINDINGS_PER_KIND = 10 };
 
 /* A finding at a line of the trace (-1: the main file's first line) and column. */
 void check_report(int line, int column, char severity, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
-/* Prints every finding, the compiler's first, then by file, line and column;
-   returns CHECK_CLEAN, CHECK_WARNINGS or CHECK_ERRORS. */
+void check_reporting_for_compiler(int on);   /* findings made now are the compiler's */
+void check_quiet_line(int line);        /* findings at this trace line are left out */
+/* Sorts the findings into the report; -1 without memory for it. */
+int check_findings_done(void);
+void check_findings_free(void);
+/* Prints the report; returns CHECK_CLEAN, CHECK_WARNINGS or CHECK_ERRORS. */
 int check_print(void);
-/* Finding i in the order check_print prints them (it sorts them first): its
-   trace line, column, severity and text; 0, or -1 past the last. */
-int check_finding(int i, int *line, int *column, char *severity, const char **text);
 
 /* The checks, each adding its findings. */
 void check_compiler_messages(void);
@@ -42,6 +70,7 @@ void check_places(void);                /* start, exits, reachability, settings 
 void check_vocabulary(void);            /* duplicates and unused entries */
 void check_texts(void);                 /* texts that do not fit their panes */
 void check_pictures(void);
+void check_shown(void);                 /* system messages, message lines, cut values, untypable words */
 /* The picture files the adventure can show (of its locations and shows, under the
    image path), each once, sorted, one a line: a text to free, null without memory. */
 char *shown_pictures(void);

@@ -44,12 +44,19 @@ static void add_edge(int from, int to, int direction, int dashed)
     edges[edge_count++] = MapEdge{from, to, direction, dashed, -1};
 }
 
-/* A text of the adventure (code page 437) as a quoted DOT string in UTF-8. */
+/* A text of the adventure (code page 437) as a quoted DOT string in UTF-8.
+   Graphviz decodes character references (&amp;, &#...;) in every label, and
+   one that names no character makes the SVG it writes invalid: an ampersand is
+   written as &amp;, so each label shows exactly as the adventure has it. */
 static void put_quoted(FILE *out, const char *text)
 {
     fputc('"', out);
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text ? text : ""); *p; p++) {
         unsigned ch = cp437_char_of(*p);
+        if (ch == '&') {
+            fputs("&amp;", out);
+            continue;
+        }
         if (ch == '"' || ch == '\\') fputc('\\', out);
         char bytes[4];
         fwrite(bytes, 1, static_cast<size_t>(utf8_encode(ch < 32 ? ' ' : ch, bytes)), out);

@@ -1,7 +1,6 @@
 /*
 ** Loading an adventure for the checks (the compiler with its trace on and its
-** messages kept back), and the findings: collected as they are found, printed in
-** the form editors and CI read, FILE:LINE:COLUMN: error|warning|note: TEXT.
+** messages kept back), running them, and the compiler's own messages in words.
 */
 #include "check/check.h"
 
@@ -9,35 +8,16 @@
 #include "check/suggest.h"
 #include "compiler/compiler.h"
 
-#include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 enum { FINDING_TEXT = 400 };
 
-struct Finding {
-    int line;
-    int column;
-    char severity;
-    int from_compiler;
-    int order;
-    char text[FINDING_TEXT];
-};
-
-static Finding *findings;
-static int finding_count, finding_cap;
-static int findings_sorted;              /* the findings sorted for printing, from the first */
-static int compiler_reporting;          /* findings made now are the compiler's own */
-
-int check_load(const char *name, char *path, int size)
+/* Compiles the opened source and indexes what the compile traced; closes it. */
+static int load_from(FILE *f, const char *path)
 {
-    size_t len = strcspn(name, ".");
-    int n = snprintf(path, static_cast<size_t>(size), "%.*s.adv", static_cast<int>(len), name);
-    if (n < 0 || n >= size) return -1;
-    FILE *f = open_regular(path, "rb");
-    if (!f) return -1;
+    check_unload();
     if (pool_alloc() < 0) {
         fclose(f);
         return -1;
@@ -51,9 +31,34 @@ int check_load(const char *name, char *path, int size)
     return 0;
 }
 
-int check_run(const char *name, char *path, int size)
+int check_load(const char *name, char *path, int size)
 {
-    if (check_load(name, path, size) < 0) return -1;
+    size_t len = strcspn(name, ".");
+    int n = snprintf(path, static_cast<size_t>(size), "%.*s.adv", static_cast<int>(len), name);
+    if (n < 0 || n >= size) return -1;
+    FILE *f = open_regular(path, "rb");
+    if (!f) return -1;
+    return load_from(f, path);
+}
+
+int check_load_text(const char *path, const char *text, size_t length)
+{
+#ifdef _WIN32
+    FILE *f = tmpfile();
+    if (f && (fwrite(text, 1, length, f) != length || fseek(f, 0, SEEK_SET) != 0)) {
+        fclose(f);
+        f = nullptr;
+    }
+#else
+    /* An empty buffer is no stream for fmemopen: it reads as an empty file. */
+    FILE *f = length ? fmemopen(const_cast<char *>(text), length, "rb") : fopen("/dev/null", "rb");
+#endif
+    if (!f) return -1;
+    return load_from(f, path);
+}
+
+static void run_checks(void)
+{
     check_compiler_messages();
     check_lines();
     check_scripts();
@@ -61,12 +66,22 @@ int check_run(const char *name, char *path, int size)
     check_vocabulary();
     check_texts();
     check_pictures();
+    check_shown();
+    check_findings_done();
+}
+
+int check_run(const char *name, char *path, int size)
+{
+    if (check_load(name, path, size) < 0) return -1;
+    run_checks();
     return 0;
 }
 
-int check_finding_count(void)
+int check_run_text(const char *path, const char *text, size_t length)
 {
-    return finding_count;
+    if (check_load_text(path, text, length) < 0) return -1;
+    run_checks();
+    return 0;
 }
 
 void check_unload(void)
@@ -77,95 +92,7 @@ void check_unload(void)
     trace_end();
     free_world();
     pool_free();
-    free(findings);
-    findings = nullptr;
-    finding_count = finding_cap = 0;
-    findings_sorted = 0;
-}
-
-void check_report(int line, int column, char severity, const char *format, ...)
-{
-    if (finding_count == finding_cap) {
-        int cap = finding_cap ? finding_cap * 2 : 64;
-        void *p = realloc(findings, static_cast<size_t>(cap) * sizeof(Finding));
-        if (!p) return;
-        findings = static_cast<Finding *>(p);
-        finding_cap = cap;
-    }
-    Finding *f = &findings[finding_count];
-    f->line = line;
-    f->column = column < 1 ? 1 : column;
-    f->severity = severity;
-    f->from_compiler = compiler_reporting;
-    f->order = finding_count;
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(f->text, sizeof f->text, format, ap);
-    va_end(ap);
-    finding_count++;
-}
-
-const char *file_of_line(int line)
-{
-    const CompileTrace *t = &compile_trace;
-    int file = line >= 0 && line < t->line_count ? t->lines[line].file : 0;
-    return file < t->file_count ? trace_text(t->files[file].name) : "";
-}
-
-static int number_of_line(int line)
-{
-    return line >= 0 && line < compile_trace.line_count ? compile_trace.lines[line].number : 1;
-}
-
-static int file_index(int line)
-{
-    return line >= 0 && line < compile_trace.line_count ? compile_trace.lines[line].file : 0;
-}
-
-static bool before(const Finding &a, const Finding &b)
-{
-    if (a.from_compiler != b.from_compiler) return a.from_compiler > b.from_compiler;
-    if (a.from_compiler) return a.order < b.order;
-    if (file_index(a.line) != file_index(b.line)) return file_index(a.line) < file_index(b.line);
-    if (number_of_line(a.line) != number_of_line(b.line))
-        return number_of_line(a.line) < number_of_line(b.line);
-    if (a.column != b.column) return a.column < b.column;
-    return a.order < b.order;
-}
-
-static void sort_findings(void)
-{
-    if (findings_sorted == finding_count) return;
-    std::stable_sort(findings, findings + finding_count, before);
-    findings_sorted = finding_count;
-}
-
-int check_finding(int i, int *line, int *column, char *severity, const char **text)
-{
-    sort_findings();
-    if (i < 0 || i >= finding_count) return -1;
-    *line = findings[i].line;
-    *column = findings[i].column;
-    *severity = findings[i].severity;
-    *text = findings[i].text;
-    return 0;
-}
-
-int check_print(void)
-{
-    sort_findings();
-    int status = CHECK_CLEAN;
-    for (int i = 0; i < finding_count; i++) {
-        const Finding *f = &findings[i];
-        const char *word = f->severity == SEV_ERROR ? "error"
-                         : f->severity == SEV_WARNING ? "warning" : "note";
-        printf("%s:%d:%d: %s: %s\n", file_of_line(f->line), number_of_line(f->line), f->column,
-               word, f->text);
-        if (f->severity == SEV_ERROR) status = CHECK_ERRORS;
-        else if (f->severity == SEV_WARNING && status == CHECK_CLEAN) status = CHECK_WARNINGS;
-    }
-    fflush(stdout);
-    return status;
+    check_findings_free();
 }
 
 /* The compiler's messages in words, with its own code after them. */
@@ -196,6 +123,8 @@ static const char *cause_text(int cause, char section)
     case CAUSE_TABLE_FULL: return "the word table is full (32767 words)";
     case CAUSE_LIST_FULL: return "the script list is full (32767 lines)";
     case CAUSE_NO_MEMORY: return "no memory to enlarge the table";
+    case CAUSE_SOURCE_CUT: return "the source is cut short: a file may hold 8 MiB, a compilation 64 MiB; the rest is not read";
+    case CAUSE_SOURCE_UNREADABLE: return "the file cannot be read to its end; the rest is not read";
     case CAUSE_NUMBER_RANGE:
         switch (section) {
         case 'y': return "system message number out of range (1 to 31)";
@@ -208,9 +137,56 @@ static const char *cause_text(int cause, char section)
     }
 }
 
+static const char *section_name(char section)
+{
+    switch (section) {
+    case 's': return "[System]";
+    case 'y': return "[Sysmsg]";
+    case 'd': return "[Directions]";
+    case 'i': return "[Shows]";
+    case 'l': return "[Locations]";
+    case 'o': return "[Objects]";
+    case 'm': return "[Messages]";
+    case 'v': return "[Verbs]";
+    case 'n': return "[Nouns]";
+    case 'f': return "[Vars]";
+    case 'e': return "[Events]";
+    case 'a': return "[Actions]";
+    default: return "no section";
+    }
+}
+
+/* After a line that is no section header, the lines up to the next one go on in
+   the section before it, and what they draw there only follows from the one
+   mistake: those findings are left out, and one note says how far it reached. */
+static void quiet_cascade(int header)
+{
+    const CompileTrace *t = &compile_trace;
+    int file = t->lines[header].file;
+    int last = -1, handed = 0;
+    for (int j = header + 1; j < t->line_count; j++) {
+        const TraceLine *l = &t->lines[j];
+        if (l->file != file) continue;
+        const char *raw = trace_text(l->raw);
+        if (raw[0] == '[') break;
+        /* An include line means the same in every section. */
+        if (raw[0] == '@') continue;
+        check_quiet_line(j);
+        last = j;
+        handed |= l->handed >= 0;
+    }
+    if (last < 0 || !handed) return;
+    int lines = t->lines[last].number - t->lines[header].number;
+    check_report(header, 1, SEV_NOTE,
+                 "so the %d line%s after it, to line %d, %s read as lines of %s; what %s drew there "
+                 "is not reported", lines, lines == 1 ? "" : "s", t->lines[last].number,
+                 lines == 1 ? "is" : "are", section_name(t->lines[header].section),
+                 lines == 1 ? "it" : "they");
+}
+
 void check_compiler_messages(void)
 {
-    compiler_reporting = 1;
+    check_reporting_for_compiler(1);
     const CompileTrace *t = &compile_trace;
     for (int i = 0; i < t->message_count; i++) {
         const TraceMessage *m = &t->messages[i];
@@ -227,6 +203,7 @@ void check_compiler_messages(void)
         }
         check_report(m->line, 1, m->code < 0 ? SEV_ERROR : SEV_WARNING, "%s (%s %d)", words,
                      m->code < 0 ? "Error" : "Warning", m->code < 0 ? -m->code : m->code);
+        if (m->cause == CAUSE_UNKNOWN_HEADER && l) quiet_cascade(m->line);
     }
-    compiler_reporting = 0;
+    check_reporting_for_compiler(0);
 }

@@ -25,6 +25,13 @@ void convert_charset(char *line, char charset);
 void utf8_to_cp437(char *line);         /* in place: CharSet=u */
 void reset_compiler_state(void);        /* the handlers' open records, for a fresh compile */
 
+/* What kept a compilation from reading its whole source, as bits: a file cut at a
+   bound of the bytes or include files read, a file that could not be read to its
+   end (a read error, or a file that blocked), no memory for the tables.  Each is
+   an error of the source; tools report it and programs end with a failure status. */
+enum { SOURCE_CUT = 1, SOURCE_UNREADABLE = 2, SOURCE_NO_MEMORY = 4 };
+int source_trouble(void);
+
 int read_system_line(char *line, char *charset);
 int read_sysmsg_line(char *line);
 int read_direction_line(char *line);

@@ -58,7 +58,7 @@ int read_message_line(char *line)
     int n = numbered_text(line, 1, 32766, &text);
     if (n < 0) return because(CAUSE_NUMBER_RANGE, 1);
     if (!text) return because(CAUSE_MISSING_TEXT, MISSING_TEXT);
-    if (grow_messages(n) < 0) return because(CAUSE_NO_MEMORY, -1);
+    if (grow_messages(n) < 0) return out_of_memory();
     world.messages[n] = pool_append(text, 0);
     return 0;
 }
@@ -74,7 +74,8 @@ int read_word_line(char *line, WordTable *table)
     if (!cursor) return because(CAUSE_MISSING_WORD, 2);
     while (cursor) {
         char *word = next_field(&cursor, ",");
-        if (append_word(table, word, static_cast<int16_t>(n)) < 0) return because(CAUSE_TABLE_FULL, -1);
+        if (append_word(table, word, static_cast<int16_t>(n)) < 0)
+            return table->count >= MAX_ENTRIES ? because(CAUSE_TABLE_FULL, -1) : out_of_memory();
         trace_field(word, FIELD_WORD, static_cast<int>(n),
                     table->count - 1);
     }

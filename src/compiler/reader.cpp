@@ -7,6 +7,7 @@
 #include "compiler/compiler.h"
 #include "compiler/state.h"
 #include "base/files.h"
+#include "base/printable.h"
 #include "compiler/trace.h"
 #include "world/world.h"
 
@@ -19,6 +20,7 @@
 #endif
 
 enum { LINE_BUFFER = 512, READ_MAX = 510 };
+enum { REPORTED_PATH_MAX = 1024 };      /* of a path in a message on standard error */
 enum { CONTINUED = 0xFF };              /* last byte of a piece cut from a longer line */
 
 enum Section {
@@ -123,10 +125,12 @@ static void fold_result(int *result, int code)
 }
 
 /* What one file may still cost, in bytes read; when it or the compilation's whole
-   allowance runs out, the rest of the file is not read. */
+   allowance runs out, the rest of the file is not read.  A read that fails (an
+   error, or a file that blocked past its wait) ends the file too. */
 struct Budget {
     long long left;
     int exhausted;
+    int unreadable;
 };
 
 /* Charges n bytes; 0 while the file and the compilation both have room left. */
@@ -148,7 +152,10 @@ static int read_piece(FILE *file, char *buf, Budget *budget)
 {
     if (budget->exhausted) return 0;
     memset(buf, 1, LINE_BUFFER);
-    if (!fgets(buf, READ_MAX + 1, file)) return 0;
+    if (!fgets(buf, READ_MAX + 1, file)) {
+        budget->unreadable = ferror(file) != 0;
+        return 0;
+    }
     const char *end = static_cast<const char *>(memchr(buf, '\n', READ_MAX));
     int ended = end != nullptr;
     if (charge(budget, ended ? static_cast<long long>(end - buf + 1) : READ_MAX + 0LL) < 0) return 0;
@@ -161,6 +168,7 @@ static int read_piece(FILE *file, char *buf, Budget *budget)
         int c;
         while ((c = getc(file)) != EOF && c != '\n')
             if (charge(budget, 1) < 0) return 0;
+        if (c == EOF && ferror(file)) budget->unreadable = 1;
     }
     return 1;
 }
@@ -193,10 +201,10 @@ int read_source(FILE *file, const char *path)
     int scrambled = 0;
     int line_number = 0;
     int result = 0;
-    Budget budget = { SOURCE_FILE_BYTES_MAX, 0 };
+    Budget budget = { SOURCE_FILE_BYTES_MAX, 0, 0 };
     int traced_file = trace_file(path);
 
-    while (read_piece(file, line, &budget)) {
+    while (!(compiler_state.trouble & SOURCE_NO_MEMORY) && read_piece(file, line, &budget)) {
         if (line_number == 0 && compare_nocase_n(line, "\x15" "crypt\x15", 7) == 0) {
             scrambled = 1;
             continue;
@@ -212,7 +220,8 @@ int read_source(FILE *file, const char *path)
             trace_handed(traced, line);
             int code = include_source(line + 1);
             trace_set_current_line(traced);
-            error(line, code, line_number, path);
+            if (compiler_state.trouble & SOURCE_NO_MEMORY) trace_message(code);
+            else error(line, code, line_number, path);
             fold_result(&result, code);
             continue;
         }
@@ -237,12 +246,28 @@ int read_source(FILE *file, const char *path)
             trace_handed(traced, work);
             code = call_handler(section, work, &charset);
         }
-        error(line, code, line_number, path);
+        /* Without memory every later line would fail the same way: one message
+           below says so instead. */
+        if (compiler_state.trouble & SOURCE_NO_MEMORY) trace_message(code);
+        else error(line, code, line_number, path);
         fold_result(&result, code);
     }
-    if (budget.exhausted) {
-        fprintf(stderr, "kqm: %s: too much source (a file may hold %d MiB, a compilation %d MiB); "
-                "the rest is not read\n", path, SOURCE_FILE_BYTES_MAX >> 20, SOURCE_TOTAL_BYTES_MAX >> 20);
+    if (budget.exhausted || budget.unreadable) {
+        char shown[4 * REPORTED_PATH_MAX + 1];
+        printable_source_text(path, static_cast<int>(strnlen(path, REPORTED_PATH_MAX)), shown, sizeof shown);
+        if (budget.exhausted)
+            fprintf(stderr, "kqm: %s: too much source (a file may hold %d MiB, a compilation %d MiB); "
+                    "the rest is not read\n", shown, SOURCE_FILE_BYTES_MAX >> 20, SOURCE_TOTAL_BYTES_MAX >> 20);
+        else
+            fprintf(stderr, "kqm: %s cannot be read to its end; the rest is not read\n", shown);
+        compiler_state.trouble |= budget.exhausted ? SOURCE_CUT : SOURCE_UNREADABLE;
+        trace_cause(budget.exhausted ? CAUSE_SOURCE_CUT : CAUSE_SOURCE_UNREADABLE);
+        trace_message(-1);
+        result = -1;
+    }
+    if ((compiler_state.trouble & SOURCE_NO_MEMORY) && compiler_state.include_depth == 0) {
+        fprintf(stderr, "kqm: not enough memory for the adventure's tables; the source is not "
+                "read to its end\n");
         result = -1;
     }
     return result;
@@ -258,6 +283,7 @@ int include_source(const char *path)
     if (compiler_state.includes_opened >= INCLUDE_FILES_MAX) {
         if (compiler_state.includes_opened++ == INCLUDE_FILES_MAX)
             fprintf(stderr, "kqm: more than %d include files; no more are read\n", INCLUDE_FILES_MAX);
+        compiler_state.trouble |= SOURCE_CUT;
         return because(CAUSE_INCLUDE_COUNT, -3);
     }
     /* Read as bytes, as on every platform: a Windows text stream would end the file

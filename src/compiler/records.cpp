@@ -42,7 +42,7 @@ int read_show_line(char *line)
     int n = header_number(&cursor, 1, 32767);
     st->open_show = 0;
     if (n < 0) return because(CAUSE_NUMBER_RANGE, 1);
-    if (grow_shows(n) < 0) return because(CAUSE_NO_MEMORY, -1);
+    if (grow_shows(n) < 0) return out_of_memory();
     st->open_show = n;
     st->show_text_started = 0;
     if (!cursor) return because(CAUSE_MISSING_PICTURE, 2);
@@ -65,7 +65,7 @@ int read_location_line(char *line)
     int n = header_number(&cursor, 0, 32766);
     st->open_location = -1;
     if (n < 0) return because(CAUSE_NUMBER_RANGE, 1);
-    if (grow_locations(n) < 0) return because(CAUSE_NO_MEMORY, -1);
+    if (grow_locations(n) < 0) return out_of_memory();
     st->open_location = n;
     st->location_text_started = 0;
 
@@ -100,7 +100,7 @@ int read_object_line(char *line)
     int n = header_number(&cursor, 1, 32766);
     st->open_object = 0;
     if (n < 0) return because(CAUSE_NUMBER_RANGE, 1);
-    if (grow_objects(n) < 0) return because(CAUSE_NO_MEMORY, -1);
+    if (grow_objects(n) < 0) return out_of_memory();
     st->open_object = n;
     st->object_text_started = 0;
 

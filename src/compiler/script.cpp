@@ -105,9 +105,15 @@ static void trace_appended(const ScriptList *list)
     trace_script(list == &world.events ? 'e' : 'a', list->count - 1);
 }
 
+/* Why a line could not be added: the list holds all it may, or no memory. */
+static int list_full(const ScriptList *list)
+{
+    return list->count >= MAX_ENTRIES ? because(CAUSE_LIST_FULL, -1) : out_of_memory();
+}
+
 int add_block_marker(char kind, ScriptList *list)
 {
-    if (!append_script_line(list, kind)) return because(CAUSE_LIST_FULL, -1);
+    if (!append_script_line(list, kind)) return list_full(list);
     trace_appended(list);
     return 0;
 }
@@ -165,7 +171,7 @@ int compile_line_body(char *text, char kind, ScriptList *list)
     int condition = kind != KIND_DO;
     const Keyword *table = condition ? conditions : actions;
     ScriptLine *line = append_script_line(list, kind);
-    if (!line) return because(CAUSE_LIST_FULL, -1);
+    if (!line) return list_full(list);
     trace_appended(list);
 
     int slot = -1;                      /* the last slot filled, -1 before the first */

@@ -10,11 +10,22 @@
 
 #include <cstring>
 
-CompilerState compiler_state = {0, -1, 0, 0, 0, 0, 0, 0, 0};
+CompilerState compiler_state = {0, -1, 0, 0, 0, 0, 0, 0, 0, 0};
 
 void reset_compiler_state(void)
 {
-    compiler_state = CompilerState{0, -1, 0, 0, 0, 0, 0, 0, 0};
+    compiler_state = CompilerState{0, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+}
+
+int source_trouble(void)
+{
+    return compiler_state.trouble;
+}
+
+int out_of_memory(void)
+{
+    compiler_state.trouble |= SOURCE_NO_MEMORY;
+    return because(CAUSE_NO_MEMORY, -1);
 }
 
 long parse_number(const char *text)
@@ -101,6 +112,7 @@ int read_system_line(char *line, char *charset)
     if ((v = value_of(line, "FgColor=", SYS_FGCOLOR))) return set_colour(&s->fg_colour, v);
     if ((v = value_of(line, "CharSet=", SYS_CHARSET))) {
         *charset = v[0];
+        if (v[0] == 'u') world.typed_accents = 1;
         return 0;
     }
     return because(CAUSE_SYSTEM_KEY, 1);

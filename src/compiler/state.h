@@ -16,6 +16,7 @@ struct CompilerState {
     int include_depth;                  /* include files being read right now */
     int includes_opened;                /* include files opened in this compilation */
     long long bytes_read;               /* source bytes read in this compilation */
+    int trouble;                        /* SOURCE_* bits of compiler.h */
 };
 
 extern CompilerState compiler_state;
@@ -25,5 +26,9 @@ extern CompilerState compiler_state;
    overflowing, so range checks refuse huge numbers; callers narrow to 16 bits
    where the field is. */
 long parse_number(const char *text);
+
+/* A handler's return when a table cannot be enlarged: the compilation stops
+   reading, and says so once. */
+int out_of_memory(void);
 
 #endif

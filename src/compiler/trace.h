@@ -40,6 +40,8 @@ enum {
     CAUSE_TABLE_FULL,           /* 32767 words already */
     CAUSE_LIST_FULL,            /* 32767 script lines already */
     CAUSE_NO_MEMORY,            /* a table could not be enlarged */
+    CAUSE_SOURCE_CUT,           /* the file was cut at a bound on what a source may cost */
+    CAUSE_SOURCE_UNREADABLE,    /* the file could not be read to its end */
 };
 
 /* What a word of a script line became. */

@@ -1,8 +1,8 @@
 /*
 ** The text console: the play screen with its four framed panes and colours, the
 ** pane writer with variable expansion and word wrap, the keyboard prompts and the
-** line editor with its history, pauses, screenshots, the transcript of what was
-** drawn that the headless program prints, and the transcript file.
+** line editor with its history, pauses and screenshots.  What it draws in the
+** panes it also feeds to the text stream (textstream/textstream.h).
 */
 #ifndef KQM_CONSOLE_H
 #define KQM_CONSOLE_H
@@ -62,6 +62,10 @@ enum { ANSWER_UNDO = 2 };
 int ask_yes_no_or_undo(const char *question, int undo_allowed);
 int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed);
 void pause_for(int thousandths);
+/* What the key being read is for, set by every prompt before it reads one, so that
+   a backend playing from a script can tell a command line from a question. */
+enum { KEY_FOR_COMMAND = 1, KEY_FOR_YES_NO = 2, KEY_FOR_CHOICE = 3, KEY_FOR_PAUSE = 4 };
+extern int key_wanted;
 void history_reset(void);
 void history_store(const char *line);
 int history_older(char *buffer);
@@ -72,17 +76,12 @@ int take_screenshot(void);
 /* The player's pictures switch, turned by F12 in the line editor: while it is 0,
    the picture pane shows no pictures. */
 extern int pictures_enabled;
+/* Called when F12 turns the pictures back on, so that the pane shows its picture
+   at once rather than at the next change; the game sets it, null draws nothing. */
+extern void (*pictures_back_on)(void);
 
-/* The transcript file, NAME-transcript.txt: the transcript key starts and stops it.
-   record_toggle returns 1 when it started, 0 when it stopped, -1 when the file
-   cannot be written. */
-int record_toggle(void);
-int record_path(char *path, int size);          /* 0, or -1 when it does not fit */
-
-/* The transcript: one line per event on standard output when switched on. */
-extern int transcript_on;
-void transcript_picture(const char *path);      /* 0|path */
-void transcript_picture_cleared(void);          /* 0# */
-void transcript_flush(void);                    /* emits the pending dialogue line */
+/* The picture pane's share of the text stream, its work counted in drawn_units:
+   a picture was shown (its path), or the pane was cleared (null). */
+void pane_picture(const char *path);
 
 #endif

@@ -7,6 +7,8 @@
 #include "console.h"
 #include "internal.h"
 
+#include "base/invariant.h"
+#include "textstream/textstream.h"
 #include "world/world.h"
 
 #include <cstdio>
@@ -64,6 +66,8 @@ int expand_vars(const char *source, char *dest)
    a line below a top-anchored pane. */
 static int output_line(const PaneRect &r, const char *t, int len, int s)
 {
+    /* The wrap never gives a line wider than what is left of the pane. */
+    INVARIANT(len >= 0 && s >= 0 && (len == 0 || s + FONT_WIDTH * len <= r.x2 - r.x1));
     if (measuring) {
         measured_lines++;
         return s + FONT_WIDTH * len;
@@ -76,7 +80,7 @@ static int output_line(const PaneRect &r, const char *t, int len, int s)
         int y = r.y2 - LINE_HEIGHT;
         if (output_mode & OUT_FILL) gfx_filled_box(r.x1 + s, y, r.x2, r.y2, text_bg);
         gfx_draw_string(r.x1 + s, y, t, len, text_fg, text_bg);
-        transcript_line(current_pane, t, len, s, 1, scrolled);
+        stream_line(current_pane, t, len, s, 1, scrolled);
         if (current_pane == PANE_DIALOGUE) scrollback_line(t, len, s, 1, scrolled);
         return s + FONT_WIDTH * len;
     }
@@ -85,7 +89,7 @@ static int output_line(const PaneRect &r, const char *t, int len, int s)
     if (y >= r.y2) return 0;
     if (output_mode & OUT_FILL) gfx_filled_box(r.x1 + s, y, r.x2, y + LINE_HEIGHT - 1, text_bg);
     gfx_draw_string(r.x1 + s, y, t, len, text_fg, text_bg);
-    transcript_line(current_pane, t, len, s, 0, scrolled);
+    stream_line(current_pane, t, len, s, 0, scrolled);
     if (current_pane == PANE_DIALOGUE) scrollback_line(t, len, s, 0, scrolled);
     return s + FONT_WIDTH * len;
 }
@@ -104,7 +108,7 @@ int pane_write_at(const char *text, int start)
         gfx_filled_box(r.x1, r.y1, r.x2, r.y2, text_bg);
         line_cursor = 0;
         drawn_units++;
-        transcript_cleared(current_pane);
+        stream_cleared(current_pane);
         if (current_pane == PANE_DIALOGUE) scrollback_cleared();
     }
     if (!text) return 0;

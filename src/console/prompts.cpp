@@ -18,6 +18,7 @@
 #include "internal.h"
 
 #include "platform/platform.h"
+#include "textstream/textstream.h"
 #include "world/world.h"
 
 #include <cctype>
@@ -27,6 +28,8 @@
 enum { COMMAND_LINE = 127 };
 
 int pictures_enabled = 1;
+void (*pictures_back_on)(void) = nullptr;
+int key_wanted = 0;
 
 static int lower(int key)
 {
@@ -69,6 +72,7 @@ int ask_yes_no_or_undo(const char *question, int undo_allowed)
         question = fallback;
     }
     int w = show_question(question);
+    key_wanted = KEY_FOR_YES_NO;
     for (;;) {
         int key = read_key_live();
         if (key < 0) return 0;
@@ -100,6 +104,7 @@ int ask_choice(const char *question, int count)
         question = fallback;
     }
     int w = show_question(question);
+    key_wanted = KEY_FOR_CHOICE;
     for (;;) {
         int key = read_key_live();
         if (key < 0) return 0;
@@ -137,7 +142,7 @@ int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
     memcpy(prompt, world.settings.prompt, sizeof world.settings.prompt);
     prompt[sizeof world.settings.prompt] = '\0';
 
-    transcript_editing(EDIT_LINE);
+    stream_editing(EDIT_LINE);
     show_question(prompt);
     char line[COMMAND_LINE + 1] = "";
     int length = 0;
@@ -145,9 +150,10 @@ int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
     char shown[16 + COMMAND_LINE + 2];
     for (;;) {
         compose(shown, prompt, line, 1);
-        transcript_editing(EDIT_CURSOR);
+        stream_editing(EDIT_CURSOR);
         int w = pane_write(shown);
-        transcript_editing(EDIT_LINE);
+        stream_editing(EDIT_LINE);
+        key_wanted = KEY_FOR_COMMAND;
         int key = read_key_live();
         if (key < 0 || key == KEY_ENTER) break;
         if (key == KEY_SCREENSHOT) {
@@ -156,9 +162,10 @@ int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
                                    : "Screenshot saved as scrshot.bmp", NOTE_MS);
         } else if (key == KEY_F12) {
             pictures_enabled = 1 - pictures_enabled;
+            if (pictures_enabled && pictures_back_on) pictures_back_on();
             plat_title_note(pictures_enabled ? "Pictures on" : "Pictures off", NOTE_MS);
         } else if (key == KEY_TRANSCRIPT) {
-            record_toggle();
+            transcript_toggle();
         } else if (key == KEY_UNDO && undo_allowed >= 0) {
             /* The command being typed is dropped with the one taken back. */
             if ((result = undo_key(undo_allowed)) != 0) {
@@ -168,7 +175,7 @@ int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
             }
         } else if (key == KEY_BACKSPACE) {
             if (length > 0) line[--length] = '\0';
-        } else if (key >= 32 && key <= 127) {
+        } else if ((key >= 32 && key <= 127) || (world.typed_accents && key >= 128 && key <= 255)) {
             if (length < max_length && w + 32 <= 799) {
                 line[length++] = static_cast<char>(key);
                 line[length] = '\0';
@@ -179,7 +186,7 @@ int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
     }
     compose(shown, prompt, line, 0);
     pane_write(shown);
-    transcript_editing(EDIT_NONE);
+    stream_editing(EDIT_NONE);
     if (result == 0) history_store(line);
     memcpy(buffer, line, static_cast<size_t>(length) + 1);
     return result;
@@ -193,6 +200,7 @@ int read_command_line(char *buffer, int max_length)
 /* Sleeps through the pause in one wait, woken only by a key when a key may end it. */
 void pause_for(int thousandths)
 {
+    key_wanted = KEY_FOR_PAUSE;
     if (thousandths == 0) {
         read_key_live();
         return;

@@ -7,6 +7,7 @@
 #include "internal.h"
 
 #include "platform/platform.h"
+#include "textstream/textstream.h"
 #include "world/world.h"
 
 #include <cstdlib>
@@ -42,6 +43,12 @@ long long drawn_units = 0;
 
 void keep_responsive(void) { plat_poll(); }
 
+void pane_picture(const char *path)
+{
+    drawn_units += PICTURE_UNITS;
+    stream_picture(path);
+}
+
 int colour_rgb(int colour, int *red, int *green, int *blue)
 {
     if (static_cast<unsigned>(colour) > 15) return -1;
@@ -73,7 +80,7 @@ int draw_frames(void)
 {
     gfx_set_target(nullptr);
     gfx_clear(bg_value);
-    transcript_screen_cleared();
+    stream_screen_cleared();
     scrollback_cleared();
     for (const PaneRect &f : pane_frames) gfx_box(f.x1, f.y1, f.x2, f.y2, fg_value);
     return 0;
@@ -86,10 +93,9 @@ int open_screen(void)
     set_text_colours(0);
     text_fg = fg_value;
     text_bg = bg_value;
-    transcript_on = plat_wants_transcript();
     scrollback_reset();
     if (!flush_registered) {
-        atexit(transcript_flush);
+        atexit(stream_flush);
         flush_registered = 1;
     }
     draw_frames();
@@ -103,6 +109,7 @@ int open_screen(void)
 
 int close_screen(void)
 {
+    stream_closing();
     plat_close();
     return 0;
 }

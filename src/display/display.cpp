@@ -1,5 +1,5 @@
 /*
-** The location display (name box with status line, description pane with the
+** The location display (location-name box with status line, description pane with the
 ** objects and exits lines, picture pane) and the fixed outputs of the dialogue
 ** pane: inventory, examine texts, messages, system messages and shows.  Numbers
 ** that name no table entry write nothing; a location beyond the table has no name.

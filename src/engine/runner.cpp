@@ -38,6 +38,8 @@ enum { NO_LOOP = -1, POLL_STEPS = 256 };
 
 long long walk_step_limit = MAX_WALK_STEPS;
 
+void (*line_ran)(int actions, int index) = nullptr;
+
 struct Walk {
     const ScriptLine *lines;
     int count;
@@ -141,6 +143,7 @@ static void condition_line(Walk *w, int i)
     if (line->kind == KIND_WHILE) w->loop_start[w->depth] = i;
     if (line->kind == KIND_IF) w->loop_start[w->depth] = NO_LOOP;
     if (w->actions && r == -1) w->words_matched = true;
+    if (walk_trace.on) walk_trace_step(STEP_CONDITION, w->actions ? 'a' : 'e', i, r, 0, 0);
 }
 
 static int event_result(Walk *w, int r, int next)
@@ -198,9 +201,11 @@ static int action_line(Walk *w, int i)
     }
     w->steps += SCRIPT_SLOTS;
     charge_line(w, &w->lines[i], 1);
+    if (line_ran) line_ran(w->actions, i);
     long long drawn_before = drawn_units;
     int r = exec_actions(&w->lines[i]);
     w->steps += (drawn_units - drawn_before) * STEPS_PER_DRAWN_UNIT;
+    if (walk_trace.on) walk_trace_step(STEP_ACTION, w->actions ? 'a' : 'e', i, r, 0, 0);
     keep_responsive();
     return w->actions ? action_result(w, r, next) : event_result(w, r, next);
 }
@@ -278,13 +283,16 @@ int run_events(int start)
 {
     Walk w;
     start_walk(&w, &world.events, 0, start);
+    if (walk_trace.on) walk_trace_step(STEP_WALK, 'e', 0, start, 0, 0);
     walk(&w);
     return w.cond;
 }
 
 int run_actions(int verb, int noun, int noun2, int noun3)
 {
+    if (walk_trace.on) walk_trace_step(STEP_WALK, 'a', 0, 0, verb, noun);
     if (verb == 0 && noun == 0) {
+        if (walk_trace.on) walk_trace_step(STEP_UNDERSTOOD, 'a', 0, 0, SYSMSG_NOT_UNDERSTOOD, 0);
         show_sysmsg(SYSMSG_NOT_UNDERSTOOD);
         return CMD_DONE;
     }
@@ -296,9 +304,16 @@ int run_actions(int verb, int noun, int noun2, int noun3)
     w.noun3 = noun3;
     walk(&w);
     int result;
-    if (w.running) result = do_builtin(verb, noun);
-    else result = w.cond < 0 ? CMD_QUIT : CMD_DONE;
-    if (result == CMD_DONE && !w.acted)
-        show_sysmsg(w.words_matched ? SYSMSG_NOT_ALLOWED : SYSMSG_NOT_UNDERSTOOD);
+    if (w.running) {
+        result = do_builtin(verb, noun);
+        if (walk_trace.on) walk_trace_step(STEP_BUILTIN, 'a', 0, result, verb, noun);
+    } else {
+        result = w.cond < 0 ? CMD_QUIT : CMD_DONE;
+    }
+    if (result == CMD_DONE && !w.acted) {
+        int shown = w.words_matched ? SYSMSG_NOT_ALLOWED : SYSMSG_NOT_UNDERSTOOD;
+        if (walk_trace.on) walk_trace_step(STEP_UNDERSTOOD, 'a', 0, 0, shown, 0);
+        show_sysmsg(shown);
+    }
     return result;
 }

@@ -16,6 +16,7 @@
 */
 #include "pictures/decode.h"
 
+#include "base/invariant.h"
 #include "pictures/scramble.h"
 
 #include <cstdlib>
@@ -63,6 +64,7 @@ static void decode_row(PngDecoder *d, unsigned char *row, const unsigned char *p
 {
     const PictureHeader &h = d->header;
     if (d->line >= h.height) return;
+    INVARIANT(!d->finished && row != prev);
     unfilter_row(row, prev, d->row_bytes, h.colour_type == PNG_RGB ? 3 : 1);
     plot_row(d->surface, d->x_offset, d->y_offset + static_cast<int>(d->line), row + 1, d->row_bytes,
              h.bit_depth, h.colour_type, d->palette);
@@ -170,6 +172,10 @@ static void decode_ready_rows(PngDecoder *d)
 {
     size_t stride = static_cast<size_t>(d->row_bytes) + 1;
     size_t filled = static_cast<size_t>(d->stream.next_out - d->window);
+    INVARIANT(d->window_size % stride == 0 && filled <= d->window_size);
+    INVARIANT(d->next_row % stride == 0 && d->next_row <= filled);
+    INVARIANT(d->prev_row == d->saved_row ||
+              (d->prev_row >= d->window && d->prev_row + stride <= d->window + d->window_size));
     while (d->next_row + stride <= filled && !d->finished) {
         unsigned char *row = d->window + d->next_row;
         decode_row(d, row, d->prev_row);

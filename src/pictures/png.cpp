@@ -112,7 +112,7 @@ int png_begin(PngDecoder *d, const unsigned char *data, size_t size, GfxColor pa
 }
 
 /* The first PNG_BYTE_LIMIT bytes of a regular file, in memory; nullptr when there
-   is no such file or no memory for it. */
+   is no such file, it cannot be read or there is no memory for it. */
 static unsigned char *read_picture_file(const char *path, size_t *size)
 {
     FILE *f = open_regular(path, "rb");
@@ -127,6 +127,11 @@ static unsigned char *read_picture_file(const char *path, size_t *size)
         unsigned char *more = static_cast<unsigned char *>(realloc(bytes, room));
         if (!more) free(bytes);
         bytes = more;
+    }
+    /* A file that failed or blocked part-way is no picture, not half of one. */
+    if (bytes && ferror(f)) {
+        free(bytes);
+        bytes = nullptr;
     }
     fclose(f);
     return bytes;

@@ -86,11 +86,18 @@ int show_picture(TextRef picture)
     const char *name = text_of(picture);
     char path[PATH_LIMIT + 1];
     if (name && picture_path(name, path) == 0 && draw_picture_file(path) == PNG_DECODED) {
-        transcript_picture(path);
+        pane_picture(path);
         return PICTURE_SHOWN;
     }
     gfx_filled_box(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT, bg_value);
     gfx_box(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT, fg_value);
-    transcript_picture_cleared();
+    pane_picture(nullptr);
     return PICTURE_CLEARED;
+}
+
+void show_picture_again(void)
+{
+    const char *name = text_of(last_picture);
+    char path[PATH_LIMIT + 1];
+    if (name && picture_path(name, path) == 0) draw_picture_file(path);
 }

@@ -1,7 +1,9 @@
 /*
-** What a backend gives the program: a place to show the screen surface, keys,
-** a clock, and the few system messages of start-up.  Each program links exactly
-** one backend (the window, or the headless screen with its key stream).
+** What a backend gives the program: the device (a place to show the screen
+** surface, keys, a clock) and a few program services (notes, start-up message
+** boxes, keeping a saved file, the exit status).  Each program links exactly one
+** backend: the window, the terminal, the browser page, or the headless screen
+** with its key stream.
 */
 #ifndef KQM_PLATFORM_H
 #define KQM_PLATFORM_H
@@ -44,55 +46,53 @@ enum {
     KEY_TRANSCRIPT = 401
 };
 
+/* The functions have C linkage, so that a backend built as a module (the window,
+   src/platform/sdlload) can be looked up by their plain names. */
+extern "C" {
+
+/* ---- The device: every backend defines these. ---- */
+
 int plat_open(const char *title);       /* shows the screen; a null or empty title keeps the default */
 void plat_close(void);
-void plat_present(void);                /* the screen surface has changed */
 /* Waits for a key and returns its code.  When no key can ever come (the window was
-   closed, the key stream ended) the program ends here with status 0. */
+   closed, the key stream ended) the program ends here, with plat_exit_status(0). */
 int plat_read_key(void);
-int plat_key_waiting(void);             /* 1 when a key can be read without waiting */
 long long plat_clock_ms(void);          /* milliseconds from an arbitrary start */
 void plat_sleep_ms(int ms);
 /* Sleeps until a key can be read or ms have passed, whichever comes first; 1 when a
    key is waiting (it is not read), 0 when the time ran out. */
 int plat_wait_key_ms(int ms);
-/* A note after the window's title where there is one.  ms > 0: a brief note for ms
-   milliseconds, after which the standing note shows again; ms 0: the standing note,
-   until replaced.  A null note ends the brief note (ms > 0) or the standing one. */
-void plat_title_note(const char *note, int ms);
-/* Shows a start-up message in a box where the platform has one; 1 when shown. */
-int plat_message_box(const char *text, const char *caption);
 /* The single character read after compiler warnings, before play begins. */
 int plat_wait_char(void);
-int plat_wants_transcript(void);        /* 1 for the backend that prints what was drawn */
+
+/* ---- Program services: each has a shared default (src/platform/defaults), which
+   the linker takes only when no backend or sink of the program defines it. ---- */
+
+/* A note after the window's title where there is one.  ms > 0: a brief note for ms
+   milliseconds, after which the standing note shows again; ms 0: the standing note,
+   until replaced.  A null note ends the brief note (ms > 0) or the standing one.
+   Default: no note. */
+void plat_title_note(const char *note, int ms);
+/* Shows a start-up message in a box where the platform has one; 1 when shown.
+   Default: 0, no box. */
+int plat_message_box(const char *text, const char *caption);
 /* A saved game has just been written completely to path.  Where files need a further
    step to survive (the browser's storage), it is taken here: 0 when the file is kept,
-   -1 when it could not be, and the file then holds its earlier contents again. */
+   -1 when it could not be, and the file then holds its earlier contents again.
+   Default: 0. */
 int plat_file_written(const char *path);
-
 /* Called often while scripts run without waiting for a key: looks at the window's
    pending events without waiting, so that a close or a termination request ends
    the program here (status 0) however long the scripts go on.  Cheap to call: it
-   looks at the events only when some milliseconds have passed since the last look. */
+   looks at the events only when some milliseconds have passed since the last look.
+   Default: nothing. */
 void plat_poll(void);
-/* The status the program ends with, given the one it chose: the headless backend
-   makes it 1, with a message on standard error, when its transcript could not be
-   written whole. */
+/* The status the program ends with, given the one it chose.  The sinks that write
+   standard output (kqm-run's pane log, kqm-text's terminal) make it 1, with a
+   message on standard error, when their output could not be written whole.
+   Default: the status unchanged. */
 int plat_exit_status(int status);
 
-/* The text stream: the text drawn in the name box (pane 1), the description (2) and
-   the dialogue pane (3), in the order of the headless transcript, for a backend that
-   shows or speaks it as text.  Texts are code page 437 bytes, not terminated.
-   Finished lines have their trailing blanks removed; a line of the dialogue pane is
-   finished when it scrolls away or anything else is reported after it.  Backends
-   that have no use for it define these as empty. */
-void plat_text_line(int pane, const char *text, int len);
-void plat_text_cleared(int pane);       /* the pane's text was wiped; 0: the whole screen */
-/* The dialogue pane's bottom line as it stands after each change, blanks kept.
-   `editing` is 1 while it is the command line being typed: the prompt and the
-   characters so far, without the cursor drawn after them.  The line is finished by
-   the next plat_text_line for pane 3. */
-void plat_text_pending(const char *text, int len, int editing);
-void plat_text_picture(const char *path);       /* the picture shown; null: pane cleared */
+}
 
 #endif

@@ -16,6 +16,7 @@
 */
 #include "play/play.h"
 
+#include "base/invariant.h"
 #include "world/bytes.h"
 
 #include <cstdlib>
@@ -126,6 +127,7 @@ static int encode_level(UndoBuffer *level, const UndoBuffer &older, const UndoBu
         memcpy(level->data + head + RUN_HEAD, a + at, length);
         at = next_difference(a, b, end, size);
     }
+    INVARIANT(level->size <= size + 1);
     buffer_trim(level, size + 1);
     return 0;
 }
@@ -140,8 +142,11 @@ static int decode_level(const UndoBuffer &level, UndoBuffer *record)
     }
     for (size_t at = 1; at + RUN_HEAD <= level.size;) {
         size_t offset = get_u32(level.data + at), length = get_u32(level.data + at + 4);
+        INVARIANT(length > 0 && offset + length <= record->size);
+        INVARIANT(at + RUN_HEAD + length <= level.size);
         memcpy(record->data + offset, level.data + at + RUN_HEAD, length);
         at += RUN_HEAD + length;
+        INVARIANT(at == level.size || at + RUN_HEAD <= level.size);
     }
     return 0;
 }
@@ -159,6 +164,7 @@ void undo_push(void)
             level_count--;
         }
         int slot = (first_level + level_count) % (UNDO_LEVELS - 1);
+        INVARIANT(level_count >= 0 && level_count < UNDO_LEVELS - 1);
         if (encode_level(&levels[slot], newest, fresh) < 0) {
             undo_clear();
         } else {

@@ -8,5 +8,8 @@
 
 int main(int argc, char **argv)
 {
+#ifdef KQM_TOOL_OPTIONS
+    startup_tool_options = 1;
+#endif
     return plat_exit_status(kqm_main(argc, argv));
 }

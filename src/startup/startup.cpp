@@ -13,7 +13,10 @@
 
 #include "advfile/advfile.h"
 #include "compiler/compiler.h"
+#include "compiler/trace.h"
+#include "engine/engine.h"
 #include "base/files.h"
+#include "base/printable.h"
 #include "platform/platform.h"
 #include "play/play.h"
 #include "world/world.h"
@@ -66,6 +69,56 @@ static void print_version(void)
 
 enum { ARGS_GO_ON = 0, ARGS_DONE = 1 };
 
+int startup_tool_options = 0;
+
+/* The authors' options of the tool programs. */
+static int seed_given = 0;
+static unsigned seed_value = 0;
+static int trace_wanted = 0;
+static const char *trace_path = nullptr;
+
+/* 1 when the argument is one of the tool programs' own options (and is taken). */
+static int tool_option(const char *a)
+{
+    if (!startup_tool_options) return 0;
+    if (strncmp(a, "--seed=", 7) == 0) {
+        char *end;
+        unsigned long v = strtoul(a + 7, &end, 10);
+        if (end == a + 7 || *end) return 0;
+        seed_given = 1;
+        seed_value = static_cast<unsigned>(v);
+        return 1;
+    }
+    if (strcmp(a, "--trace") == 0 || (strncmp(a, "--trace=", 8) == 0 && a[8])) {
+        trace_wanted = 1;
+        trace_path = a[7] == '=' ? a + 8 : nullptr;
+        return 1;
+    }
+    return 0;
+}
+
+/* Switches the walk trace on, every script line placed by the compiler's trace;
+   -1 when its file cannot be written. */
+static int start_walk_trace(void)
+{
+    FILE *out = stderr;
+    if (trace_path && !(out = fopen(trace_path, "w"))) {
+        fprintf(stderr, "kqm: the trace cannot be written to %s\n", trace_path);
+        return -1;
+    }
+    setvbuf(out, nullptr, _IOLBF, 0);
+    for (int i = 0; i < compile_trace.line_count; i++) {
+        const TraceLine &l = compile_trace.lines[i];
+        if (l.list == 'e' || l.list == 'a')
+            walk_trace_place(l.list, l.script_index,
+                             trace_text(compile_trace.files[l.file].name), l.number,
+                             trace_text(l.raw));
+    }
+    walk_trace_out = out;
+    walk_trace.on = 1;
+    return 0;
+}
+
 /* Examines every argument; ARGS_DONE when help or version ended the run. */
 static int examine_arguments(int argc, char **argv, const char **name)
 {
@@ -82,6 +135,7 @@ static int examine_arguments(int argc, char **argv, const char **name)
         } else if (compare_nocase(a, "--version") == 0) {
             letters[0] = 'v';
         } else if (a[0] == '-' && a[1] == '-') {
+            if (tool_option(a)) continue;
             for (const auto &l : longs)
                 if (compare_nocase(a, l.option) == 0) letters[0] = l.letter;
         } else if (a[0] == '-') {
@@ -138,6 +192,7 @@ int kqm_main(int argc, char **argv)
     world.run_mode = RUN_NORMAL;
     const char *given;
     if (examine_arguments(argc, argv, &given) == ARGS_DONE) return 0;
+    if (seed_given) srand(seed_value);
 
     char source[PATH_SIZE], compiled[PATH_SIZE];
     int fits = form_paths(given, argc > 0 ? argv[0] : nullptr, source, compiled) == 0;
@@ -155,6 +210,7 @@ int kqm_main(int argc, char **argv)
        Only a regular file counts as a source: a FIFO or device is not there. */
     FILE *f = (fits && mode != RUN_COMPILED_ONLY) ? open_regular(source, "rb") : nullptr;
     if (f) {
+        if (trace_wanted) trace_begin(0);
         load_status = read_source(f, source);
         fclose(f);
         found = 1;
@@ -180,18 +236,29 @@ int kqm_main(int argc, char **argv)
         tell(text, "Error");
     }
 
+    /* A source the compiler could not read whole, and a compiled file that could
+       not be written, fail the run; an ordinary source with errors does not. */
+    int status = found && source_trouble() ? 1 : 0;
     if (load_status == 0) {
         if (mode == RUN_COMPILE) {
-            if (write_compiled_file(compiled) == 0)
+            if (write_compiled_file(compiled) == 0) {
                 tell("Conversion complete", "K.Q.M.");
-            else
-                fprintf(stderr, "kqm: %s cannot be written: %s\n", compiled, replace_failure());
-        } else {
+            } else {
+                char shown[4 * PATH_SIZE + 1];
+                printable_source_text(compiled, static_cast<int>(strlen(compiled)), shown, sizeof shown);
+                fprintf(stderr, "kqm: %s cannot be written: %s\n", shown, replace_failure());
+                status = 1;
+            }
+        } else if (!trace_wanted || start_walk_trace() == 0) {
             game_loop();
         }
     }
     fflush(stdout);
+    if (walk_trace_out && walk_trace_out != stderr) fclose(walk_trace_out);
+    walk_trace_out = nullptr;
+    walk_trace_release();
+    if (trace_wanted) trace_end();
     free_world();
     pool_free();
-    return 0;
+    return status;
 }

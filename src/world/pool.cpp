@@ -5,6 +5,8 @@
 */
 #include "world.h"
 
+#include "base/invariant.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -51,9 +53,11 @@ TextRef pool_append(const char *text, int join)
             joiner = ' ';
         }
     }
+    INVARIANT(start >= 1 && start <= pool_next && pool_next <= POOL_SIZE);
     if (static_cast<size_t>(start) + len >= POOL_SIZE) return 0;
     if (joiner) pool[pool_next - 1] = joiner;
     memcpy(pool + start, text, len + 1);
     pool_next = start + static_cast<uint32_t>(len) + 1;
+    INVARIANT(pool_next <= POOL_SIZE && pool[pool_next - 1] == '\0');
     return start;
 }

@@ -1,11 +1,13 @@
 // The console test fixture: a fresh world with default settings, the screen opened
-// with the transcript silenced, keys from a text that does not end the run, and
-// helpers that read text back from the screen's pixels and collect the transcript.
+// with the pane log silenced, keys from a text that does not end the run, and
+// helpers that read text back from the screen's pixels and collect the pane log.
 #ifndef KQM_TEST_CONSOLE_FIXTURE_H
 #define KQM_TEST_CONSOLE_FIXTURE_H
 
 #include "console/console.h"
 #include "platform/headless/headless.h"
+#include "textstream/panelog/panelog.h"
+#include "textstream/textstream.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +32,9 @@ struct ConsoleTest : ::testing::Test {
     {
         ::testing::internal::CaptureStdout();
         open_screen();
-        transcript_flush();
+        stream_flush();
         ::testing::internal::GetCapturedStdout();
-        transcript_on = 0;
+        pane_log_on = 0;
         headless_exit_at_end(0);
         headless_set_keys("");
         history_reset();
@@ -55,14 +57,14 @@ std::string screen_text(int x, int y, int n);
 // trailing blanks removed.
 std::string pane_line(int pane, int line);
 
-// Runs what the callback does with the transcript on and returns its lines.
-template <typename F> std::vector<std::string> transcript_of(F f)
+// Runs what the callback does with the pane log on and returns its lines.
+template <typename F> std::vector<std::string> pane_log_of(F f)
 {
     ::testing::internal::CaptureStdout();
-    transcript_on = 1;
+    pane_log_on = 1;
     f();
-    transcript_flush();
-    transcript_on = 0;
+    stream_flush();
+    pane_log_on = 0;
     std::string out = ::testing::internal::GetCapturedStdout();
     std::vector<std::string> lines;
     size_t at = 0;

@@ -64,7 +64,7 @@ TEST_F(PaneTest, ExpansionIsCutAtTheBufferEnd)
     EXPECT_EQ(got.substr(0, 12), "-12345-12345");
 }
 
-// The lines a write produces, as the transcript shows them (pending dialogue
+// The lines a write produces, as the pane log shows them (pending dialogue
 // lines included), and its result.
 struct Wrap {
     int pane, mode, start;
@@ -106,7 +106,7 @@ TEST_F(PaneTest, WrapAndBreaks)
         current_pane = c.pane;
         output_mode = c.mode;
         int result = -7;
-        Lines got = transcript_of([&] { result = pane_write_at(c.text.c_str(), c.start); });
+        Lines got = pane_log_of([&] { result = pane_write_at(c.text.c_str(), c.start); });
         EXPECT_EQ(got, c.want) << c.text;
         EXPECT_EQ(result, c.result) << c.text;
         EXPECT_EQ(current_pane, c.pane);
@@ -158,7 +158,7 @@ TEST_F(PaneTest, DescriptionPaneHoldsTwentyLines)
     }
     current_pane = PANE_DESCRIPTION;
     output_mode = OUT_CLEAR;
-    Lines got = transcript_of([&] { EXPECT_EQ(pane_write(text.c_str()), 0); });
+    Lines got = pane_log_of([&] { EXPECT_EQ(pane_write(text.c_str()), 0); });
     ASSERT_EQ(got.size(), 21u);
     EXPECT_EQ(got[0], "2#");
     EXPECT_EQ(got[1], "2|L1");
@@ -168,10 +168,10 @@ TEST_F(PaneTest, DescriptionPaneHoldsTwentyLines)
     EXPECT_EQ(line_cursor, 24 * LINE_HEIGHT);   // the last line is not even placed
     // Later writes stay dropped until the pane is cleared.
     output_mode = 0;
-    got = transcript_of([] { EXPECT_EQ(pane_write("more"), 0); });
+    got = pane_log_of([] { EXPECT_EQ(pane_write("more"), 0); });
     EXPECT_TRUE(got.empty());
     output_mode = OUT_CLEAR;
-    got = transcript_of([] { EXPECT_EQ(pane_write("again"), 40); });
+    got = pane_log_of([] { EXPECT_EQ(pane_write("again"), 40); });
     EXPECT_EQ(got, (Lines{"2#", "2|again"}));
 }
 
@@ -272,7 +272,7 @@ TEST_F(PaneTest, ControlCharactersAreOrdinary)
 {
     current_pane = PANE_DESCRIPTION;
     output_mode = OUT_CLEAR;
-    Lines got = transcript_of([] { pane_write("a\tb\x01"); });
+    Lines got = pane_log_of([] { pane_write("a\tb\x01"); });
     EXPECT_EQ(got, (Lines{"2#", "2|a\tb\x01"}));
 }
 

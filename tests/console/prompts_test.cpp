@@ -32,7 +32,7 @@ TEST_F(PromptTest, YesNo)
         world.settings.no_key = c.no;
         headless_set_keys(c.keys);
         int answer = -1;
-        Lines got = transcript_of([&] { answer = ask_yes_no(c.question); });
+        Lines got = pane_log_of([&] { answer = ask_yes_no(c.question); });
         EXPECT_EQ(answer, c.answer) << c.keys;
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(got.back(), std::string("3|") + c.line) << c.keys;
@@ -58,7 +58,7 @@ TEST_F(PromptTest, Choice)
     for (const Case &c : cases) {
         headless_set_keys(c.keys);
         int answer = -1;
-        Lines got = transcript_of([&] { answer = ask_choice(nullptr, c.count); });
+        Lines got = pane_log_of([&] { answer = ask_choice(nullptr, c.count); });
         EXPECT_EQ(answer, c.answer) << c.count << " " << c.keys;
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(got.back(), std::string("3|") + c.line) << c.count;
@@ -97,7 +97,7 @@ TEST_F(PromptTest, Editing)
         headless_set_keys(c.keys);
         char line[136];
         memset(line, 'Q', sizeof line);
-        Lines got = transcript_of([&] { EXPECT_EQ(read_command_line(line, 127), 0); });
+        Lines got = pane_log_of([&] { EXPECT_EQ(read_command_line(line, 127), 0); });
         EXPECT_STREQ(line, c.line) << c.keys;
         EXPECT_EQ(got, (Lines{std::string("3|") + c.shown})) << c.keys;
         EXPECT_EQ(current_pane, PANE_DIALOGUE);
@@ -134,12 +134,12 @@ TEST_F(PromptTest, LineIsShownExpandedButKeptAsTyped)
     add_var("score", 7);
     char line[136];
     headless_set_keys("50%\n");
-    Lines got = transcript_of([&] { read_command_line(line, 127); });
+    Lines got = pane_log_of([&] { read_command_line(line, 127); });
     EXPECT_STREQ(line, "50%");
     EXPECT_EQ(got, (Lines{"3|>50"}));
     strcpy(world.settings.prompt, "%score%>");
     headless_set_keys("look\n{Up}\n");
-    got = transcript_of([&] {
+    got = pane_log_of([&] {
         read_command_line(line, 127);
         read_command_line(line, 127);
     });
@@ -158,6 +158,33 @@ TEST_F(PromptTest, GlobalKeysLeaveTheLineAlone)
     headless_set_keys("{F12}{F12}{F12}\n");
     read_command_line(line, 127);
     EXPECT_EQ(pictures_enabled, before);
+}
+
+TEST_F(PromptTest, PicturesTurnedBackOnAreDrawnAtOnce)
+{
+    static int redrawn;
+    redrawn = 0;
+    pictures_back_on = [] { redrawn++; };
+    pictures_enabled = 1;
+    char line[136];
+    headless_set_keys("{F12}{F12}{F12}\n");
+    read_command_line(line, 127);
+    EXPECT_EQ(redrawn, 1);              // off, on, off: drawn once, when turned on
+    pictures_back_on = nullptr;
+    pictures_enabled = 1;
+}
+
+// Accented letters arrive as their code page 437 bytes (130 is an e with an acute
+// accent); the command line takes them only from an adventure read as UTF-8.
+TEST_F(PromptTest, AccentedLettersAreTypedWhereTheAdventureTakesThem)
+{
+    for (int accents = 0; accents <= 1; accents++) {
+        world.typed_accents = accents;
+        char line[136];
+        headless_set_keys("cl{130}{255}{128}{256}s\n");
+        read_command_line(line, 127);
+        EXPECT_STREQ(line, accents ? "cl\x82\xff\x80s" : "cls") << accents;
+    }
 }
 
 TEST_F(PromptTest, HistoryThroughTheEditor)

@@ -96,8 +96,10 @@ void sparse_file(const fs::path &path, off_t size)
     close(fd);
 }
 
-/* A source that would cost without end is cut off: a huge file of one endless
-   line, and files that include each other over and over. */
+/* A source that would cost without end is cut off, and a cut source is an error
+   with a failure status: a huge file of one endless line, and files that include
+   each other over and over.  A file that merely fails, as a device, is an
+   ordinary error. */
 TEST(HostileFolder, SourcesCostABoundedAmount)
 {
     TempDir tmp("hostile-source");
@@ -105,7 +107,7 @@ TEST(HostileFolder, SourcesCostABoundedAmount)
     sparse_file(dir / "zeros", 64LL << 30);
     write_file(dir / "cave.adv", std::string("[System]\n@zeros\n"));
     RunResult r = play(dir, {"--compile", "cave"}, "");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Error 1 at line 2 in file cave.adv:\n@zeros\n");
 
     /* Devices named outright are not read at all. */
@@ -118,10 +120,89 @@ TEST(HostileFolder, SourcesCostABoundedAmount)
     /* Four includes of itself per level, 32 levels deep. */
     write_file(dir / "cave.adv", std::string("@cave.adv\n@cave.adv\n@cave.adv\n@cave.adv\n"));
     r = play(dir, {"--compile", "cave"}, "");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("Error 3 at line 1 in file cave.adv:\n@cave.adv\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "cave.kqm"));
 }
+
+/* A source cut at the bound on one file's size: nothing is written or played, the
+   run fails, and standard error says why once, with the file's name made safe
+   for a terminal.  The same source one line shorter compiles. */
+TEST(HostileFolder, SourceCutAtItsBoundFailsTheRun)
+{
+    TempDir tmp("hostile-cut");
+    fs::path dir = tmp.path;
+    std::string line = "| a comment line of the adventure, as long as many are\n";
+    std::string body;
+    while (body.size() + line.size() <= (8u << 20)) body += line;
+    const std::string name = "part\x1b]0;owned\x07";
+    write_file(dir / "cave.adv", std::string(PLAYABLE) + "@" + name + "\n");
+    write_file(dir / name, body);
+    const std::string in_dir = "cd " + shell_quote(dir) + " && ";
+    EXPECT_EQ(shell_output(in_dir + shell_quote(KQM_RUN_PATH) + " --compile cave 2>/dev/null; echo $?"),
+              "Conversion complete\n0\n");
+    write_file(dir / name, body + line);
+    fs::remove(dir / "cave.kqm");
+    for (const char *program : {KQM_RUN_PATH, KQM_PATH}) {
+        for (const char *args : {"--compile cave", "cave"}) {
+            SCOPED_TRACE(std::string(program) + " " + args);
+            std::string said = shell_output(in_dir + "echo n | timeout 30 " + shell_quote(program) + " " +
+                                            args + " 2>&1 >/dev/null; echo \"status $?\"");
+            EXPECT_EQ(said, "kqm: part\\x1b]0;owned\\x07: too much source (a file may hold 8 MiB, a "
+                            "compilation 64 MiB); the rest is not read\nstatus 1\n");
+            EXPECT_FALSE(fs::exists(dir / "cave.kqm"));
+        }
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+/* The largest world compiled with less and less memory: at every limit the
+   compile either completes or fails with one message and a failure status, never
+   a message for every line that no longer fits.  (The address sanitizer needs
+   room of its own, so its build skips this.) */
+TEST(HostileFolder, CompileShortOfMemorySaysSoOnce)
+{
+    TempDir tmp("hostile-memory");
+    fs::path dir = tmp.path;
+    std::string source = "[System]\nStartLocation=1\n[Locations]\n";
+    for (const char *record : {",L,,0\n", ",o,1,0\n"}) {
+        for (int i = 1; i <= 32766; i++) {
+            source += '#';
+            source += std::to_string(i);
+            source += record;
+        }
+        source += "[Objects]\n";
+    }
+    for (const char *list : {"[Events]\n", "[Actions]\n"}) {
+        source += list;
+        for (int i = 0; i < 32767; i++) source += "if at 1 then message 1\n";
+    }
+    write_file(dir / "huge.adv", source);
+    int short_of_tables = 0, completed = 0;
+    for (int megabytes = 4; megabytes <= 40; megabytes += 2) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MiB");
+        fs::remove(dir / "huge.kqm");
+        std::string said = shell_output("cd " + shell_quote(dir) + " && (ulimit -v " +
+                                        std::to_string(megabytes * 1024) + "; timeout 60 " +
+                                        shell_quote(KQM_RUN_PATH) +
+                                        " --compile huge 2>&1; echo \"status $?\")");
+        if (said == "Conversion complete\nstatus 0\n") {
+            completed++;
+            EXPECT_TRUE(fs::exists(dir / "huge.kqm"));
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(dir / "huge.kqm"));
+        size_t lines = 0;
+        for (char c : said) lines += c == '\n';
+        /* The program may be too short of memory even to start. */
+        if (said.find("status 1\n") == std::string::npos) continue;
+        EXPECT_EQ(lines, 2u) << said.substr(0, 300);
+        short_of_tables += said.rfind("kqm: not enough memory for the adventure's tables", 0) == 0;
+    }
+    EXPECT_GT(short_of_tables, 0) << "no limit ran out of memory for the tables";
+    EXPECT_GT(completed, 0);
+}
+#endif
 
 /* The compiler's output on a terminal: a pseudo-terminal stands in for one. */
 std::string output_on_terminal(const fs::path &dir, const std::vector<std::string> &args)
@@ -188,10 +269,14 @@ TEST(HostileFolder, TranscriptThatCannotBeWrittenFailsTheRun)
     EXPECT_EQ(shell_output("cd " + shell_quote(dir) + " && echo n | timeout 30 " +
                            shell_quote(KQM_RUN_PATH) + " cave >/dev/null; echo \"status $?\""),
               "status 0\n");
+    /* The window program's messages go to standard output too. */
+    EXPECT_EQ(shell_output("cd " + shell_quote(dir) + " && timeout 30 " + shell_quote(KQM_PATH) +
+                           " --compile cave 2>&1 >/dev/full; echo \"status $?\""),
+              "kqm: messages could not be written to standard output\nstatus 1\n");
 }
 
-/* A compile that cannot write its file says why on standard error; standard output
-   and the exit status stay as they were. */
+/* A compile that cannot write its file says why on standard error and fails;
+   standard output stays as it was. */
 TEST(HostileFolder, CompileThatCannotWriteSaysWhy)
 {
     TempDir tmp("hostile-compile");
@@ -201,7 +286,7 @@ TEST(HostileFolder, CompileThatCannotWriteSaysWhy)
     ASSERT_EQ(chmod((dir / "cave.kqm").c_str(), 0444), 0);
     std::string run = "cd " + shell_quote(dir) + " && timeout 30 " + shell_quote(KQM_RUN_PATH) +
                       " --compile cave";
-    EXPECT_EQ(shell_output(run + " 2>/dev/null; echo \"status $?\""), "status 0\n");
+    EXPECT_EQ(shell_output(run + " 2>/dev/null; echo \"status $?\""), "status 1\n");
     EXPECT_EQ(shell_output(run + " 2>&1 >/dev/null"),
               "kqm: cave.kqm cannot be written: the file is read-only\n");
     EXPECT_EQ(read_file(dir / "cave.kqm"), "old");

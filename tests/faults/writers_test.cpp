@@ -4,8 +4,8 @@
 // the close fails, a filesystem with one page left, a read-only folder, or an
 // earlier file that is itself read-only.  Every case checks that
 // the earlier file stays byte for byte, that nothing is left beside it, and that
-// the failure is told as the run tells it (no "Conversion complete", the save
-// failure message, silence for a screenshot).  The obstacle is then lifted and the
+// the failure is told as the run tells it (no "Conversion complete" and a failure
+// status, the save failure message, silence for a screenshot).  The obstacle is then lifted and the
 // same run repeated, which must now replace the file: so the earlier file was kept
 // by the writer, not by a run that never meant to touch it.
 #include "support/support.h"
@@ -234,7 +234,7 @@ TEST_P(WriterFault, EarlierFileKeptAndFailureTold)
     }
     const auto obstructed = listing(dir);
     RunResult failed = play(w, w.keys, limit);
-    EXPECT_EQ(failed.status, 0);
+    EXPECT_EQ(failed.status, is_compile(w) ? 1 : 0) << "a compile that writes nothing fails";
     EXPECT_EQ(read_file(dir / w.target), earlier) << "the earlier file was damaged";
     EXPECT_EQ(listing(dir), obstructed) << "a file was left behind";
 

@@ -20,10 +20,12 @@ int fuzz_savegame(const uint8_t *data, size_t size);
 int fuzz_png(const uint8_t *data, size_t size);
 int fuzz_keys(const uint8_t *data, size_t size);
 int fuzz_world(const uint8_t *data, size_t size);
+int fuzz_check(const uint8_t *data, size_t size);
+int fuzz_rot(const uint8_t *data, size_t size);
 
 namespace {
 
-enum { COMPILER, ADVFILE, SAVEGAME, PNG, KEYS, WORLD, TARGETS };
+enum { COMPILER, ADVFILE, SAVEGAME, PNG, KEYS, WORLD, CHECK, ROT, TARGETS };
 
 struct Target {
     const char *name;
@@ -33,6 +35,7 @@ struct Target {
 const Target targets[TARGETS] = {
     {"fuzz_compiler", ".adv"}, {"fuzz_advfile", nullptr}, {"fuzz_savegame", nullptr},
     {"fuzz_png", ".png"},      {"fuzz_keys", ".keys"},    {"fuzz_world", ".keys"},
+    {"fuzz_check", ".adv"},    {"fuzz_rot", ".adv"},
 };
 
 int replay(int target, const std::vector<unsigned char> &in)
@@ -43,7 +46,9 @@ int replay(int target, const std::vector<unsigned char> &in)
     case SAVEGAME: return fuzz_savegame(in.data(), in.size());
     case PNG: return fuzz_png(in.data(), in.size());
     case KEYS: return fuzz_keys(in.data(), in.size());
-    default: return fuzz_world(in.data(), in.size());
+    case WORLD: return fuzz_world(in.data(), in.size());
+    case CHECK: return fuzz_check(in.data(), in.size());
+    default: return fuzz_rot(in.data(), in.size());
     }
 }
 

@@ -1,12 +1,13 @@
 /*
 ** The picture pane's decisions: which references reload, where the file is looked
-** for, what a missing or switched-off picture leaves, and the transcript lines.
+** for, what a missing or switched-off picture leaves, and the pane log's lines.
 */
 #include "fixture.h"
 
 #include "console/console.h"
 #include "gfx/gfx.h"
 #include "pictures/pictures.h"
+#include "textstream/panelog/panelog.h"
 #include "world/world.h"
 
 #include <cstring>
@@ -31,7 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        transcript_on = 0;
+        pane_log_on = 0;
         free_world();
         pool_free();
     }
@@ -106,6 +107,29 @@ TEST_F(ShowTest, FailedOrSwitchedOffPictureIsNotTriedAgainUntilTheReferenceChang
     EXPECT_TRUE(shows(picture));
 }
 
+/* Switched back on, the picture last asked for is drawn at once, without a word to
+   the text stream, which never heard it was gone; with no picture nothing changes. */
+TEST_F(ShowTest, PictureAskedForWhileSwitchedOffIsDrawnWhenSwitchedOn)
+{
+    strcpy(world.settings.image_path, "pics");
+    forget_picture();
+    show_picture_again();
+    EXPECT_EQ(gfx_pixel(10, 10), 0u);
+    pictures_enabled = 0;
+    EXPECT_EQ(show_picture(pool_append("hall.png", 0)), -1);
+    EXPECT_TRUE(cleared());
+    pictures_enabled = 1;
+    pane_log_on = 1;
+    testing::internal::CaptureStdout();
+    show_picture_again();
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(shows(picture));
+    show_picture(0);
+    show_picture_again();
+    EXPECT_TRUE(cleared());
+}
+
 TEST_F(ShowTest, PathLongerThanTheLoaderTakesIsNotShortened)
 {
     /* A file that the first 127 characters name: a shortened path would show it. */
@@ -118,11 +142,11 @@ TEST_F(ShowTest, PathLongerThanTheLoaderTakesIsNotShortened)
     EXPECT_TRUE(shows(picture));
 }
 
-TEST_F(ShowTest, TranscriptTellsShownAndClearedPictures)
+TEST_F(ShowTest, PaneLogTellsShownAndClearedPictures)
 {
     strcpy(world.settings.image_path, "pics");
     TextRef hall = pool_append("hall.png", 0);
-    transcript_on = 1;
+    pane_log_on = 1;
     testing::internal::CaptureStdout();
     show_picture(hall);
     show_picture(hall);

@@ -99,8 +99,8 @@ TEST(HeadlessClock, PausesEndAtOnceButCountAsTime)
     plat_sleep_ms(0);
     EXPECT_EQ(plat_clock_ms() - start, 500);
     headless_set_keys("x");
-    EXPECT_EQ(plat_key_waiting(), 0);       /* a timed pause never consumes a key */
-    EXPECT_EQ(plat_wants_transcript(), 1);
+    EXPECT_EQ(plat_wait_key_ms(100), 0);    /* a timed pause never consumes a key */
+    EXPECT_EQ(plat_read_key(), 'x');
     headless_set_keys("");
 }
 

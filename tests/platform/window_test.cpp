@@ -25,8 +25,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -423,6 +426,26 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatusOne)
     EXPECT_FALSE(read_line(out, buffer, rest, 10000)) << rest;
     close(out);
     EXPECT_EQ(wait_exit(pid, 10000), 1);
+}
+
+/* The window program compiles without loading the window's libraries: it names
+   none of them, and a copy of it without its window module beside it compiles as
+   well as ever, while playing says in one line that there is no window. */
+TEST(WindowModule, CompilingLoadsNoWindowLibrary)
+{
+    std::string libraries = shell_output("LD_TRACE_LOADED_OBJECTS=1 " + shell_quote(KQM_PATH));
+    EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("SDL"), std::string::npos) << libraries;
+
+    TempDir tmp("window-module");
+    fs::copy_file(KQM_PATH, tmp.file("kqm"));
+    write_file(tmp.file("cave.adv"), "[System]\nStartLocation=1\n[Locations]\n#1,Cave,,0\nA cave.\n");
+    std::string run = "cd " + shell_quote(tmp.path) + " && ./kqm ";
+    EXPECT_EQ(shell_output(run + "--compile cave >/dev/null 2>&1; echo $?"), "0\n");
+    EXPECT_TRUE(fs::exists(tmp.file("cave.kqm")));
+    std::string played = shell_output(run + "cave </dev/null 2>&1; echo $?");
+    EXPECT_EQ(played.substr(0, 27), "kqm: cannot open a window: ") << played;
+    EXPECT_EQ(played.substr(played.size() - 2), "1\n") << played;
 }
 
 }  // namespace

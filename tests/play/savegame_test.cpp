@@ -7,6 +7,8 @@
 #include "play/play.h"
 #include "platform/headless/headless.h"
 #include "support/support.h"
+#include "textstream/panelog/panelog.h"
+#include "textstream/textstream.h"
 
 #include <gmock/gmock.h>
 
@@ -48,12 +50,12 @@ struct SaveTest : EngineTest {
         ASSERT_TRUE(tmp.enter());
         dir = tmp.path;
         headless_exit_at_end(0);
-        transcript_on = 1;
+        pane_log_on = 1;
     }
 
     void TearDown() override
     {
-        transcript_on = 0;
+        pane_log_on = 0;
     }
 
     /* Runs one operation with the given keys and returns what the dialogue showed. */
@@ -62,7 +64,7 @@ struct SaveTest : EngineTest {
         headless_set_keys(keys);
         ::testing::internal::CaptureStdout();
         op();
-        transcript_flush();
+        stream_flush();
         return ::testing::internal::GetCapturedStdout();
     }
 

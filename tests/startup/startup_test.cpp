@@ -230,13 +230,14 @@ TEST_F(StartupTest, SourceComesFirstAndDecides)
     EXPECT_STREQ(text_of(world.locations[1].description), "A room.");
 }
 
+/* Nothing on standard output; the failure is in the status (and on standard error). */
 TEST_F(StartupTest, FailedCompileWritesNothingAndSaysNothing)
 {
     write_file(dir / "castle.adv", clean_source);
     fs::create_directory(dir / "castle.kqm");         /* cannot be replaced by a file */
     RunResult r = run({"-c", "castle"});
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(fs::is_directory(dir / "castle.kqm"));
     EXPECT_FALSE(fs::exists(dir / "castle.kqm.tmp"));
 }

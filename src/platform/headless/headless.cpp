@@ -37,8 +37,6 @@ int plat_open(const char *) { return 0; }
 
 void plat_close(void) {}
 
-void plat_present(void) {}
-
 int plat_read_key(void)
 {
     if (before_key) before_key();
@@ -47,8 +45,6 @@ int plat_read_key(void)
     if (k < 0 && exit_at_end) exit(plat_exit_status(0));
     return k;
 }
-
-int plat_key_waiting(void) { return 0; }
 
 long long plat_clock_ms(void) { return virtual_ms; }
 
@@ -64,31 +60,4 @@ int plat_wait_key_ms(int ms)
     return 0;
 }
 
-void plat_title_note(const char *, int) {}
-
-int plat_message_box(const char *, const char *) { return 0; }
-
 int plat_wait_char(void) { return key_stream_next(); }
-
-int plat_wants_transcript(void) { return 1; }
-
-int plat_file_written(const char *) { return 0; }
-
-void plat_poll(void) {}
-
-int plat_exit_status(int status)
-{
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "kqm-run: the transcript could not be written to standard output\n");
-        return 1;
-    }
-    return status;
-}
-
-void plat_text_line(int, const char *, int) {}
-
-void plat_text_cleared(int) {}
-
-void plat_text_pending(const char *, int, int) {}
-
-void plat_text_picture(const char *) {}

@@ -1,16 +1,8 @@
 /*
-** The terminal backend of kqm-text: the play screen as lines of plain UTF-8 text
-** that a screen reader can follow, and keys read from the terminal.
-**
-** What is written is the reader's view of the text stream (base/readout.h):
-** the place's name and description when they change, pictures as one line, then
-** the dialogue lines as they scroll.  The dialogue pane's bottom line is written as
-** it grows, and a change to it (a typed character, Backspace, a line from the
-** history) writes only what differs: characters added at the end, or Backspace,
-** blank, Backspace for each one taken away.  No cursor addressing and no redrawn
-** screen, so the terminal's own scrollback holds the whole session and a screen
-** reader reads each change once.  Title notes (a screenshot written, the
-** transcript file started) are written as their own line in brackets.
+** The terminal backend of kqm-text: keys read from the terminal, and its clock.
+** What the terminal shows is written by the terminal's sink of the text stream
+** (platform/termsink), which kqm-text links beside this backend; the backend
+** hands the written text to the terminal before every wait.
 **
 ** Keys come from the terminal in raw mode, restored on every way out: the end of
 ** the program, and the signals that end or stop it.  Ctrl+C still interrupts;
@@ -18,10 +10,9 @@
 ** terminal the keys are read as the key stream of kqm-run, and time is virtual as
 ** there, so a walkthrough plays at once.
 */
-#include "base/cp437.h"
 #include "platform/keystream.h"
 #include "platform/platform.h"
-#include "base/readout.h"
+#include "platform/termsink/termsink.h"
 #include "term_keys.h"
 
 #include <cerrno>
@@ -31,11 +22,10 @@
 #include <cstring>
 #include <ctime>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-enum { ESCAPE_WAIT_MS = 40, LINE_SIZE = 512, INPUT_SIZE = 64, NOTE_SIZE = 300 };
+enum { ESCAPE_WAIT_MS = 40, INPUT_SIZE = 64 };
 
 static int keyboard = -1;               /* 1: a terminal, 0: the key stream; -1: not known yet */
 static int raw_on = 0;
@@ -44,11 +34,6 @@ static long long virtual_ms = 0;
 
 static unsigned char input[INPUT_SIZE]; /* bytes read and not yet made keys */
 static int input_length = 0;
-
-static Readout reader;                   /* all zero: what readout_reset leaves */
-static char shown[LINE_SIZE];           /* the open line as written, code page 437 */
-static int shown_length = 0;
-static int line_open = 0;
 
 /* ---- the terminal's mode ---- */
 
@@ -72,7 +57,7 @@ static void enter_raw_mode(void)
 
 static void on_ending_signal(int sig)
 {
-    if (line_open && write(STDOUT_FILENO, "\n", 1) < 0) {}
+    termsink_break();
     restore_mode();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -96,113 +81,6 @@ static int is_keyboard(void)
 {
     if (keyboard < 0) keyboard = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_mode) == 0;
     return keyboard;
-}
-
-/* ---- writing ---- */
-
-static void write_cp437(const char *text, int len)
-{
-    char utf8[3 * LINE_SIZE];
-    int n = cp437_to_utf8(text, len, utf8, static_cast<int>(sizeof utf8));
-    fwrite(utf8, 1, static_cast<size_t>(n), stdout);
-}
-
-static void close_line(void)
-{
-    if (!line_open) return;
-    fputc('\n', stdout);
-    line_open = 0;
-    shown_length = 0;
-}
-
-static void write_readout(void)
-{
-    if (reader.out_length == 0) return;
-    close_line();
-    fwrite(reader.out, 1, static_cast<size_t>(reader.out_length), stdout);
-    reader.out_length = 0;
-}
-
-static int columns(void)
-{
-    struct winsize ws;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
-    return 80;
-}
-
-/* Makes the open line read `text`, writing only the difference. */
-static void update_line(const char *text, int len)
-{
-    if (len > LINE_SIZE) len = LINE_SIZE;
-    int same = 0;
-    while (same < shown_length && same < len && shown[same] == text[same]) same++;
-    int erase = shown_length - same;
-    int width = erase > 0 ? columns() : 0;
-    int column = width > 0 ? shown_length % width : 0;  /* where the line's last row ends */
-    if (erase > 0 && shown_length >= width && (column == 0 || erase > column)) {
-        /* Backspace does not climb back to the row above: the line starts afresh. */
-        fputc('\n', stdout);
-        same = 0;
-    } else {
-        for (int i = 0; i < erase; i++) fputs("\b \b", stdout);
-    }
-    write_cp437(text + same, len - same);
-    memcpy(shown, text, static_cast<size_t>(len));
-    shown_length = len;
-    line_open = 1;
-}
-
-static void finish_line(const char *text, int len)
-{
-    int rest_blank = len <= shown_length && memcmp(shown, text, static_cast<size_t>(len)) == 0;
-    for (int i = len; rest_blank && i < shown_length; i++) rest_blank = shown[i] == ' ';
-    if (!line_open || !rest_blank) update_line(text, len);
-    line_open = 1;
-    close_line();
-}
-
-void plat_text_line(int pane, const char *text, int len)
-{
-    if (pane != 3) {
-        readout_line(&reader, pane, text, len);
-        write_readout();
-        return;
-    }
-    readout_settle(&reader, 0);
-    write_readout();
-    finish_line(text, len);
-}
-
-void plat_text_cleared(int pane)
-{
-    readout_cleared(&reader, pane);
-    write_readout();
-}
-
-void plat_text_pending(const char *text, int len, int editing)
-{
-    readout_settle(&reader, editing);
-    write_readout();
-    update_line(text, len);
-}
-
-void plat_text_picture(const char *path)
-{
-    readout_picture(&reader, path);
-    write_readout();
-}
-
-void plat_title_note(const char *note, int)
-{
-    if (!note || !*note) return;
-    int was_open = line_open;
-    char line[LINE_SIZE];
-    int len = shown_length;
-    memcpy(line, shown, static_cast<size_t>(len));
-    close_line();
-    fprintf(stdout, "[%.*s]\n", NOTE_SIZE, note);
-    if (was_open) update_line(line, len);
-    fflush(stdout);
 }
 
 /* ---- keys and time ---- */
@@ -234,8 +112,7 @@ static int read_input(void)
 
 static void end_program(void)
 {
-    fflush(stdout);
-    exit(0);
+    exit(plat_exit_status(0));
 }
 
 static int terminal_key(void)
@@ -284,8 +161,6 @@ void plat_close(void)
     restore_mode();
 }
 
-void plat_present(void) { fflush(stdout); }
-
 int plat_read_key(void)
 {
     if (!is_keyboard()) {
@@ -294,13 +169,6 @@ int plat_read_key(void)
         return k;
     }
     return terminal_key();
-}
-
-int plat_key_waiting(void)
-{
-    if (!is_keyboard()) return 0;
-    fflush(stdout);
-    return input_length > 0 || input_ready(0);
 }
 
 long long plat_clock_ms(void)
@@ -333,19 +201,7 @@ int plat_wait_key_ms(int ms)
     return input_length > 0 || input_ready(ms > 0 ? ms : 0);
 }
 
-int plat_message_box(const char *, const char *) { return 0; }
-
 int plat_wait_char(void)
 {
     return is_keyboard() ? getchar() : key_stream_next();
 }
-
-int plat_wants_transcript(void) { return 0; }
-
-/* The signals that end the program act at once, whatever it is doing: nothing to
-   look at during long walks. */
-void plat_poll(void) {}
-
-int plat_exit_status(int status) { return status; }
-
-int plat_file_written(const char *) { return 0; }

@@ -8,14 +8,11 @@
 ** nothing, and the canvas is updated just before each wait, so the page shows
 ** exactly the screen the program is waiting on.
 **
-** The text of the panes also goes to the page, as Unicode: every line for its
-** log, which shows what the transcript holds, and the reader's view of them
-** (base/readout.h: a place's name and description once, and again when they
-** change) for screen readers to speak.  Saved games are handed to the page to keep
-** in the browser's storage.
+** The text of the panes goes to the page through the page's sink of the text
+** stream (platform/websink), linked beside this backend.  Saved games are handed
+** to the page to keep in the browser's storage.
 */
 #include "base/cp437.h"
-#include "base/readout.h"
 #include "platform/platform.h"
 
 #include "gfx/gfx.h"
@@ -45,19 +42,13 @@ EM_JS(void, web_show, (const uint32_t *pixels), {
     kqmPage.show(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + 800 * 600));
 });
 EM_JS(void, web_title, (const char *text), { kqmPage.title(UTF8ToString(text)); });
-EM_JS(void, web_text, (int what, int pane, const char *text), {
-    kqmPage.text(what, pane, text ? UTF8ToString(text) : null);
-});
-EM_JS(void, web_speak, (const char *text, int len), { kqmPage.speak(UTF8ToString(text, len)); });
 EM_JS(void, web_key_read, (int key), { kqmPage.keyRead(key); });
 EM_JS(void, web_note, (const char *text, int ms), { kqmPage.note(text ? UTF8ToString(text) : null, ms); });
 
-enum { TEXT_LINE, TEXT_CLEARED, TEXT_PENDING, TEXT_PICTURE, TEXT_EDITING };
 enum { UTF8_LINE = 1024, POLL_YIELD_MS = 100 };
 
 static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
 static int shown_valid = 0;
-static Readout reader;                  /* all zero: what readout_reset leaves */
 
 /* Draws the screen into the canvas unless the canvas already holds exactly that. */
 static void present(int force)
@@ -95,22 +86,10 @@ int plat_open(const char *title)
     return 0;
 }
 
-/* What the reader's view has decided goes to the page to be spoken. */
-static void speak(void)
-{
-    if (reader.out_length == 0) return;
-    web_speak(reader.out, reader.out_length);
-    reader.out_length = 0;
-}
-
 void plat_close(void)
 {
-    readout_settle(&reader, 0);
-    speak();
     shown_valid = 0;
 }
-
-void plat_present(void) { present(1); }
 
 int plat_read_key(void)
 {
@@ -119,12 +98,6 @@ int plat_read_key(void)
     if (key < 0) key = web_wait(-1, WAIT_TAKE);
     web_key_read(key);
     return key;
-}
-
-int plat_key_waiting(void)
-{
-    present(0);
-    return web_keys_waiting();
 }
 
 long long plat_clock_ms(void) { return static_cast<long long>(emscripten_get_now()); }
@@ -145,11 +118,7 @@ int plat_wait_key_ms(int ms)
 /* The page shows notes beside the screen, where screen readers announce them too. */
 void plat_title_note(const char *note, int ms) { web_note(note, ms); }
 
-int plat_message_box(const char *, const char *) { return 0; }
-
 int plat_wait_char(void) { return plat_read_key(); }
-
-int plat_wants_transcript(void) { return 0; }
 
 int plat_file_written(const char *path) { return web_keep_file(path); }
 
@@ -163,43 +132,4 @@ void plat_poll(void)
     present(0);
     web_wait(0, WAIT_TIME);
     last_yield = plat_clock_ms();
-}
-
-int plat_exit_status(int status) { return status; }
-
-/* Dialogue lines are spoken as they are; the place's lines as the reader's view
-   decides, once the next event shows whether they were a routine redraw. */
-void plat_text_line(int pane, const char *text, int len)
-{
-    if (pane == 3)
-        readout_settle(&reader, 0);
-    else
-        readout_line(&reader, pane, text, len);
-    speak();
-    char line[UTF8_LINE];
-    to_utf8(text, len, line, sizeof line);
-    web_text(TEXT_LINE, pane, line);
-}
-
-void plat_text_cleared(int pane)
-{
-    readout_cleared(&reader, pane);
-    speak();
-    web_text(TEXT_CLEARED, pane, nullptr);
-}
-
-void plat_text_pending(const char *text, int len, int editing)
-{
-    readout_settle(&reader, editing);
-    speak();
-    char line[UTF8_LINE];
-    to_utf8(text, len, line, sizeof line);
-    web_text(editing ? TEXT_EDITING : TEXT_PENDING, 3, line);
-}
-
-void plat_text_picture(const char *path)
-{
-    readout_picture(&reader, path);
-    speak();
-    web_text(TEXT_PICTURE, 0, path);
 }

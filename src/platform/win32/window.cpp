@@ -26,7 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 
-enum { POLL_PRESENT_MS = 10, POLL_EVENTS_MS = 10, TITLE_SIZE = 400 };
+enum { POLL_EVENTS_MS = 10, TITLE_SIZE = 400 };
 
 static const wchar_t CLASS_NAME[] = L"KqmScreen";
 static const wchar_t DEFAULT_TITLE[] = L"K.Q.M.";
@@ -37,7 +37,6 @@ static int close_requested = 0;
 static int snapshot_pressed = 0;        /* a press of Print Screen came before its release */
 static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
 static int shown_valid = 0;             /* shown[] is what the window holds */
-static long long last_poll_present = 0;
 static long long last_poll_events = 0;
 
 static void end_program(void)
@@ -239,8 +238,6 @@ void plat_close(void)
     key_queue_clear();
 }
 
-void plat_present(void) { present(1); }
-
 int plat_read_key(void)
 {
     if (!window) end_program();         /* no window, so no key can ever come */
@@ -250,18 +247,6 @@ int plat_read_key(void)
         present(0);
         wait_message(INFINITE);
     }
-}
-
-int plat_key_waiting(void)
-{
-    pump_messages();
-    /* Callers may ask in a tight loop: look at the screen only every few ms. */
-    long long now = plat_clock_ms();
-    if (now - last_poll_present >= POLL_PRESENT_MS) {
-        last_poll_present = now;
-        present(0);
-    }
-    return key_queue_count() > 0;
 }
 
 long long plat_clock_ms(void) { return static_cast<long long>(GetTickCount64()); }
@@ -300,10 +285,6 @@ int plat_message_box(const char *text, const char *caption)
 
 int plat_wait_char(void) { return getchar(); }
 
-int plat_wants_transcript(void) { return 0; }
-
-int plat_file_written(const char *) { return 0; }
-
 void plat_poll(void)
 {
     long long now = plat_clock_ms();
@@ -311,13 +292,3 @@ void plat_poll(void)
     last_poll_events = now;
     pump_messages();
 }
-
-int plat_exit_status(int status) { return status; }
-
-void plat_text_line(int, const char *, int) {}
-
-void plat_text_cleared(int) {}
-
-void plat_text_pending(const char *, int, int) {}
-
-void plat_text_picture(const char *) {}

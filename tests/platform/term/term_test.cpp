@@ -287,7 +287,7 @@ TEST(Term, TheWalkthroughFinishesTheDemo)
     t.tmux("paste-buffer -b w -t t");
     ASSERT_TRUE(t.wait_for("[exit 0]", 1, 60)) << t.screen();
     const std::string s = t.screen();
-    EXPECT_NE(s.find("*** You have saved the Petrel! Final score 100 of 100 in 73 turns. ***"),
+    EXPECT_NE(s.find("*** You have saved the Petrel! Final score 100 of 100 in 72 turns. ***"),
               std::string::npos) << s;
     EXPECT_NE(s.find("[picture: win]\n"), std::string::npos) << s;
     EXPECT_NE(s.find("Play again (y/n)? n\n[restored]\n"), std::string::npos) << s;
@@ -326,6 +326,47 @@ TEST(Term, KeysFromAPipeAreTheKeyStream)
     EXPECT_NE(got.out.find("Restore a saved game (y/n)? n\nThe jetty\n"), std::string::npos) << got.out;
     EXPECT_NE(got.out.find("What now? get shovv\b \bel\nOK.\n"), std::string::npos) << got.out;
     EXPECT_EQ(got.out.substr(got.out.size() - 11), "What now? \n");
+}
+
+/* A world whose texts hold escape sequences, a bell, DEL and the one-byte C1
+   introducer: each byte reaches the terminal as the glyph the screen font draws. */
+TEST(Term, ControlBytesOfTheWorldShowAsGlyphs)
+{
+    TempDir tmp("term-controls");
+    ASSERT_FALSE(tmp.path.empty());
+    write_file(tmp.file("bad.adv"),
+               "[System]\nStartLocation=1\n[Sysmsg]\n#1,What\x9b" "2J?\n#23,Restore\x1b[2J?\n"
+               "#26,Again?\n[Locations]\n#0,Dark,,0\nDark.\n#1,Ro\x1bom\x7f,,0\n"
+               "A room\x1b]52;c;aGk=\x07 here.\n[Verbs]\n#12,look\n");
+    RunRequest r;
+    r.exe = KQM_TEXT_PATH;
+    r.args = {"bad"};
+    r.dir = tmp.path;
+    r.input = "nxyz\n";
+    r.timeout = 30;
+    RunResult got = run_program(r);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(stray_controls(got.out), "") << got.out;
+    EXPECT_NE(got.out.find("Restore\u2190[2J?n\nRo\u2190om\u2302\nA room\u2190]52;c;aGk=\u2022 here.\n"),
+              std::string::npos) << got.out;
+    EXPECT_NE(got.out.find("What\u00a22J?\n"), std::string::npos) << got.out;
+}
+
+/* Standard output on a full device or closed: the run fails and says why. */
+TEST(Term, LostOutputFailsTheRun)
+{
+    TempDir tmp("term-lost");
+    ASSERT_FALSE(tmp.path.empty());
+    fs::copy_file(demo_dir / "demo.adv", tmp.file("demo.adv"));
+    fs::copy_file(demo_dir / "messages.inc", tmp.file("messages.inc"));
+    const std::string run = "cd " + shell_quote(tmp.path) + " && echo n | timeout 30 " +
+                            shell_quote(KQM_TEXT_PATH) + " demo 2>&1 ";
+    for (const char *output : {">/dev/full", ">&-"}) {
+        SCOPED_TRACE(output);
+        EXPECT_EQ(shell_output(run + output + "; echo \"status $?\""),
+                  "kqm-text: the text could not be written to standard output\nstatus 1\n");
+    }
+    EXPECT_EQ(shell_output(run + ">/dev/null; echo \"status $?\""), "status 0\n");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A long stream of random keys played twice through whole games of the tower
 // adventure, in process: the same keys with the same random seed give the same
-// transcript, and before every key the game asks for the world is sound (the
+// pane log, and before every key the game asks for the world is sound (the
 // carried count is the number of objects carried or worn, the player is at a
 // location, every object is in a place).
 #include "watch.h"
@@ -10,6 +10,7 @@
 #include "play/play.h"
 #include "platform/headless/headless.h"
 #include "support/support.h"
+#include "textstream/textstream.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ std::string play_tower(const std::string &keys)
     headless_before_key(watch_world);
     ::testing::internal::CaptureStdout();
     if (setjmp(ended) == 0) game_loop();
-    transcript_flush();
+    stream_flush();
     headless_before_key(nullptr);
     headless_end_jump(nullptr);
     return ::testing::internal::GetCapturedStdout();
@@ -91,7 +92,7 @@ TEST(RandomKeys, SameKeysSameTranscriptAndTheWorldStaysSound)
     EXPECT_GT(report.checks, 5000);
     EXPECT_EQ(report.failures, 0) << report.first;
     EXPECT_GT(first.size(), 50000u);
-    EXPECT_TRUE(first == second) << "the transcripts part at byte "
+    EXPECT_TRUE(first == second) << "the pane logs part at byte "
                                  << std::mismatch(first.begin(), first.end(), second.begin(),
                                                   second.end()).first - first.begin();
     pool_free();

@@ -1,20 +1,22 @@
 /*
 ** The transcript file: the transcript key in the line editor starts and stops
 ** writing what the player reads to NAME-transcript.txt, the text a tester sends
-** the author.  It holds the reader's view of the panes (base/readout.h: place
+** the author.  It holds the reader's view of the panes (readout.h: place
 ** names and descriptions when they change, pictures, dialogue lines with the
 ** commands as typed) in UTF-8.  Each start adds to the end of the file after a
 ** line naming the adventure and the time, and every line is flushed as it is
 ** written, so the file is whole whenever the program ends.  The window title
-** tells while it is being written; nothing is drawn in the panes.
+** tells while it is being written; nothing is drawn in the panes.  A write that
+** fails (a full disk) stops the file there, and the title says so.
 */
-#include "console.h"
+#include "textstream.h"
+
 #include "internal.h"
+#include "readout.h"
 
 #include "base/cp437.h"
 #include "base/files.h"
 #include "platform/platform.h"
-#include "base/readout.h"
 #include "world/world.h"
 
 #include <cstdio>
@@ -23,60 +25,71 @@
 
 enum { NOTE_FAILED_MS = 3000 };
 
-static FILE *record_file = nullptr;
+static FILE *transcript_file = nullptr;
 static Readout reader;
+
+/* The file could not take what was written: nothing more is written to it, and the
+   note that stood while it was written gives way to one that says so. */
+static void stop_failed(void)
+{
+    fclose(transcript_file);
+    transcript_file = nullptr;
+    plat_title_note(nullptr, 0);
+    plat_title_note("The transcript stopped: the file could not be written", NOTE_FAILED_MS);
+}
 
 static void write_out(void)
 {
-    if (!record_file || reader.out_length == 0) return;
-    fwrite(reader.out, 1, static_cast<size_t>(reader.out_length), record_file);
+    if (!transcript_file || reader.out_length == 0) return;
+    size_t length = static_cast<size_t>(reader.out_length);
+    size_t written = fwrite(reader.out, 1, length, transcript_file);
     reader.out_length = 0;
-    fflush(record_file);
+    if (written != length || fflush(transcript_file) != 0) stop_failed();
 }
 
-void record_line(int pane, const char *text, int len)
+void file_line(int pane, const char *text, int len)
 {
-    if (!record_file) return;
+    if (!transcript_file) return;
     readout_line(&reader, pane, text, len);
     write_out();
 }
 
-void record_cleared(int pane)
+void file_cleared(int pane)
 {
-    if (!record_file) return;
+    if (!transcript_file) return;
     readout_cleared(&reader, pane);
     write_out();
 }
 
-void record_pending(int editing)
+void file_pending(int editing)
 {
-    if (!record_file) return;
+    if (!transcript_file) return;
     readout_settle(&reader, editing);
     write_out();
 }
 
-void record_picture(const char *path)
+void file_picture(const char *path)
 {
-    if (!record_file) return;
+    if (!transcript_file) return;
     readout_picture(&reader, path);
     write_out();
 }
 
-void record_flush(void)
+void file_flush(void)
 {
-    if (!record_file) return;
+    if (!transcript_file) return;
     readout_settle(&reader, 0);
     write_out();
 }
 
-int record_path(char *path, int size)
+int transcript_path(char *path, int size)
 {
     int n = snprintf(path, static_cast<size_t>(size), "%s-transcript.txt", world.adventure_name);
     return n >= 0 && n < size ? 0 : -1;
 }
 
-/* "=== The Lost Lamp, 2026-12-24 22:40 ===" */
-static void write_heading(void)
+/* "=== The Lost Lamp, 2026-12-24 22:40 ==="; 0, or -1 when it could not be written. */
+static int write_heading(void)
 {
     char title[sizeof world.settings.title + 1];
     memcpy(title, world.settings.title, sizeof world.settings.title);
@@ -88,28 +101,30 @@ static void write_heading(void)
     time_t now = time(nullptr);
     const struct tm *t = localtime(&now);
     if (t) strftime(when, sizeof when, ", %Y-%m-%d %H:%M", t);
-    fprintf(record_file, "=== %.*s%s ===\n", n, utf8, when);
-    fflush(record_file);
+    int written = fprintf(transcript_file, "=== %.*s%s ===\n", n, utf8, when);
+    return written < 0 || fflush(transcript_file) != 0 ? -1 : 0;
 }
 
-int record_toggle(void)
+int transcript_toggle(void)
 {
-    if (record_file) {
-        record_flush();
-        fclose(record_file);
-        record_file = nullptr;
+    if (transcript_file) {
+        file_flush();
+        if (!transcript_file) return 0;         /* the last lines failed: already stopped */
+        fclose(transcript_file);
+        transcript_file = nullptr;
         plat_title_note(nullptr, 0);
         return 0;
     }
     char path[sizeof world.adventure_name + 32];
-    FILE *f = record_path(path, sizeof path) == 0 ? open_append(path) : nullptr;
-    if (!f) {
+    FILE *f = transcript_path(path, sizeof path) == 0 ? open_append(path) : nullptr;
+    transcript_file = f;
+    if (!f || write_heading() != 0) {
+        if (f) fclose(f);
+        transcript_file = nullptr;
         plat_title_note("The transcript cannot be written", NOTE_FAILED_MS);
         return -1;
     }
-    record_file = f;
     readout_reset(&reader);
-    write_heading();
     char note[sizeof path + 16];
     const char *base = strrchr(path, '/');
     snprintf(note, sizeof note, "Transcript to %s", base ? base + 1 : path);

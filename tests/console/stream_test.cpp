@@ -1,6 +1,7 @@
-// The transcript: pane lines and clears, the dialogue pane's pending bottom line
-// and when it is printed, pictures, silence when switched off, and the pending
-// line printed when the run ends.
+// The text stream as the console feeds it, seen through kqm-run's pane log: pane
+// lines and clears, the dialogue pane's pending bottom line and when it is
+// printed, pictures, silence when switched off, and the pending line printed when
+// the run ends.
 #include "fixture.h"
 
 #include "platform/platform.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-using TranscriptTest = ConsoleTest;
+using StreamTest = ConsoleTest;
 using Lines = std::vector<std::string>;
 
 void write_to(int pane, int mode, const char *text, int start = 0)
@@ -25,21 +26,21 @@ void write_to(int pane, int mode, const char *text, int start = 0)
 
 const int DIALOGUE = OUT_SCROLL | OUT_BOTTOM | OUT_FILL, IN_PLACE = OUT_BOTTOM | OUT_FILL;
 
-TEST_F(TranscriptTest, OneTurnInOrder)
+TEST_F(StreamTest, OneTurnInOrder)
 {
-    Lines got = transcript_of([] {
+    Lines got = pane_log_of([] {
         draw_frames();
         write_to(PANE_NAME, OUT_CLEAR, "Cave");
         write_to(PANE_NAME, OUT_BOTTOM, "Score: 3   ");
         write_to(PANE_DESCRIPTION, OUT_CLEAR, "A dark cave.  \\Exits: north");
-        transcript_picture("pics/cave.png");
+        pane_picture("pics/cave.png");
         write_to(PANE_DIALOGUE, DIALOGUE, "Welcome.");
         char line[136];
         headless_set_keys("take lamp\ny");
         read_command_line(line, 127);
         write_to(PANE_DIALOGUE, DIALOGUE, "Taken.");
         ask_yes_no("Quit? ");
-        transcript_picture_cleared();
+        pane_picture(nullptr);
         clear_dialogue();
         write_to(PANE_DIALOGUE, IN_PLACE, "X", 16);
     });
@@ -51,9 +52,9 @@ TEST_F(TranscriptTest, OneTurnInOrder)
     EXPECT_EQ(got, want);
 }
 
-TEST_F(TranscriptTest, InPlaceWritesReplaceFromTheirColumn)
+TEST_F(StreamTest, InPlaceWritesReplaceFromTheirColumn)
 {
-    Lines got = transcript_of([] {
+    Lines got = pane_log_of([] {
         write_to(PANE_DIALOGUE, DIALOGUE, "hello world");
         write_to(PANE_DIALOGUE, IN_PLACE, "J", 8);
         write_to(PANE_DIALOGUE, IN_PLACE, "abc", 80);
@@ -64,9 +65,9 @@ TEST_F(TranscriptTest, InPlaceWritesReplaceFromTheirColumn)
     EXPECT_EQ(got, (Lines{"3|hJ        abc", "3|   indented", "3|a", "3|b"}));
 }
 
-TEST_F(TranscriptTest, OtherWritesPrintThePendingLineFirst)
+TEST_F(StreamTest, OtherWritesPrintThePendingLineFirst)
 {
-    Lines got = transcript_of([] {
+    Lines got = pane_log_of([] {
         write_to(PANE_DIALOGUE, DIALOGUE, "pending");
         write_to(PANE_DIALOGUE, 0, "top line");
         write_to(PANE_DIALOGUE, DIALOGUE, "bye");
@@ -76,37 +77,37 @@ TEST_F(TranscriptTest, OtherWritesPrintThePendingLineFirst)
     EXPECT_EQ(got, (Lines{"3|pending", "3|top line", "3|bye", "3|new"}));
 }
 
-TEST_F(TranscriptTest, LinesNotDrawnAreNotShown)
+TEST_F(StreamTest, LinesNotDrawnAreNotShown)
 {
-    Lines got = transcript_of([] {
+    Lines got = pane_log_of([] {
         write_to(PANE_NAME, OUT_CLEAR, "one\\two\\three\\four\\five");
-        write_to(PANE_PICTURE, OUT_CLEAR, "never a transcript line");
+        write_to(PANE_PICTURE, OUT_CLEAR, "never a line of the log");
     });
-    // The name box has room for four lines.
+    // The location-name box has room for four lines.
     EXPECT_EQ(got, (Lines{"1#", "1|one", "1|two", "1|three", "1|four"}));
 }
 
-TEST_F(TranscriptTest, SilentWhenOff)
+TEST_F(StreamTest, SilentWhenOff)
 {
     ::testing::internal::CaptureStdout();
     write_to(PANE_DESCRIPTION, OUT_CLEAR, "text");
     write_to(PANE_DIALOGUE, DIALOGUE, "text");
-    transcript_picture("a.png");
-    transcript_picture_cleared();
+    pane_picture("a.png");
+    pane_picture(nullptr);
     clear_dialogue();
-    transcript_flush();
+    stream_flush();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
-TEST_F(TranscriptTest, TheRunsEndPrintsThePendingLine)
+TEST_F(StreamTest, TheRunsEndPrintsThePendingLine)
 {
-    TempDir tmp{"transcript"};
+    TempDir tmp{"pane-log"};
     ASSERT_FALSE(tmp.path.empty());
     const std::string path = tmp.file("out.txt");
     EXPECT_EXIT(
         {
             if (!freopen(path.c_str(), "w", stdout)) exit(3);
-            transcript_on = 1;
+            pane_log_on = 1;
             write_to(PANE_DIALOGUE, DIALOGUE, "last words");
             headless_set_keys("");
             headless_exit_at_end(1);

@@ -1,7 +1,8 @@
-// The transcript file written by the transcript key, played through kqm-run: what
-// it holds (places once and again when they change, commands, answers, UTF-8),
-// adding to the end on every start, refusing a planted link or pipe, and leaving
-// what is drawn exactly as it was.
+// The transcript file written by the transcript key, played through kqm-run and
+// kqm-text: what it holds (places once and again when they change, commands,
+// answers, UTF-8), adding to the end on every start, refusing what saves refuse
+// under its name, stopping and saying so when a write fails, and leaving what is
+// drawn exactly as it was.
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,8 @@ const char *const adventure =
     "[Vars]\nturns\n"
     "[Events]\nif\nthen add turns 1\n";
 
-struct RecordTest : ::testing::Test {
-    TempDir tmp{"record"};
+struct TranscriptFileTest : ::testing::Test {
+    TempDir tmp{"transcript"};
 
     void SetUp() override
     {
@@ -36,15 +37,23 @@ struct RecordTest : ::testing::Test {
         ASSERT_TRUE(write_file(tmp.file("cafe.adv"), adventure));
     }
 
-    RunResult play(const std::string &keys)
+    RunResult play(const std::string &keys, const char *exe = KQM_RUN_PATH,
+                   unsigned long long file_size_limit = 0)
     {
         RunRequest r;
-        r.exe = KQM_RUN_PATH;
+        r.exe = exe;
         r.args = {"cafe"};
         r.dir = tmp.path;
         r.input = keys;
         r.timeout = 60;
+        r.file_size_limit = file_size_limit;
         return run_program(r);
+    }
+
+    /* kqm-text, whose output shows the notes the window shows in its title. */
+    RunResult play_text(const std::string &keys, unsigned long long file_size_limit = 0)
+    {
+        return play(keys, KQM_TEXT_PATH, file_size_limit);
     }
 
     std::string record() { return read_file(tmp.file("cafe-transcript.txt")); }
@@ -69,7 +78,7 @@ std::string without_headings(const std::string &text, int *headings)
     return out;
 }
 
-TEST_F(RecordTest, HoldsWhatAReaderFollows)
+TEST_F(TranscriptFileTest, HoldsWhatAReaderFollows)
 {
     RunResult r = play("n{Transcript}take cup\ntake cup\nlook\nn\ni\nquit\nynn");
     EXPECT_EQ(r.status, 0);
@@ -107,7 +116,7 @@ TEST_F(RecordTest, HoldsWhatAReaderFollows)
               "Again?n\n");
 }
 
-TEST_F(RecordTest, EachStartAddsToTheEnd)
+TEST_F(TranscriptFileTest, EachStartAddsToTheEnd)
 {
     play("n{Transcript}i\n");
     std::string first = record();
@@ -123,23 +132,73 @@ TEST_F(RecordTest, EachStartAddsToTheEnd)
     EXPECT_NE(body.find(">n\nOK.\nStreet\n"), std::string::npos) << body;
 }
 
-TEST_F(RecordTest, PlantedLinkOrPipeIsNeitherFollowedNorWaitedOn)
+int count_of(const std::string &s, const std::string &part)
 {
-    const std::string victim = tmp.file("victim.txt");
-    ASSERT_TRUE(write_file(victim, "keep me\n"));
-    ASSERT_EQ(symlink(victim.c_str(), tmp.file("cafe-transcript.txt").c_str()), 0);
-    RunResult r = play("n{Transcript}i\n");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_file(victim), "keep me\n");
-
-    ASSERT_EQ(unlink(tmp.file("cafe-transcript.txt").c_str()), 0);
-    ASSERT_EQ(mkfifo(tmp.file("cafe-transcript.txt").c_str(), 0600), 0);
-    r = play("n{Transcript}i\n");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("3|You carry: nothing."), std::string::npos);
+    int n = 0;
+    for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1)) n++;
+    return n;
 }
 
-TEST_F(RecordTest, DrawsNothingOfItsOwn)
+/* What may stand under the file's name: each is refused as a save refuses it,
+   nothing is written through it or waited on, and the player is told. */
+TEST_F(TranscriptFileTest, RefusesWhatSavesRefuse)
+{
+    enum Plant { SYMBOLIC_LINK, DANGLING_LINK, HARD_LINK, READ_ONLY, PIPE };
+    const struct { Plant plant; const char *what; } cases[] = {
+        {SYMBOLIC_LINK, "a symbolic link"}, {DANGLING_LINK, "a link to nothing"},
+        {HARD_LINK, "a second name of another file"}, {READ_ONLY, "a read-only file"},
+        {PIPE, "a pipe"},
+    };
+    const std::string name = tmp.file("cafe-transcript.txt");
+    const std::string victim = tmp.file("victim.txt");
+    const std::string nowhere = tmp.file("nowhere.txt");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(name.c_str());
+        ASSERT_TRUE(write_file(victim, "keep me\n"));
+        switch (c.plant) {
+        case SYMBOLIC_LINK: ASSERT_EQ(symlink(victim.c_str(), name.c_str()), 0); break;
+        case DANGLING_LINK: ASSERT_EQ(symlink(nowhere.c_str(), name.c_str()), 0); break;
+        case HARD_LINK: ASSERT_EQ(link(victim.c_str(), name.c_str()), 0); break;
+        case READ_ONLY:
+            ASSERT_TRUE(write_file(name, "keep me\n"));
+            ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+            break;
+        case PIPE: ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); break;
+        }
+        RunResult r = play_text("n{Transcript}i\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("[The transcript cannot be written]\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("You carry: nothing."), std::string::npos) << r.out;
+        EXPECT_EQ(read_file(victim), "keep me\n");
+        EXPECT_NE(access(nowhere.c_str(), F_OK), 0);
+        if (c.plant == READ_ONLY) {
+            EXPECT_EQ(read_file(name), "keep me\n");
+        }
+    }
+}
+
+/* A disk that fills up while the file is written: the file stops, the player is
+   told once, and the game goes on. */
+TEST_F(TranscriptFileTest, AFailedWriteStopsTheFileAndSaysSo)
+{
+    const unsigned long long room = 1024;
+    std::string keys = "n{Transcript}";
+    for (int i = 0; i < 30; i++) keys += "look\n";
+    keys += "i\n";
+    RunResult r = play_text(keys, room);
+    EXPECT_EQ(r.status, 0);
+    const std::string stopped = "[The transcript stopped: the file could not be written]\n";
+    EXPECT_EQ(count_of(r.out, "[Transcript to cafe-transcript.txt]\n"), 1) << r.out;
+    EXPECT_EQ(count_of(r.out, stopped), 1) << r.out;
+    EXPECT_LT(r.out.find(stopped), r.out.find("You carry: nothing.")) << r.out;
+    std::string file = record();
+    EXPECT_GT(file.size(), 0u);
+    EXPECT_LE(file.size(), room);
+    EXPECT_EQ(file.find(">i\n"), std::string::npos);
+}
+
+TEST_F(TranscriptFileTest, DrawsNothingOfItsOwn)
 {
     const std::string keys = "n{Transcript}take cup\nn\n{Transcript}i\n";
     std::string with_key = play(keys).out;

@@ -4,7 +4,7 @@
 ** and again only when they change or when a command such as look redraws them
 ** itself.  A redraw is collected until the next event shows which it was.
 */
-#include "base/readout.h"
+#include "readout.h"
 
 #include "base/cp437.h"
 

@@ -5,7 +5,7 @@
 ** both in full when the player asked to see the place again, a picture as one
 ** line, and the dialogue lines as they scroll, in UTF-8.  The terminal player,
 ** the transcript file and the browser page's screen reader text all write it;
-** each keeps a record.
+** each keeps a record of its own.
 */
 #ifndef KQM_READOUT_H
 #define KQM_READOUT_H
@@ -32,7 +32,7 @@ struct Readout {
 };
 
 void readout_reset(Readout *r);
-/* The text stream's events, as platform.h describes them.  Pane 0 cleared is the
+/* The text stream's events, as sink.h describes them.  Pane 0 cleared is the
    whole screen: a new game, after which the reader is shown everything again. */
 void readout_line(Readout *r, int pane, const char *text, int len);
 void readout_cleared(Readout *r, int pane);

@@ -1,0 +1,277 @@
+// kqm-test as an author runs it, in a folder holding a small adventure: the forms
+// of its checks, what a failure reports, questions answered in the file, tests
+// that start from another's state, the seed, --update, --junit and --watch; and
+// the trace and seed options of kqm-run.
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder holding lab.adv, where test files are written and kqm-test is run.
+struct Lab {
+    TempDir tmp{"playtest"};
+    Lab() { fs::copy_file(fs::path(KQM_TEST_DATA) / "lab.adv", tmp.file("lab.adv")); }
+
+    RunResult run(const std::vector<std::string> &args) const
+    {
+        RunRequest request;
+        request.exe = KQM_TEST_PATH;
+        request.args = args;
+        request.dir = tmp.path;
+        request.timeout = 60;
+        return run_program(request);
+    }
+
+    // Writes t.test and runs kqm-test on it.
+    RunResult test(const std::string &body, std::vector<std::string> args = {}) const
+    {
+        write_file(tmp.file("t.test"), body);
+        args.push_back("t.test");
+        return run(args);
+    }
+};
+
+bool has(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST(KqmTest, EachFormOfCheckPassesAndFails)
+{
+    Lab lab;
+    struct Case { const char *body; int status; };
+    const Case cases[] = {
+        {"=Restore?n\n> take bell\nOK.\n", 0},
+        {"> take bell\nGone.\n", 1},
+        // A text the pane wrapped is found across its lines.
+        {"> look\nof a description that the pane has to wrap over two lines\n", 0},
+        {"> take bell\n!Eh?\n", 0},
+        {"> xyzzy\n!Eh?\n", 1},
+        {"> xyzzy\n\\!Eh?\n", 1},               // a plain text that starts with a mark
+        {"> take bell\n=OK.\n", 0},
+        {"> take bell\n=OK\n", 1},              // a whole line, not a part of one
+        {"> look\n~Moves [0-9]+\n", 0},
+        {"> look\n~^Moves 9$\n", 1},
+        {"> take bell\n[dialogue] OK.\n", 0},
+        {"> take bell\n[description] OK.\n", 1},
+        {"> take bell\n[status] =Moves 1\n[name] =Hall\n[description] Exits: north.\n", 0},
+        {"> take bell\n[status] Hall\n", 1},
+        {"> n\n$ location 2\n$ location Yard\n$ coin is at Hall\n$ moves = 1\n", 0},
+        {"> take bell\n$ brass bell is carried\n$ coin is here\n$ carrying 1\n$ moves >= 1\n", 0},
+        {"> take bell\n$ moves > 1\n", 1},
+        {"> take bell\n$ coin is carried\n", 1},
+        {"> take bell\n$ nosuch is carried\n", 1},
+        {"| a comment\n\n> take bell\n> {Undo}\n[status] Moves 0\n$ brass bell is here\n", 0},
+    };
+    for (const Case &c : cases) {
+        RunResult r = lab.test(c.body);
+        EXPECT_EQ(r.status, c.status) << c.body << r.out;
+    }
+}
+
+TEST(KqmTest, AFailureSaysWhereWhatAndWhy)
+{
+    Lab lab;
+    RunResult r = lab.test("> take bell\n> ring bell\n? y\nBong!\n> take coin\nGone.\n"
+                           "> xyzzy\nSomething.\n");
+    EXPECT_EQ(r.status, 1);
+    const std::string &o = r.out;
+    // The test's line, its command, what was expected and what was shown.
+    EXPECT_TRUE(has(o, "t.test:4: > ring bell\n    expected: Bong!\n")) << o;
+    EXPECT_TRUE(has(o, "      Ding!\n")) << o;
+    // The script line that handled it, with the trace of the walk.
+    EXPECT_TRUE(has(o, "handled by: lab.adv:88: then message 1\n")) << o;
+    EXPECT_TRUE(has(o, "lab.adv:84: if verb ring noun bell carried 1 -- held\n")) << o;
+    // A built-in command, and nothing at all.
+    EXPECT_TRUE(has(o, "t.test:6: > take coin\n")) << o;
+    EXPECT_TRUE(has(o, "handled by: the built-in command of verb 14 (get)\n")) << o;
+    EXPECT_TRUE(has(o, "handled by: nothing; system message 1 was shown\n")) << o;
+    EXPECT_TRUE(has(o, "kqm-test: 1 test, 0 passed, 1 failed")) << o;
+}
+
+TEST(KqmTest, QuestionsAreAnsweredInTheFile)
+{
+    Lab lab;
+    struct Case { const char *body; int status; const char *shown; };
+    const Case cases[] = {
+        {"> take bell\n> ring bell\n? y\n=(y/n)? y\nDing!\n", 0, ""},
+        {"> take bell\n> ring bell\n? no\nYou leave it.\n", 0, ""},
+        {"> paint\n? 3\nColour 3.\n", 0, ""},
+        {"> paint\n? 7\n? 2\nColour 2.\n", 0, ""},          // 7 is ignored, 2 answers
+        // The restore question is the author's to answer when the file says so.
+        {"? y\n? Esc\n=Restore?y\n=Slot?\n> look\n", 0, ""},
+        // A question the test does not answer stops play, naming it.
+        {"> take bell\n> ring bell\n> look\n", 1, "the game asked \"(y/n)?\""},
+        {"> take bell\n? y\n", 1, "? y: the game asked no question for this answer"},
+        {"> quit\n? y\n? n\n> look\n", 1, "the game asked \"Again?\""},
+    };
+    for (const Case &c : cases) {
+        RunResult r = lab.test(c.body);
+        EXPECT_EQ(r.status, c.status) << c.body << r.out;
+        EXPECT_TRUE(has(r.out, c.shown)) << c.body << r.out;
+    }
+}
+
+TEST(KqmTest, ATestCanStartWhereAnotherLeftTheGame)
+{
+    Lab lab;
+    write_file(lab.tmp.file("first.test"), "> take bell\n> n\nThis fails here only.\n");
+    RunResult r = lab.test("< first.test\n$ location Yard\n$ brass bell is carried\n"
+                           "[status] Moves 2\n> s\n$ location Hall\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    RunResult both = lab.run({"first.test", "t.test"});
+    EXPECT_EQ(both.status, 1) << both.out;
+    EXPECT_TRUE(has(both.out, "first.test:3: > n")) << both.out;
+}
+
+TEST(KqmTest, WhatCannotRunEndsWithStatusTwo)
+{
+    Lab lab;
+    write_file(lab.tmp.file("loop.test"), "< loop2.test\n");
+    write_file(lab.tmp.file("loop2.test"), "< loop.test\n");
+    struct Case { std::vector<std::string> args; const char *body; const char *said; };
+    const Case cases[] = {
+        {{"missing.test"}, "", "missing.test: cannot be read"},
+        {{"t.test"}, "[pane] x\n", "t.test:1: a pane is"},
+        {{"t.test"}, "> look\n? maybe\n", "t.test:2: an answer is"},
+        {{"t.test"}, "> look\n< other.test\n", "'<' must come before the first command"},
+        {{"loop.test"}, "", "starts from itself"},
+        {{"nosuch", "t.test"}, "> look\n", ""},
+    };
+    for (const Case &c : cases) {
+        write_file(lab.tmp.file("t.test"), c.body);
+        RunResult r = lab.run(c.args);
+        EXPECT_EQ(r.status, 2) << c.body << r.out;
+        EXPECT_TRUE(has(r.out, c.said)) << c.body << r.out;
+    }
+    // A source with errors cannot be played.
+    write_file(lab.tmp.file("lab.adv"), "[Locations]\n#1,Hall\n[Nonsense]\n");
+    EXPECT_EQ(lab.test("> look\n").status, 2);
+}
+
+TEST(KqmTest, TheSeedMakesEveryRunTheSame)
+{
+    Lab lab;
+    std::string flips = "> take coin\n";
+    for (int i = 0; i < 16; i++) flips += "> flip coin\n";
+    auto shown = [&](const std::string &seed) {
+        write_file(lab.tmp.file("t.test"), flips);
+        std::vector<std::string> args = {"--update", "t.test"};
+        if (!seed.empty()) args.insert(args.begin(), seed);
+        EXPECT_EQ(lab.run(args).status, 0);
+        return read_file(lab.tmp.file("t.test"));
+    };
+    const std::string first = shown("");
+    EXPECT_TRUE(has(first, "Heads.") && has(first, "Tails.")) << first;
+    EXPECT_EQ(shown(""), first);
+    EXPECT_EQ(shown("--seed=1"), first);
+    EXPECT_EQ(shown("--seed=77"), shown("--seed=77"));
+    bool differs = false;
+    for (int s = 2; s < 10 && !differs; s++) differs = shown("--seed=" + std::to_string(s)) != first;
+    EXPECT_TRUE(differs);
+    // The updated file passes as it stands, with the seed it was written with.
+    EXPECT_EQ(shown(""), first);
+    EXPECT_EQ(lab.run({"t.test"}).status, 0);
+}
+
+TEST(KqmTest, UpdateReplacesPlainTextsAndKeepsTheRest)
+{
+    Lab lab;
+    RunResult r = lab.test("| take it\n> take bell\nSomething stale.\n!Eh?\n$ carrying 1\n"
+                           "> ring bell\n? y\nBong!\n",
+                           {"--update"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(read_file(lab.tmp.file("t.test")),
+              "| take it\nRestore?n\n> take bell\nOK.\n!Eh?\n$ carrying 1\n"
+              "> ring bell\n? y\nRing it really?\n(y/n)? y\nDing!\n");
+    EXPECT_EQ(lab.run({"t.test"}).status, 0);
+}
+
+TEST(KqmTest, JunitReportHoldsEachTestAndItsFailure)
+{
+    Lab lab;
+    write_file(lab.tmp.file("good.test"), "> take bell\nOK.\n");
+    write_file(lab.tmp.file("t.test"), "> take bell\na <nope> & more\n");
+    RunResult r = lab.run({"--junit=report.xml", "good.test", "t.test"});
+    EXPECT_EQ(r.status, 1);
+    const std::string xml = read_file(lab.tmp.file("report.xml"));
+    EXPECT_TRUE(has(xml, "<testsuite name=\"kqm-test\" tests=\"2\" failures=\"1\"")) << xml;
+    EXPECT_TRUE(has(xml, "<testcase classname=\"lab\" name=\"good.test\"")) << xml;
+    EXPECT_TRUE(has(xml, "name=\"t.test\"")) << xml;
+    EXPECT_TRUE(has(xml, "expected: a &lt;nope&gt; &amp; more")) << xml;
+}
+
+TEST(KqmTest, WatchRunsAgainOnAChangeAndShowsOnlyWhatChanged)
+{
+    Lab lab;
+    write_file(lab.tmp.file("t.test"), "> take bell\nOK.\n");
+    RunResult r;
+    std::thread watcher([&] { r = lab.run({"--watch=3", "t.test"}); });
+    auto change = [&](const std::string &body) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        write_file(lab.tmp.file("t.test"), body);
+    };
+    change("> take bell\nGone.\n");
+    change("> take bell\nOK!\n");
+    watcher.join();
+    EXPECT_EQ(r.status, 1) << r.out;
+    const std::string &o = r.out;
+    EXPECT_TRUE(has(o, "kqm-test: 1 test, 1 passed, 0 failed")) << o;
+    EXPECT_TRUE(has(o, "a file changed; run 2\nt.test:2: > take bell\n    expected: Gone.\n")) << o;
+    // The third run fails the same way but expects another text: only that is new,
+    // and the failure of the second run that went away is told as fixed.
+    size_t third = o.find("run 3\n");
+    ASSERT_NE(third, std::string::npos) << o;
+    const std::string last = o.substr(third);
+    EXPECT_TRUE(has(last, "    expected: OK!\n")) << o;
+    EXPECT_FALSE(has(last, "t.test:2: > take bell\n    expected")) << o;
+    EXPECT_FALSE(has(last, "kqm-test: 1 test")) << o;      // the same summary as before
+    EXPECT_TRUE(has(o, "run 3\n")) << o;
+}
+
+TEST(KqmRun, TraceGoesBesideTheTranscriptAndTheSeedRepeats)
+{
+    Lab lab;
+    const std::string keys = "ntake bell\nring bell\ny";
+    auto play = [&](std::vector<std::string> args) {
+        RunRequest request;
+        request.exe = KQM_RUN_PATH;
+        args.push_back("lab");
+        request.args = args;
+        request.dir = lab.tmp.path;
+        request.input = keys;
+        request.timeout = 60;
+        return run_program(request).out;
+    };
+    const std::string plain = play({});
+    EXPECT_EQ(play({"--trace=trace.txt"}), plain);
+    const std::string trace = read_file(lab.tmp.file("trace.txt"));
+    EXPECT_TRUE(has(trace, "actions for verb 30 (ring), noun 1 (bell):\n")) << trace;
+    EXPECT_TRUE(has(trace, "  lab.adv:84: if verb ring noun bell carried 1 -- held\n")) << trace;
+    EXPECT_TRUE(has(trace, "  lab.adv:88: then message 1 -- ran\n")) << trace;
+    EXPECT_TRUE(has(trace, "  built-in command, verb 14 (get): carried it out\n")) << trace;
+    const std::string to_stderr = shell_output(
+        "cd " + shell_quote(lab.tmp.path) + " && printf 'nlook\\n' | " +
+        shell_quote(KQM_RUN_PATH) + " --trace lab 2>&1 >/dev/null");
+    EXPECT_TRUE(has(to_stderr, "actions for verb 12 (look), noun 0:\n")) << to_stderr;
+
+    std::string flips = "ntake coin\n";
+    for (int i = 0; i < 16; i++) flips += "flip coin\n";
+    RunRequest request;
+    request.exe = KQM_RUN_PATH;
+    request.dir = lab.tmp.path;
+    request.input = flips;
+    request.args = {"--seed=3", "lab"};
+    const std::string a = run_program(request).out, b = run_program(request).out;
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(has(a, "Heads.") && has(a, "Tails.")) << a;
+}
+
+}  // namespace
