@@ -43,10 +43,9 @@ cp "$player/page.js" "$player/page.css" "$player/kqm.js" "$player/kqm.wasm" "$ou
 cp "$studio_src/player/studio-play.js" "$out/player/"
 # The player's page as published, and the same page playing the studio's files.
 cp "$player/index.html" "$out/player/page.html"
-grep -q '<script src="adventure.js"></script>' "$player/index.html" || {
+grep -q 'src="adventure.js"' "$player/index.html" || {
   echo "studio.sh: the player's index.html no longer loads adventure.js" >&2; exit 1; }
-sed 's|<script src="adventure.js"></script>|<script src="studio-play.js"></script>|' \
-  "$player/index.html" > "$out/player/index.html"
+sed 's|src="adventure.js"|src="studio-play.js"|' "$player/index.html" > "$out/player/index.html"
 
 # The demo as the first project: its sources, includes, pictures and tests.
 (cd "$root/examples/demo" && find . -type f \( -name '*.adv' -o -name '*.inc' -o -name '*.png' \

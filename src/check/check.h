@@ -62,6 +62,14 @@ void check_findings_free(void);
 /* Prints the report; returns CHECK_CLEAN, CHECK_WARNINGS or CHECK_ERRORS. */
 int check_print(void);
 
+/* Texts made fit to print in a finding (UTF-8, nothing a terminal acts on), each
+   good until a few more are made; `length` -1 for the whole NUL-ended text:
+   a world text or vocabulary word (code page 437), bytes of a path or of the
+   source, and the text of trace line `line`, read by that line's conversion. */
+const char *shown_world(const char *text, int length);
+const char *shown_bytes(const char *text, int length);
+const char *shown_source(int line, const char *text, int length);
+
 /* The checks, each adding its findings. */
 void check_compiler_messages(void);
 void check_lines(void);                 /* control bytes, UTF-8, conversions */

@@ -277,7 +277,8 @@ int check_findings_done(void)
         if (kind->more == 0) continue;
         char text[FINDING_TEXT + 600];
         snprintf(text, sizeof text, "%s (%d more times from here to %s:%d)", text_at(kind->text),
-                 kind->more, file_of_line(kind->last_more.line), number_of_line(kind->last_more.line));
+                 kind->more, shown_bytes(file_of_line(kind->last_more.line), -1),
+                 number_of_line(kind->last_more.line));
         int offset = keep_text(text);
         all[m++] = Sortable{kind->first_more, k, offset < 0 ? kind->text : offset};
     }
@@ -333,13 +334,13 @@ int check_print(void)
         const CheckFinding *f = &store.sorted[i];
         const char *word = f->severity == SEV_ERROR ? "error"
                          : f->severity == SEV_WARNING ? "warning" : "note";
-        printf("%s:%d:%d: %s: %s\n", f->file, f->line, f->column, word, f->text);
+        printf("%s:%d:%d: %s: %s\n", shown_bytes(f->file, -1), f->line, f->column, word, f->text);
         if (f->severity == SEV_ERROR) status = CHECK_ERRORS;
         else if (f->severity == SEV_WARNING && status == CHECK_CLEAN) status = CHECK_WARNINGS;
     }
     if (store.lost > 0) {
         printf("%s:1:1: error: %d findings are not shown: there was no memory to keep them\n",
-               file_of_line(-1), store.lost);
+               shown_bytes(file_of_line(-1), -1), store.lost);
         status = CHECK_ERRORS;
     }
     fflush(stdout);

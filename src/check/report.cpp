@@ -195,7 +195,8 @@ void check_compiler_messages(void)
         const char *shown = text;
         if (m->cause >= CAUSE_INCLUDE_OPEN && m->cause <= CAUSE_INCLUDE_WARNINGS) shown = text + 1;
         char words[FINDING_TEXT];
-        snprintf(words, sizeof words, cause_text(m->cause, l ? l->section : ' '), shown);
+        snprintf(words, sizeof words, cause_text(m->cause, l ? l->section : ' '),
+                 shown_source(m->line, shown, -1));
         const char *header = m->cause == CAUSE_UNKNOWN_HEADER ? suggest_header(shown) : nullptr;
         if (header) {
             size_t n = strlen(words);

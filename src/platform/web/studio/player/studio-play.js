@@ -8,7 +8,8 @@
   var studio = window.parent && window.parent.kqmStudio;
   if (!studio) return;
   var session = studio.session();
-  kqmPage.adventure(session.name);
+  /* Saved games of the studio's plays are kept apart from the published game's. */
+  kqmPage.adventure(session.name, 'studio');
 
   Module.preRun.push(function () {
     /* The program's own start-up makes the folder too, but may come after this. */

@@ -21,6 +21,16 @@ async function named(name, bytes) {
   return name.slice(0, dot) + '.' + (await digest(bytes)) + name.slice(dot);
 }
 
+/* The adventure's identity for the saved games, as web.sh gives it: a digest of
+   the compiled world, so another adventure of the same name never sees them. */
+async function identity(compiled) {
+  if (!crypto.subtle) return '';
+  const stream = new Blob([compiled]).stream().pipeThrough(new DecompressionStream('gzip'));
+  const world = new Uint8Array(await new Response(stream).arrayBuffer());
+  const d = new Uint8Array(await crypto.subtle.digest('SHA-256', world));
+  return Array.from(d.slice(0, 8), (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
 async function fetchBytes(path) {
   const r = await fetch(path);
   if (!r.ok) throw new Error('cannot load ' + path);
@@ -46,7 +56,7 @@ export async function publish(services, name, files) {
   const dataName = await named('adventure.data', data);
   const kqmJs = text(new TextDecoder().decode(await fetchBytes('player/kqm.js')).replace('"kqm.wasm"', JSON.stringify(wasmName)));
   const loader = text(
-    'kqmPage.adventure(' + JSON.stringify(name) + ');\n' +
+    'kqmPage.adventure(' + JSON.stringify(name) + ', ' + JSON.stringify(await identity(compiled)) + ');\n' +
     '(function () {\n' +
     '  var files = ' + JSON.stringify(manifest) + ';\n' +
     '  Module.preRun.push(function () {\n' +
@@ -76,7 +86,7 @@ export async function publish(services, name, files) {
     'adventure.js': loader,
   };
   const out = [{ path: wasmName, bytes: wasm }, { path: dataName, bytes: data }];
-  const names = {};
+  const names = { 'kqm.wasm': wasmName };
   for (const [n, bytes] of Object.entries(page)) {
     names[n] = await named(n, bytes);
     out.push({ path: names[n], bytes });
