@@ -49,11 +49,14 @@ void explore_free(void);
 void explore_report(FILE *out, int coverage);
 void explore_report_json(FILE *out);
 int explore_write_keys(const char *folder);
+/* The same as kqm-test files, win.test and dead-end-N.test. */
+int explore_write_tests(const char *folder);
 
 /* Figures for the benchmark and the tests. */
 long long explore_state_count(void);
 long long explore_commands_tried(void);
 double explore_seconds(void);
+long long explore_peak_bytes(void);     /* the most the search's tables took */
 /* The shortest win as kqm-run keys in out (size bytes); -1 when there is none. */
 int explore_win_keys(char *out, int size);
 

@@ -128,6 +128,8 @@ TEST(KqmTest, QuestionsAreAnsweredInTheFile)
         {"> take bell\n> ring bell\n> look\n", 1, "the game asked \"(y/n)?\""},
         {"> take bell\n? y\n", 1, "? y: the game asked no question for this answer"},
         {"> quit\n? y\n? n\n> look\n", 1, "the game asked \"Again?\""},
+        {"> quit\n? y\n? n\n? n\n> look\n", 1,
+         "t.test:5: > look\n    play stopped: the game ended before this command"},
     };
     for (const Case &c : cases) {
         RunResult r = lab.test(c.body);
