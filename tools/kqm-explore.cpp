@@ -34,10 +34,12 @@ static void usage(void)
         "  --all-vars          tell states apart by every variable, also those no\n"
         "                      condition reads\n"
         "  --from-save FILE    start from a saved game (read only)\n"
+        "  --from-test FILE    start where a kqm-test file leaves the game\n"
         "  --json              the report as JSON\n"
         "  --coverage          list how often every script line ran\n"
         "  --keys FOLDER       write the shortest win and each dead end as kqm-run key\n"
         "                      files into FOLDER\n"
+        "  --tests FOLDER      the same as kqm-test files\n"
         "  --quiet             no progress line\n");
 }
 
@@ -57,7 +59,7 @@ int main(int argc, char **argv)
     long cores = sysconf(_SC_NPROCESSORS_ONLN);
     o.jobs = cores > 0 ? static_cast<int>(cores) : 1;
     o.progress = isatty(2);
-    const char *name = nullptr, *save = nullptr, *keys = nullptr;
+    const char *name = nullptr, *save = nullptr, *from_test = nullptr, *keys = nullptr, *tests = nullptr;
     int json = 0, coverage = 0, all_vars = 0;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
@@ -88,7 +90,8 @@ int main(int argc, char **argv)
                 o.random_mode = RANDOM_SAMPLED;
                 o.seed = static_cast<uint32_t>(v);
             }
-        } else if (takes("--goal", nullptr) || takes("--from-save", nullptr) || takes("--keys", nullptr)) {
+        } else if (takes("--goal", nullptr) || takes("--from-save", nullptr) || takes("--keys", nullptr) ||
+                   takes("--tests", nullptr) || takes("--from-test", nullptr)) {
             if (!value) {
                 usage();
                 return 2;
@@ -96,7 +99,9 @@ int main(int argc, char **argv)
             i++;
             if (takes("--goal", nullptr)) o.goal = value;
             else if (takes("--from-save", nullptr)) save = value;
-            else keys = value;
+            else if (takes("--keys", nullptr)) keys = value;
+            else if (takes("--from-test", nullptr)) from_test = value;
+            else tests = value;
         } else if (takes("--json", nullptr)) {
             json = 1;
         } else if (takes("--coverage", nullptr)) {
@@ -126,7 +131,7 @@ int main(int argc, char **argv)
         explore_unload();
         return 2;
     }
-    if (save && explore_start_at_save(save) < 0) {
+    if ((save && explore_start_at_save(save) < 0) || (from_test && explore_start_after_test(from_test) < 0)) {
         explore_unload();
         return 2;
     }
@@ -140,6 +145,10 @@ int main(int argc, char **argv)
     int status = 0;
     if (keys && explore_write_keys(keys) < 0) {
         fprintf(stderr, "kqm-explore: the key files cannot be written into that folder\n");
+        status = 2;
+    }
+    if (tests && explore_write_tests(tests) < 0) {
+        fprintf(stderr, "kqm-explore: the test files cannot be written into that folder\n");
         status = 2;
     }
     if (fflush(stdout) != 0) status = 2;

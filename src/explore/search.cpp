@@ -190,6 +190,8 @@ static void take_reply(const unsigned char *p, size_t size, Layer *next)
         uint32_t id = find_state(h0, h1, &where);
         uint32_t choice_id = intern_choices(choices, n);
         if (id == NO_STATE) {
+            if (parent != NO_STATE && (!admitting || (options.max_states && result.node_count >= options.max_states)))
+                result.nodes[parent].flags |= NODE_PARTIAL;
             if (!admitting) continue;
             if (options.max_states && result.node_count >= options.max_states) {
                 admitting = 0;
@@ -197,13 +199,19 @@ static void take_reply(const unsigned char *p, size_t size, Layer *next)
                 continue;
             }
             if ((result.node_count + 1) * 10 > slot_cap * 7) {
-                if (slots_grow() < 0) { admitting = 0; result.stopped_by = "memory"; continue; }
+                if (slots_grow() < 0) {
+                    admitting = 0;
+                    result.stopped_by = "memory";
+                    if (parent != NO_STATE) result.nodes[parent].flags |= NODE_PARTIAL;
+                    continue;
+                }
                 find_state(h0, h1, &where);
             }
             uint64_t cap = node_cap;
             if (grow(reinterpret_cast<void **>(&result.nodes), sizeof(Node), &cap, result.node_count + 1) < 0) {
                 admitting = 0;
                 result.stopped_by = "memory";
+                if (parent != NO_STATE) result.nodes[parent].flags |= NODE_PARTIAL;
                 continue;
             }
             node_cap = static_cast<uint32_t>(cap);
@@ -227,6 +235,7 @@ static void take_reply(const unsigned char *p, size_t size, Layer *next)
         if (grow(reinterpret_cast<void **>(&result.edges), sizeof(Edge), &edge_cap, result.edge_count + 1) < 0) {
             admitting = 0;
             result.stopped_by = "memory";
+            result.nodes[parent].flags |= NODE_PARTIAL;
             continue;
         }
         result.edges[result.edge_count++] = Edge{ parent, id, c, choice_id };
@@ -565,7 +574,8 @@ void explore_free(void)
     edge_cap = 0;
 }
 
-/* The first states come from start_states, or from a saved game (search_from). */
+/* The first states come from start_states, or from a saved game or a test file
+   (load.cpp). */
 extern Bytes first_states;
 extern int first_states_given;
 
@@ -641,3 +651,4 @@ int explore_run(const ExploreOptions *o)
 long long explore_state_count(void) { return result.node_count; }
 long long explore_commands_tried(void) { return static_cast<long long>(result.commands); }
 double explore_seconds(void) { return result.seconds; }
+long long explore_peak_bytes(void) { return static_cast<long long>(result.peak_bytes); }
