@@ -7,8 +7,10 @@
 **
 ** A finding whose text repeats is kept at its first places only, and the rest of
 ** its kind become one line with their count, so that a source of a million equal
-** mistakes costs memory for a handful.  What the store holds is bounded by the
-** number of different texts, not by the number of findings.
+** mistakes costs memory for a handful; and one sort of finding (one wording, or
+** one cause of the compiler's) keeps its first thousand different texts, the
+** rest again one line with their count.  So what the store holds is bounded by
+** the checks there are, not by the number of findings.
 */
 #include "check/check.h"
 
