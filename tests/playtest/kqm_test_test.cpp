@@ -217,6 +217,12 @@ TEST(KqmTest, UpdateReplacesPlainTextsAndKeepsTheRest)
               "| take it\nRestore?n\n> take bell\nOK.\n!Eh?\n$ carrying 1\n"
               "> ring bell\n? y\nRing it really?\n(y/n)? y\nDing!\n");
     EXPECT_EQ(lab.run({"t.test"}).status, 0);
+    // A test that stops before its end keeps every line it had.
+    const std::string stops = "> take bell\n> ring bell\n> look\nA bare hall.\n";
+    r = lab.test(stops, {"--update"});
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_TRUE(has(r.out, "t.test: not updated, since play stopped before its end")) << r.out;
+    EXPECT_EQ(read_file(lab.tmp.file("t.test")), stops);
 }
 
 TEST(KqmTest, JunitReportHoldsEachTestAndItsFailure)
