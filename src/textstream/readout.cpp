@@ -1,8 +1,9 @@
 /*
 ** The reader's view of the text stream (see readout.h).  The game redraws the
-** name box and the description before every command; a reader wants them once,
-** and again only when they change or when a command such as look redraws them
-** itself.  A redraw is collected until the next event shows which it was.
+** location-name box and the description before every command; a reader wants
+** them once, and again only when they change or when a command such as look
+** redraws them itself.  A redraw is collected until the next event shows which
+** it was.
 */
 #include "readout.h"
 
@@ -58,7 +59,7 @@ static int same(const char *a, int a_len, const char *b, int b_len)
     return a_len == b_len && memcmp(a, b, static_cast<size_t>(a_len)) == 0;
 }
 
-/* The first line of a block: for the name box, the place's name, while the lines
+/* The first line of a block: for the location-name box, the place's name, while the lines
    after it (the status line) change from turn to turn without the place changing. */
 static int first_line(const char *block, int len)
 {
@@ -106,7 +107,7 @@ void readout_line(Readout *r, int pane, const char *text, int len)
 
 void readout_cleared(Readout *r, int pane)
 {
-    /* A display starts by clearing the name box, then the description; a clear
+    /* A display starts by clearing the location-name box, then the description; a clear
        that finds its pane already written starts the next display. */
     int starts_again = pane == 1 ? r->name_length || r->description_length || r->picture_length
                      : pane == 2 ? r->description_length || r->picture_length : 1;
