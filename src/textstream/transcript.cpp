@@ -47,10 +47,10 @@ static void write_out(void)
     if (written != length || fflush(transcript_file) != 0) stop_failed();
 }
 
-void file_line(int pane, const char *text, int len)
+void file_line(int pane, const char *text, int len, int wrapped)
 {
     if (!transcript_file) return;
-    readout_line(&reader, pane, text, len);
+    readout_line(&reader, pane, text, len, wrapped);
     write_out();
 }
 
@@ -61,10 +61,10 @@ void file_cleared(int pane)
     write_out();
 }
 
-void file_pending(int editing)
+void file_pending(const char *text, int len, int editing)
 {
     if (!transcript_file) return;
-    readout_settle(&reader, editing);
+    readout_pending(&reader, text, len, editing);
     write_out();
 }
 
@@ -72,6 +72,13 @@ void file_picture(const char *path)
 {
     if (!transcript_file) return;
     readout_picture(&reader, path);
+    write_out();
+}
+
+void file_mark(int mark)
+{
+    if (!transcript_file) return;
+    readout_mark(&reader, mark);
     write_out();
 }
 
@@ -124,7 +131,7 @@ int transcript_toggle(void)
         plat_title_note("The transcript cannot be written", NOTE_FAILED_MS);
         return -1;
     }
-    readout_reset(&reader);
+    readout_reset(&reader, 0);
     char note[sizeof path + 16];
     const char *base = strrchr(path, '/');
     snprintf(note, sizeof note, "Transcript to %s", base ? base + 1 : path);

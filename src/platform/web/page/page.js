@@ -334,8 +334,8 @@ var kqmPage = (function () {
 
   var TEXT_LINE = 0, TEXT_CLEARED = 1, TEXT_PENDING = 2, TEXT_PICTURE = 3, TEXT_EDITING = 4;
 
-  /* The log shows every line; screen readers skip the place's lines (aria-hidden)
-     and speak the reader's view of them instead, which stands beside them unseen. */
+  /* The log shows every line as drawn; screen readers skip them (aria-hidden) and
+     speak the reader's view instead, prose that stands beside them unseen. */
   function addLog(text, className, pane, silent) {
     var p = document.createElement('p');
     p.className = className;
@@ -352,7 +352,7 @@ var kqmPage = (function () {
     if (what === TEXT_CLEARED && pane === 1) {
       nameCleared = true;
     } else if (what === TEXT_LINE) {
-      addLog(value, 'pane-' + pane + (pane === 1 && nameCleared ? ' place' : ''), pane, pane !== 3);
+      addLog(value, 'pane-' + pane + (pane === 1 && nameCleared ? ' place' : ''), pane, true);
       if (pane === 1) nameCleared = false;
       if (pane === 3) line.textContent = '';
     } else if (what === TEXT_PENDING || what === TEXT_EDITING) {
