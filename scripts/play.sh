@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every program into build-play/ (kqm, kqm-run,
-# kqm-text and the authors' tools kqm-check, kqm-map, kqm-png and kqm-rot) and
+# kqm-text and the authors' tools kqm-check, kqm-map, kqm-test, kqm-png and kqm-rot) and
 # opens the demo adventure.
 set -eu
 cd "$(dirname "$0")/.."

@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 if [ -x build/kqm-run ]; then export KQM_RUN=$PWD/build/kqm-run; fi
 bash scripts/web.sh examples/demo >/dev/null
 bash scripts/web.sh tests/web/data/accents >/dev/null
+bash scripts/web.sh tests/web/data/impostor build-web/impostor >/dev/null
 if ! command -v chromium >/dev/null; then
   echo "test-web.sh: chromium is missing (bash scripts/deps.sh installs it)" >&2
   exit 1

@@ -25,10 +25,12 @@ int main(int argc, char **argv)
     }
     char path[PATH_SIZE];
     if (check_run(argv[1], path, sizeof path) < 0) {
-        printf("%s:1:1: error: cannot open the source\n", path);
+        printf("%s:1:1: error: cannot open the source\n", shown_bytes(path, -1));
         return CHECK_ERRORS;
     }
     int status = check_print();
+    if (check_finding_count() == 0 && check_findings_lost() == 0)
+        printf("%s: clean: no errors, warnings or notes\n", shown_bytes(path, -1));
     check_unload();
     return status;
 }

@@ -4,6 +4,10 @@
 ** a temporary file beside the target, which replaces the target only once every
 ** write and the close have succeeded; a failed compile thus never leaves a
 ** truncated file nor destroys an earlier good one.
+**
+** Where libdeflate is found, the whole stream is assembled in memory and packed
+** in one call, which is faster and smaller than zlib's stream; otherwise zlib's
+** gzip stream writes block by block.  Both are ordinary gzip, read by every reader.
 */
 #include "advfile.h"
 #include "records.h"
@@ -15,14 +19,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <zlib.h>
+#ifdef KQM_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
-/* The output stream and the block being assembled for it. */
+/* The output stream and the block being assembled for it; without a stream (g
+   null) the blocks stay in buf, which then holds the whole stream at the end. */
 struct Out {
     gzFile g;
     unsigned char *buf;
     size_t len, cap;
     int failed;
 };
+
+/* Level of both packers: zlib's own default. */
+enum { PACK_LEVEL = 6 };
 
 static int fail_at = 0;     /* test hook: the operation that is made to fail, 0 none */
 static int steps = 0;       /* operations counted since the hook was set */
@@ -61,13 +72,23 @@ static unsigned char *reserve(Out *out, size_t n)
 static void emit(Out *out, const void *data, size_t n)
 {
     if (out->failed) return;
-    if (injected_failure() || (n > 0 && gzwrite(out->g, data, static_cast<unsigned>(n))
-                                            != static_cast<int>(n)))
+    if (injected_failure()) {
         out->failed = 1;
+    } else if (!out->g) {
+        unsigned char *p = n > 0 ? reserve(out, n) : nullptr;
+        if (p) memcpy(p, data, n);
+    } else if (n > 0 && gzwrite(out->g, data, static_cast<unsigned>(n)) != static_cast<int>(n)) {
+        out->failed = 1;
+    }
 }
 
+/* The block so far goes to the stream; kept whole, it stays where it is. */
 static void flush(Out *out)
 {
+    if (!out->g) {
+        if (injected_failure()) out->failed = 1;
+        return;
+    }
     emit(out, out->buf, out->len);
     out->len = 0;
 }
@@ -166,10 +187,37 @@ static void write_world(Out *out)
     emit(out, pool, pool_next);
 }
 
+#ifdef KQM_LIBDEFLATE
+/* The whole stream assembled, packed in one call and written to the temporary. */
+static int write_packed(Replacement *r)
+{
+    Out out = {nullptr, nullptr, 0, 0, 0};
+    write_world(&out);
+    libdeflate_compressor *c = out.failed ? nullptr : libdeflate_alloc_compressor(PACK_LEVEL);
+    size_t room = c ? libdeflate_gzip_compress_bound(c, out.len) : 0;
+    unsigned char *packed = c ? static_cast<unsigned char *>(malloc(room)) : nullptr;
+    size_t size = packed ? libdeflate_gzip_compress(c, out.buf, out.len, packed, room) : 0;
+    if (c) libdeflate_free_compressor(c);
+    free(out.buf);
+    /* The write, then the close, may be made to fail, as zlib's writes and close. */
+    int written = size > 0 && !injected_failure() && fwrite(packed, 1, size, r->file) == size &&
+                  !injected_failure();
+    free(packed);
+    if (!written) {
+        replace_abandon(r);
+        return -1;
+    }
+    return replace_commit(r) == REPLACE_DONE ? 0 : -1;
+}
+#endif
+
 int write_compiled_file(const char *path)
 {
     Replacement r;
     if (replace_open(&r, path) != 0) return -1;
+#ifdef KQM_LIBDEFLATE
+    return write_packed(&r);
+#else
     /* The gzip stream has its own descriptor of the temporary, closed with it. */
     int fd = replace_descriptor(&r);
     Out out = {fd >= 0 ? gzdopen(fd, "wb") : nullptr, nullptr, 0, 0, 0};
@@ -187,4 +235,5 @@ int write_compiled_file(const char *path)
         return -1;
     }
     return replace_commit(&r) == REPLACE_DONE ? 0 : -1;
+#endif
 }

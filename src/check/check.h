@@ -55,11 +55,20 @@ enum { FINDINGS_PER_KIND = 10 };
 void check_report(int line, int column, char severity, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
 void check_reporting_for_compiler(int on);   /* findings made now are the compiler's */
+void check_quiet_line(int line);        /* findings at this trace line are left out */
 /* Sorts the findings into the report; -1 without memory for it. */
 int check_findings_done(void);
 void check_findings_free(void);
 /* Prints the report; returns CHECK_CLEAN, CHECK_WARNINGS or CHECK_ERRORS. */
 int check_print(void);
+
+/* Texts made fit to print in a finding (UTF-8, nothing a terminal acts on), each
+   good until a few more are made; `length` -1 for the whole NUL-ended text:
+   a world text or vocabulary word (code page 437), bytes of a path or of the
+   source, and the text of trace line `line`, read by that line's conversion. */
+const char *shown_world(const char *text, int length);
+const char *shown_bytes(const char *text, int length);
+const char *shown_source(int line, const char *text, int length);
 
 /* The checks, each adding its findings. */
 void check_compiler_messages(void);
@@ -69,6 +78,7 @@ void check_places(void);                /* start, exits, reachability, settings 
 void check_vocabulary(void);            /* duplicates and unused entries */
 void check_texts(void);                 /* texts that do not fit their panes */
 void check_pictures(void);
+void check_shown(void);                 /* system messages, message lines, cut values, untypable words */
 
 /* The indexes the questions below are answered from: built by check_load once the
    source is compiled, released by check_unload. */

@@ -57,6 +57,8 @@ static struct {
     int orders;
     int lost;                           /* findings dropped for want of memory */
     int compiler_reporting;
+    unsigned char *quiet;               /* per trace line: its findings are left out */
+    int quiet_size;
     CheckFinding *sorted;               /* the report, made by check_findings_done */
     int sorted_count;
     int done;                           /* the report holds every finding made */
@@ -199,8 +201,20 @@ static void add_finding(int kind, const Place &p)
     k->kept[k->kept_count++] = store.finding_count++;
 }
 
+void check_quiet_line(int line)
+{
+    if (line < 0 || line >= compile_trace.line_count) return;
+    if (!store.quiet) {
+        store.quiet_size = compile_trace.line_count;
+        store.quiet = static_cast<unsigned char *>(calloc(static_cast<size_t>(store.quiet_size), 1));
+        if (!store.quiet) return;
+    }
+    if (line < store.quiet_size) store.quiet[line] = 1;
+}
+
 void check_report(int line, int column, char severity, const char *format, ...)
 {
+    if (store.quiet && line >= 0 && line < store.quiet_size && store.quiet[line]) return;
     char text[FINDING_TEXT];
     va_list ap;
     va_start(ap, format);
@@ -263,7 +277,8 @@ int check_findings_done(void)
         if (kind->more == 0) continue;
         char text[FINDING_TEXT + 600];
         snprintf(text, sizeof text, "%s (%d more times from here to %s:%d)", text_at(kind->text),
-                 kind->more, file_of_line(kind->last_more.line), number_of_line(kind->last_more.line));
+                 kind->more, shown_bytes(file_of_line(kind->last_more.line), -1),
+                 number_of_line(kind->last_more.line));
         int offset = keep_text(text);
         all[m++] = Sortable{kind->first_more, k, offset < 0 ? kind->text : offset};
     }
@@ -319,13 +334,13 @@ int check_print(void)
         const CheckFinding *f = &store.sorted[i];
         const char *word = f->severity == SEV_ERROR ? "error"
                          : f->severity == SEV_WARNING ? "warning" : "note";
-        printf("%s:%d:%d: %s: %s\n", f->file, f->line, f->column, word, f->text);
+        printf("%s:%d:%d: %s: %s\n", shown_bytes(f->file, -1), f->line, f->column, word, f->text);
         if (f->severity == SEV_ERROR) status = CHECK_ERRORS;
         else if (f->severity == SEV_WARNING && status == CHECK_CLEAN) status = CHECK_WARNINGS;
     }
     if (store.lost > 0) {
         printf("%s:1:1: error: %d findings are not shown: there was no memory to keep them\n",
-               file_of_line(-1), store.lost);
+               shown_bytes(file_of_line(-1), -1), store.lost);
         status = CHECK_ERRORS;
     }
     fflush(stdout);
@@ -339,5 +354,6 @@ void check_findings_free(void)
     free(store.slots);
     free(store.texts);
     free(store.sorted);
+    free(store.quiet);
     memset(&store, 0, sizeof store);
 }

@@ -56,22 +56,22 @@ static void check_picture(int line, int column, const char *name)
     int result = png_begin_file(&d, path, palette);
     char reason[200];
     if (result == PNG_UNAVAILABLE) {
-        check_report(line, column, SEV_WARNING, "picture '%s' is missing (no such file)", path);
+        check_report(line, column, SEV_WARNING, "picture '%s' is missing (no such file)", shown_world(path, -1));
     } else if (result == PNG_NOT_PNG) {
-        check_report(line, column, SEV_WARNING, "picture '%s' is not a PNG file", path);
+        check_report(line, column, SEV_WARNING, "picture '%s' is not a PNG file", shown_world(path, -1));
     } else if (result == PNG_UNSUPPORTED) {
         header_reason(&d, reason, sizeof reason);
-        check_report(line, column, SEV_WARNING, "picture '%s' is refused: %s", path, reason);
+        check_report(line, column, SEV_WARNING, "picture '%s' is refused: %s", shown_world(path, -1), reason);
     } else {
         GfxSurface *surface = gfx_create_surface(PICTURE_WIDTH, PICTURE_HEIGHT);
         if (surface && png_draw(&d, surface, 0, 0) == PNG_DECODED) {
             if (d.scramble_state < 0)
                 check_report(line, column, SEV_WARNING,
                              "picture '%s' has a bad scramble marker: it is drawn only as far as "
-                             "the marker", path);
+                             "the marker", shown_world(path, -1));
             else if (d.line < PICTURE_HEIGHT)
                 check_report(line, column, SEV_WARNING,
-                             "picture '%s' is damaged: only %u of its %d rows can be drawn%s", path,
+                             "picture '%s' is damaged: only %u of its %d rows can be drawn%s", shown_world(path, -1),
                              d.line, PICTURE_HEIGHT,
                              d.scramble_state > 0 ? " (was it scrambled with another key?)" : "");
         }

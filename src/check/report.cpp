@@ -66,6 +66,7 @@ static void run_checks(void)
     check_vocabulary();
     check_texts();
     check_pictures();
+    check_shown();
     check_findings_done();
 }
 
@@ -136,6 +137,53 @@ static const char *cause_text(int cause, char section)
     }
 }
 
+static const char *section_name(char section)
+{
+    switch (section) {
+    case 's': return "[System]";
+    case 'y': return "[Sysmsg]";
+    case 'd': return "[Directions]";
+    case 'i': return "[Shows]";
+    case 'l': return "[Locations]";
+    case 'o': return "[Objects]";
+    case 'm': return "[Messages]";
+    case 'v': return "[Verbs]";
+    case 'n': return "[Nouns]";
+    case 'f': return "[Vars]";
+    case 'e': return "[Events]";
+    case 'a': return "[Actions]";
+    default: return "no section";
+    }
+}
+
+/* After a line that is no section header, the lines up to the next one go on in
+   the section before it, and what they draw there only follows from the one
+   mistake: those findings are left out, and one note says how far it reached. */
+static void quiet_cascade(int header)
+{
+    const CompileTrace *t = &compile_trace;
+    int file = t->lines[header].file;
+    int last = -1, handed = 0;
+    for (int j = header + 1; j < t->line_count; j++) {
+        const TraceLine *l = &t->lines[j];
+        if (l->file != file) continue;
+        const char *raw = trace_text(l->raw);
+        if (raw[0] == '[') break;
+        /* An include line means the same in every section. */
+        if (raw[0] == '@') continue;
+        check_quiet_line(j);
+        last = j;
+        handed |= l->handed >= 0;
+    }
+    if (last < 0 || !handed) return;
+    int lines = t->lines[last].number - t->lines[header].number;
+    check_report(header, 1, SEV_NOTE,
+                 "so the %d line%s after it, to line %d, %s read as lines of %s; what %s drew there "
+                 "is not reported", lines, lines == 1 ? "" : "s", t->lines[last].number,
+                 lines == 1 ? "is" : "are", section_name(t->lines[header].section),
+                 lines == 1 ? "it" : "they");
+}
+
 void check_compiler_messages(void)
 {
     check_reporting_for_compiler(1);
@@ -147,7 +195,8 @@ void check_compiler_messages(void)
         const char *shown = text;
         if (m->cause >= CAUSE_INCLUDE_OPEN && m->cause <= CAUSE_INCLUDE_WARNINGS) shown = text + 1;
         char words[FINDING_TEXT];
-        snprintf(words, sizeof words, cause_text(m->cause, l ? l->section : ' '), shown);
+        snprintf(words, sizeof words, cause_text(m->cause, l ? l->section : ' '),
+                 shown_source(m->line, shown, -1));
         const char *header = m->cause == CAUSE_UNKNOWN_HEADER ? suggest_header(shown) : nullptr;
         if (header) {
             size_t n = strlen(words);
@@ -155,6 +204,7 @@ void check_compiler_messages(void)
         }
         check_report(m->line, 1, m->code < 0 ? SEV_ERROR : SEV_WARNING, "%s (%s %d)", words,
                      m->code < 0 ? "Error" : "Warning", m->code < 0 ? -m->code : m->code);
+        if (m->cause == CAUSE_UNKNOWN_HEADER && l) quiet_cascade(m->line);
     }
     check_reporting_for_compiler(0);
 }

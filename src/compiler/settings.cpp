@@ -112,6 +112,7 @@ int read_system_line(char *line, char *charset)
     if ((v = value_of(line, "FgColor=", SYS_FGCOLOR))) return set_colour(&s->fg_colour, v);
     if ((v = value_of(line, "CharSet=", SYS_CHARSET))) {
         *charset = v[0];
+        if (v[0] == 'u') world.typed_accents = 1;
         return 0;
     }
     return because(CAUSE_SYSTEM_KEY, 1);

@@ -76,6 +76,9 @@ int take_screenshot(void);
 /* The player's pictures switch, turned by F12 in the line editor: while it is 0,
    the picture pane shows no pictures. */
 extern int pictures_enabled;
+/* Called when F12 turns the pictures back on, so that the pane shows its picture
+   at once rather than at the next change; the game sets it, null draws nothing. */
+extern void (*pictures_back_on)(void);
 
 /* The picture pane's share of the text stream, its work counted in drawn_units:
    a picture was shown (its path), or the pane was cleared (null). */

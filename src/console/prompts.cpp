@@ -28,6 +28,7 @@
 enum { COMMAND_LINE = 127 };
 
 int pictures_enabled = 1;
+void (*pictures_back_on)(void) = nullptr;
 int key_wanted = 0;
 
 static int lower(int key)
@@ -162,6 +163,7 @@ int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
                                    : "Screenshot saved as scrshot.bmp", NOTE_MS);
         } else if (key == KEY_F12) {
             pictures_enabled = 1 - pictures_enabled;
+            if (pictures_enabled && pictures_back_on) pictures_back_on();
             plat_title_note(pictures_enabled ? "Pictures on" : "Pictures off", NOTE_MS);
         } else if (key == KEY_TRANSCRIPT) {
             transcript_toggle();
@@ -174,7 +176,7 @@ int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
             }
         } else if (key == KEY_BACKSPACE) {
             if (length > 0) line[--length] = '\0';
-        } else if (key >= 32 && key <= 127) {
+        } else if ((key >= 32 && key <= 127) || (world.typed_accents && key >= 128 && key <= 255)) {
             if (length < max_length && w + 32 <= 799) {
                 line[length++] = static_cast<char>(key);
                 line[length] = '\0';

@@ -6,6 +6,8 @@
 ** screen and reaches neither the transcript nor anything else that follows the
 ** panes.
 **
+** F1 shows the list of keys over the pane in the same way, until the next key.
+**
 ** The bottom line is followed as the transcript follows it: a scrolling write
 ** finishes the line that was there, an in-place write changes it from its column
 ** on.  A cleared pane keeps its earlier lines in the scrollback.
@@ -90,10 +92,29 @@ void scrollback_cleared(void)
 }
 
 static int view_back = 0;               /* lines the view is scrolled back; 0: the live pane */
+static int help_shown = 0;              /* the list of keys stands over the pane */
+
+/* Every key the player has, for F1. */
+static const char *const key_help[] = {
+    "Keys (the next key returns to the game)",
+    "",
+    "Enter               finish the command",
+    "Backspace           delete the last character",
+    "Up, Down            earlier and later commands",
+    "Page Up, Page Down  earlier and later lines of this pane (also the mouse wheel)",
+    "Escape              cancel a numbered choice, where the adventure allows it",
+    "Ctrl+Z              take the last command back",
+    "Ctrl+T              start or stop the transcript file",
+    "F12                 pictures off and on",
+    "Ctrl+Shift+S        save the screen as scrshot.bmp (also Ctrl+Print Screen)",
+    "Alt+Enter           window or full screen",
+    "F1                  this list",
+};
 
 void scrollback_reset(void)
 {
     view_back = 0;
+    help_shown = 0;
     kept_first = kept_count = 0;
     bottom_active = 0;
     bottom.length = 0;
@@ -160,6 +181,38 @@ static void draw_view(int back)
 }
 
 
+static int view_open(void)
+{
+    return view_back != 0 || help_shown;
+}
+
+/* Back to the live pane, exactly as it was. */
+static void close_view(void)
+{
+    if (!view_open()) return;
+    view_back = 0;
+    help_shown = 0;
+    move_pixels(1);
+    plat_title_note(nullptr, 1);
+}
+
+static void show_help(void)
+{
+    if (!view_open() && move_pixels(0) < 0) return;
+    view_back = 0;
+    help_shown = 1;
+    const PaneRect &r = pane_texts[PANE_DIALOGUE];
+    GfxSurface *target = gfx_target();
+    gfx_set_target(nullptr);
+    gfx_filled_box(r.x1, r.y1, r.x2, r.y2, text_bg);
+    int rows = static_cast<int>(sizeof key_help / sizeof key_help[0]);
+    for (int row = 0; row < rows && row < pane_rows(); row++)
+        gfx_draw_string(r.x1, r.y1 + LINE_HEIGHT * row, key_help[row],
+                        static_cast<int>(strlen(key_help[row])), text_fg, text_bg);
+    gfx_set_target(target);
+    plat_title_note("Keys", VIEW_NOTE_MS);
+}
+
 static void turn_page(int up)
 {
     int page = pane_rows() - 1;
@@ -167,8 +220,9 @@ static void turn_page(int up)
     int back = view_back + (up ? page : -page);
     if (back > most) back = most;
     if (back < 0) back = 0;
-    if (back == view_back) return;
-    if (view_back == 0 && move_pixels(0) < 0) return;
+    if (back == view_back && !help_shown) return;
+    if (!view_open() && move_pixels(0) < 0) return;
+    help_shown = 0;
     view_back = back;
     if (back == 0) {
         move_pixels(1);
@@ -187,11 +241,14 @@ int read_key_live(void)
             turn_page(key == KEY_PAGE_UP);
             continue;
         }
-        if (view_back != 0) {
-            view_back = 0;
-            move_pixels(1);
-            plat_title_note(nullptr, 1);
+        if (key == KEY_F1) {
+            if (help_shown)
+                close_view();
+            else
+                show_help();
+            continue;
         }
+        close_view();
         return key;
     }
 }

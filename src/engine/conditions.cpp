@@ -32,6 +32,8 @@ static int move_test(int verb, int a)
     return 0;
 }
 
+int (*random_decider)(const ScriptLine *line, int slot) = nullptr;
+
 static int random_test(int a, int b)
 {
     /* A number is drawn even when b = 0, so every line draws the same count. */
@@ -79,7 +81,7 @@ int eval_conditions(const ScriptLine *line, int verb, int noun, int noun2, int n
         case COND_GT: t = var_value(a, &value) && value > b; break;
         case COND_LT: t = var_value(a, &value) && value < b; break;
         case COND_FREE: t = world.carried_count < world.settings.max_items; break;
-        case COND_RANDOM: t = random_test(a, b); break;
+        case COND_RANDOM: t = random_decider ? random_decider(line, i) : random_test(a, b); break;
         case COND_CONTINUED: t = mode == 2; break;
         default: t = 1; break;
         }

@@ -42,6 +42,14 @@ enum {
     CMD_CONFIRM_QUIT = 5
 };
 
+/* For tools that steer or watch a walk, such as the explorer; both are null in the
+   game.  random_decider settles each random test in place of the pseudo-random
+   generator: it gets the line and the slot of the test and returns 1 when the
+   test holds.  line_ran hears of every action line that runs: the list (0 the events,
+   1 the actions) and the line's index in it. */
+extern int (*random_decider)(const ScriptLine *line, int slot);
+extern void (*line_ran)(int actions, int index);
+
 /* The walk trace: what the walks of the event and action lists did, step by step,
    for an author's tool asking why a command did what it did.  Nothing is kept
    while `on` is 0, and the walk then pays one test per line.  The owner empties

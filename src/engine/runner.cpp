@@ -38,6 +38,8 @@ enum { NO_LOOP = -1, POLL_STEPS = 256 };
 
 long long walk_step_limit = MAX_WALK_STEPS;
 
+void (*line_ran)(int actions, int index) = nullptr;
+
 struct Walk {
     const ScriptLine *lines;
     int count;
@@ -199,6 +201,7 @@ static int action_line(Walk *w, int i)
     }
     w->steps += SCRIPT_SLOTS;
     charge_line(w, &w->lines[i], 1);
+    if (line_ran) line_ran(w->actions, i);
     long long drawn_before = drawn_units;
     int r = exec_actions(&w->lines[i]);
     w->steps += (drawn_units - drawn_before) * STEPS_PER_DRAWN_UNIT;

@@ -3,8 +3,12 @@
 ** as fixed records for the tool to look at and, when the tool gives a file, written
 ** there in words as it is taken.  Steps beyond the records' room are counted, so a
 ** tool can say how many it leaves out; the written lines have no such bound.
+** Source lines, file names and words are written as UTF-8 with the bytes a
+** terminal would act on escaped, since a person reads the trace.
 */
 #include "engine/engine.h"
+
+#include "base/printable.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -83,7 +87,20 @@ static void write_word(FILE *out, const char *what, const WordTable *table, int 
     char name[9];
     const char *w = word_for(table, value, name);
     fprintf(out, "%s %d", what, value);
-    if (w) fprintf(out, " (%s)", w);
+    if (!w) return;
+    char shown[4 * sizeof name + 1];
+    printable_world_text(w, static_cast<int>(strlen(w)), shown, sizeof shown);
+    fprintf(out, " (%s)", shown);
+}
+
+/* Source bytes for a person: at most a source line's worth. */
+static void write_source(FILE *out, const char *text, size_t len)
+{
+    enum { SHOWN_MAX = 1024 };
+    char shown[4 * SHOWN_MAX + 1];
+    if (len > SHOWN_MAX) len = SHOWN_MAX;
+    printable_source_text(text, static_cast<int>(len), shown, sizeof shown);
+    fputs(shown, out);
 }
 
 /* The line's place and its text, without the blanks it ends in. */
@@ -99,8 +116,11 @@ static void write_line(FILE *out, char list, int index)
     while (len > 0 && (p->text[len - 1] == ' ' || p->text[len - 1] == '\t'
                        || p->text[len - 1] == '\r' || p->text[len - 1] == '\n'))
         len--;
-    fprintf(out, "  %s:%d: %.*s -- ", p->file, p->line, static_cast<int>(len),
-            p->text ? p->text : "");
+    fputs("  ", out);
+    write_source(out, p->file, strlen(p->file));
+    fprintf(out, ":%d: ", p->line);
+    if (p->text) write_source(out, p->text, len);
+    fputs(" -- ", out);
 }
 
 static const char *builtin_result(int r)

@@ -18,6 +18,10 @@ enum {
 int show_picture(TextRef picture);
 /* Makes the next show_picture draw whatever it is given, as at the start of a game. */
 void forget_picture(void);
+/* Draws the picture last asked for once more, when pictures are switched back on.
+   Only the pane changes: the text stream, which never saw the switch, hears
+   nothing new. */
+void show_picture_again(void);
 
 /* Draws the picture file at path into the pane, unless pictures are switched off
    (PNG_UNAVAILABLE then): a result of png_begin or png_draw. The pane is left

@@ -94,3 +94,10 @@ int show_picture(TextRef picture)
     pane_picture(nullptr);
     return PICTURE_CLEARED;
 }
+
+void show_picture_again(void)
+{
+    const char *name = text_of(last_picture);
+    char path[PATH_LIMIT + 1];
+    if (name && picture_path(name, path) == 0) draw_picture_file(path);
+}

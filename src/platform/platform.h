@@ -46,6 +46,10 @@ enum {
     KEY_TRANSCRIPT = 401
 };
 
+/* The functions have C linkage, so that a backend built as a module (the window,
+   src/platform/sdlload) can be looked up by their plain names. */
+extern "C" {
+
 /* ---- The device: every backend defines these. ---- */
 
 int plat_open(const char *title);       /* shows the screen; a null or empty title keeps the default */
@@ -72,9 +76,11 @@ void plat_title_note(const char *note, int ms);
 /* Shows a start-up message in a box where the platform has one; 1 when shown.
    Default: 0, no box. */
 int plat_message_box(const char *text, const char *caption);
-/* A saved game has just been written completely to path.  Where files need a further
-   step to survive (the browser's storage), it is taken here: 0 when the file is kept,
-   -1 when it could not be, and the file then holds its earlier contents again.
+/* A file the player keeps has just been written completely to path: a saved game,
+   the screenshot, or lines added to the transcript file.  Where files need a further
+   step to survive or to reach the player (the browser's storage, a download), it is
+   taken here: 0 when the file is kept, -1 when it could not be, and the file then
+   holds its earlier contents again.  Only a saved game's result is looked at.
    Default: 0. */
 int plat_file_written(const char *path);
 /* Called often while scripts run without waiting for a key: looks at the window's
@@ -88,5 +94,7 @@ void plat_poll(void);
    message on standard error, when their output could not be written whole.
    Default: the status unchanged. */
 int plat_exit_status(int status);
+
+}
 
 #endif

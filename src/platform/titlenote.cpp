@@ -41,6 +41,11 @@ const char *title_text(void)
     return shown;
 }
 
+const char *title_brief_note(void)
+{
+    return brief_until ? brief : "";
+}
+
 long long title_note_left(long long now)
 {
     if (!brief_until) return -1;

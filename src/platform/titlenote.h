@@ -14,6 +14,7 @@ void title_set_name(const char *name);          /* the adventure's title; clears
    the brief note (ms > 0) or the standing one (ms 0). */
 void title_set_note(const char *note, int ms, long long now);
 const char *title_text(void);                   /* the name and the note in force */
+const char *title_brief_note(void);             /* the brief note in force, or "" */
 long long title_note_left(long long now);       /* ms the brief note has left; -1: none */
 int title_expire(long long now);                /* 1 when a brief note has just ended */
 

@@ -102,6 +102,7 @@ static int play_until_asked_again(void)
 int game_loop(void)
 {
     open_screen();
+    pictures_back_on = show_picture_again;
     do {
         draw_frames();
         forget_picture();

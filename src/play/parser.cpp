@@ -2,6 +2,8 @@
 ** The command parser: a typed line becomes a verb number and up to three noun
 ** numbers.  Words before the first verb are skipped, and after it every word that
 ** is no noun; only the first 8 characters of a word count, as in the vocabulary.
+** In an adventure read from UTF-8 sources a word may also be typed with or
+** without its accents.
 */
 #include "play/play.h"
 
@@ -14,6 +16,16 @@ enum { WORD_SIGNIFICANT = 8 };
 static int is_separator(char c)
 {
     return c == ' ' || c == '\'';
+}
+
+/* The number of the word's entry in the table: exactly as the vocabulary has it
+   or, in an adventure whose player may type accents, with its accents read as
+   plain letters (clé for cle and the reverse); 0 for none. */
+static int typed_word(WordTable *table, const char *word)
+{
+    int i = word_entry(table, word);
+    if (i < 0 && world.typed_accents) i = word_entry_plain(table, word);
+    return i < 0 ? 0 : table->rows[i].value;
 }
 
 int parse_command(char *line, int *verb, int *noun, int *noun2, int *noun3)
@@ -39,13 +51,13 @@ int parse_command(char *line, int *verb, int *noun, int *noun2, int *noun3)
         }
         word[n] = '\0';
         if (count == 0) {
-            int v = find_verb(word);
+            int v = typed_word(&world.verbs, word);
             if (v) {
                 *verb = v;
                 count = 1;
             }
         } else {
-            int v = find_noun(word);
+            int v = typed_word(&world.nouns, word);
             if (v) {
                 *nouns[count - 1] = v;
                 count++;

@@ -251,6 +251,29 @@ static int text_check(const TestCheck &c, const PaneLines &p, std::string *why)
     return c.kind == CHECK_ABSENT;
 }
 
+int check_usable(const TestCheck *c, std::string *why)
+{
+    if (c->kind == CHECK_STATE) {
+        std::string found;
+        if (state_check(c->text, &found) >= 0) return 1;
+        *why = found;
+        return 0;
+    }
+    if (c->text.empty()) {
+        *why = "the line gives nothing to look for";
+        return 0;
+    }
+    if (c->kind == CHECK_PATTERN) {
+        regex_t pattern;
+        if (regcomp(&pattern, c->text.c_str(), REG_EXTENDED | REG_NOSUB) != 0) {
+            *why = "the pattern cannot be read (it is a POSIX extended regular expression)";
+            return 0;
+        }
+        regfree(&pattern);
+    }
+    return 1;
+}
+
 void checks_evaluate(const TestStep *step, StepResult *result)
 {
     PaneLines p;

@@ -63,6 +63,37 @@ int word_entry(WordTable *table, const char *word)
     return lookup(table, word_key(word));
 }
 
+/* Code page 437's accented letters, from byte 128 on, as their plain lower-case
+   letters; 0 where the byte is no accented letter. */
+static const char plain_letters[] = "cueaaaaceeeiiiaae\0\0ooouuyou";
+static const char plain_letters_a0[] = "aiounn";
+
+static unsigned char plain_letter(unsigned char c)
+{
+    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+    if (c >= 128 && c < 128 + sizeof plain_letters - 1 && plain_letters[c - 128])
+        return static_cast<unsigned char>(plain_letters[c - 128]);
+    if (c >= 0xA0 && c < 0xA0 + sizeof plain_letters_a0 - 1)
+        return static_cast<unsigned char>(plain_letters_a0[c - 0xA0]);
+    return c;
+}
+
+static uint64_t plain_key(const char *w)
+{
+    uint64_t key = 0;
+    for (int i = 0; i < 8 && w[i]; i++)
+        key |= static_cast<uint64_t>(plain_letter(static_cast<unsigned char>(w[i]))) << (8 * i);
+    return key;
+}
+
+int word_entry_plain(const WordTable *table, const char *word)
+{
+    uint64_t key = plain_key(word);
+    for (int i = 0; i < table->count; i++)
+        if (plain_key(table->rows[i].name) == key) return i;
+    return -1;
+}
+
 int find_var(const char *name)
 {
     int i = lookup(&world.vars, word_key(name));

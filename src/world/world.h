@@ -168,6 +168,10 @@ struct World {
     int debug_mode;
     int run_mode;
     char adventure_name[256];
+    /* 1 when a source file was read as UTF-8 (CharSet=u): the player may then type
+       accented letters, and a typed word that names no entry as it stands matches
+       one with the same letters accented or plain.  Not kept in compiled files. */
+    int typed_accents;
 
     /* storage bookkeeping, not part of the adventure */
     int location_cap, object_cap, show_cap, message_cap;
@@ -211,6 +215,9 @@ int word_entry(WordTable *table, const char *word);
 int find_var(const char *name);
 int find_verb(const char *word);
 int find_noun(const char *word);
+/* The first entry that the word matches when accented letters count as their plain
+   ones (é as e, Ç as c), -1 when none does: for typed words the exact lookup missed. */
+int word_entry_plain(const WordTable *table, const char *word);
 
 /* Places, exits, the carried counter and darkness. */
 int is_object(int o);                   /* 1 when o names a slot of the object table */

@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Checks, Fixture,
                          testing::Values("compiler-messages", "script-words", "declared-later",
                                          "numbers", "control-bytes", "blocks", "places", "settings",
                                          "texts", "unused", "utf8-unmarked", "utf8-converted",
-                                         "utf8-bom", "pictures"),
+                                         "utf8-bom", "pictures", "sysmsgs", "message-lines", "cut",
+                                         "typing", "typing-utf8", "cascade", "terminal"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
                              for (char &c : name)
@@ -57,10 +58,10 @@ INSTANTIATE_TEST_SUITE_P(Checks, Fixture,
 TEST(Examples, CheckClean)
 {
     Checked demo = check(std::string(KQM_SOURCE_DIR) + "/examples/demo", "demo");
-    EXPECT_EQ(demo.out, "");
+    EXPECT_EQ(demo.out, "demo.adv: clean: no errors, warnings or notes\n");
     EXPECT_EQ(demo.status, 0);
     Checked first = check(std::string(KQM_SOURCE_DIR) + "/examples/first", "first");
-    EXPECT_EQ(first.out, "");
+    EXPECT_EQ(first.out, "first.adv: clean: no errors, warnings or notes\n");
     EXPECT_EQ(first.status, 0);
 }
 

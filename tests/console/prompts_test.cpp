@@ -160,6 +160,33 @@ TEST_F(PromptTest, GlobalKeysLeaveTheLineAlone)
     EXPECT_EQ(pictures_enabled, before);
 }
 
+TEST_F(PromptTest, PicturesTurnedBackOnAreDrawnAtOnce)
+{
+    static int redrawn;
+    redrawn = 0;
+    pictures_back_on = [] { redrawn++; };
+    pictures_enabled = 1;
+    char line[136];
+    headless_set_keys("{F12}{F12}{F12}\n");
+    read_command_line(line, 127);
+    EXPECT_EQ(redrawn, 1);              // off, on, off: drawn once, when turned on
+    pictures_back_on = nullptr;
+    pictures_enabled = 1;
+}
+
+// Accented letters arrive as their code page 437 bytes (130 is an e with an acute
+// accent); the command line takes them only from an adventure read as UTF-8.
+TEST_F(PromptTest, AccentedLettersAreTypedWhereTheAdventureTakesThem)
+{
+    for (int accents = 0; accents <= 1; accents++) {
+        world.typed_accents = accents;
+        char line[136];
+        headless_set_keys("cl{130}{255}{128}{256}s\n");
+        read_command_line(line, 127);
+        EXPECT_STREQ(line, accents ? "cl\x82\xff\x80s" : "cls") << accents;
+    }
+}
+
 TEST_F(PromptTest, HistoryThroughTheEditor)
 {
     struct Case { std::vector<const char *> keys; const char *last; };

@@ -1,6 +1,7 @@
 // Scrollback: Page Up and Page Down show earlier dialogue lines while a prompt
 // waits, any other key puts the live pane back pixel for pixel and then acts, and
-// the view reaches neither the pane log nor the pane writer's state.
+// the view reaches neither the pane log nor the pane writer's state.  F1's list
+// of keys stands over the pane in the same way.
 #include "fixture.h"
 
 #include "platform/platform.h"
@@ -70,6 +71,26 @@ TEST_F(ScrollbackTest, AnyOtherKeyRestoresTheLivePaneAndThenActs)
     headless_set_keys("{PgUp}n");
     EXPECT_EQ(ask_yes_no("Again? "), 0);
     EXPECT_EQ(pane_line(PANE_DIALOGUE, -1), "Again? n");
+}
+
+TEST_F(ScrollbackTest, F1ListsTheKeysUntilTheNextKey)
+{
+    write_lines(0, 30);
+    const std::vector<uint32_t> live = screen_copy();
+    std::vector<std::string> got = pane_log_of([] { browse("{PgUp}{315}"); });
+    EXPECT_EQ(pane_line(PANE_DIALOGUE, 0).rfind("Keys", 0), 0u) << pane_line(PANE_DIALOGUE, 0);
+    bool undo_listed = false;
+    for (int row = 0; row < 19; row++)
+        undo_listed = undo_listed || pane_line(PANE_DIALOGUE, row).rfind("Ctrl+Z", 0) == 0;
+    EXPECT_TRUE(undo_listed);
+    for (const std::string &l : got) EXPECT_EQ(l.find("Ctrl+Z"), std::string::npos) << l;
+    // F1 again, or any other key, gives the live pane back; F1 itself is never typed.
+    browse("{315}");
+    EXPECT_TRUE(screen_copy() == live);
+    headless_set_keys("{315}{315}{315}ab\n");
+    char line[128];
+    read_command_line(line, 127);
+    EXPECT_STREQ(line, "ab");
 }
 
 TEST_F(ScrollbackTest, KeepsTheLastThousandLinesAndTheBottomLineAsItStands)

@@ -165,3 +165,56 @@ TEST(LanguageGuide, TranscriptsAreWhatPlayingTheExamplePrints)
 }
 
 }  // namespace
+
+namespace {
+
+// The name a test block gives itself on its first line, "| NAME.test: ...".
+std::string test_name(const Block &b)
+{
+    size_t end = b.body.find(".test");
+    if (b.body.rfind("| ", 0) != 0 || end == std::string::npos) return "";
+    return b.body.substr(2, end + 5 - 2);
+}
+
+// kqm-test in `dir` on the test file; its output and status.
+RunResult play_test(const std::string &dir, const std::string &name)
+{
+    RunRequest request;
+    request.exe = KQM_TEST_PATH;
+    request.args = {"castle", name};
+    request.dir = dir;
+    request.timeout = 60;
+    return run_program(request);
+}
+
+TEST(LanguageGuide, TestExamplesPassAndFailAsShown)
+{
+    std::vector<Block> blocks = guide_blocks();
+    const Block *source = nullptr;
+    TempDir s{"docs"};
+    int checked = 0;
+    for (size_t i = 0; i < blocks.size(); i++) {
+        const Block &b = blocks[i];
+        if (b.tag == "adv") source = &b;
+        if (b.tag != "test" && b.tag != "test-failing") continue;
+        SCOPED_TRACE("block at line " + std::to_string(b.line) + " of docs/language.md");
+        ASSERT_NE(source, nullptr) << "a test needs a source example before it";
+        const std::string name = test_name(b);
+        ASSERT_FALSE(name.empty()) << "a test block starts with '| NAME.test: ...'";
+        write_file(s.file("castle.adv"), source->body);
+        write_file(s.file(name), b.body);
+        RunResult r = play_test(s.path, name);
+        if (b.tag == "test") {
+            EXPECT_EQ(r.status, 0) << r.out;
+        } else {
+            ASSERT_TRUE(i + 1 < blocks.size() && blocks[i + 1].tag == "test-output")
+                << "a failing test must be followed by its test-output block";
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, blocks[i + 1].body);
+        }
+        checked++;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+}  // namespace

@@ -269,6 +269,10 @@ TEST(HostileFolder, TranscriptThatCannotBeWrittenFailsTheRun)
     EXPECT_EQ(shell_output("cd " + shell_quote(dir) + " && echo n | timeout 30 " +
                            shell_quote(KQM_RUN_PATH) + " cave >/dev/null; echo \"status $?\""),
               "status 0\n");
+    /* The window program's messages go to standard output too. */
+    EXPECT_EQ(shell_output("cd " + shell_quote(dir) + " && timeout 30 " + shell_quote(KQM_PATH) +
+                           " --compile cave 2>&1 >/dev/full; echo \"status $?\""),
+              "kqm: messages could not be written to standard output\nstatus 1\n");
 }
 
 /* A compile that cannot write its file says why on standard error and fails;

@@ -107,6 +107,29 @@ TEST_F(ShowTest, FailedOrSwitchedOffPictureIsNotTriedAgainUntilTheReferenceChang
     EXPECT_TRUE(shows(picture));
 }
 
+/* Switched back on, the picture last asked for is drawn at once, without a word to
+   the text stream, which never heard it was gone; with no picture nothing changes. */
+TEST_F(ShowTest, PictureAskedForWhileSwitchedOffIsDrawnWhenSwitchedOn)
+{
+    strcpy(world.settings.image_path, "pics");
+    forget_picture();
+    show_picture_again();
+    EXPECT_EQ(gfx_pixel(10, 10), 0u);
+    pictures_enabled = 0;
+    EXPECT_EQ(show_picture(pool_append("hall.png", 0)), -1);
+    EXPECT_TRUE(cleared());
+    pictures_enabled = 1;
+    pane_log_on = 1;
+    testing::internal::CaptureStdout();
+    show_picture_again();
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(shows(picture));
+    show_picture(0);
+    show_picture_again();
+    EXPECT_TRUE(cleared());
+}
+
 TEST_F(ShowTest, PathLongerThanTheLoaderTakesIsNotShortened)
 {
     /* A file that the first 127 characters name: a shortened path would show it. */

@@ -66,8 +66,8 @@ TEST(KqmTest, EachFormOfCheckPassesAndFails)
         {"> n\n$ location 2\n$ location Yard\n$ coin is at Hall\n$ moves = 1\n", 0},
         {"> take bell\n$ brass bell is carried\n$ coin is here\n$ carrying 1\n$ moves >= 1\n", 0},
         {"> take bell\n$ moves > 1\n", 1},
+        {"> take bell\n$ pick != 0\n", 1},
         {"> take bell\n$ coin is carried\n", 1},
-        {"> take bell\n$ nosuch is carried\n", 1},
         {"| a comment\n\n> take bell\n> {Undo}\n[status] Moves 0\n$ brass bell is here\n", 0},
     };
     for (const Case &c : cases) {
@@ -96,6 +96,23 @@ TEST(KqmTest, AFailureSaysWhereWhatAndWhy)
     EXPECT_TRUE(has(o, "kqm-test: 1 test, 0 passed, 1 failed")) << o;
 }
 
+TEST(KqmTest, WhatTheReportShowsCannotWorkTheTerminal)
+{
+    Lab lab;
+    // A message with an escape sequence that would retitle a terminal.
+    std::string source = read_file(lab.tmp.file("lab.adv"));
+    size_t at = source.find("#1,Ding!");
+    ASSERT_NE(at, std::string::npos);
+    source.replace(at, 8, "#1,Ding\x1b]0;owned\x07!");
+    write_file(lab.tmp.file("lab.adv"), source);
+    RunResult r = lab.test("> take bell\n> ring bell\n? y\nBong \x1b[2J\n");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos) << r.out;
+    EXPECT_TRUE(has(r.out, "expected: Bong \\x1b[2J")) << r.out;
+    EXPECT_TRUE(has(r.out, "Ding\xe2\x86\x90]0;owned")) << r.out;     // ESC drawn as the font's arrow
+}
+
 TEST(KqmTest, QuestionsAreAnsweredInTheFile)
 {
     Lab lab;
@@ -111,6 +128,8 @@ TEST(KqmTest, QuestionsAreAnsweredInTheFile)
         {"> take bell\n> ring bell\n> look\n", 1, "the game asked \"(y/n)?\""},
         {"> take bell\n? y\n", 1, "? y: the game asked no question for this answer"},
         {"> quit\n? y\n? n\n> look\n", 1, "the game asked \"Again?\""},
+        {"> quit\n? y\n? n\n? n\n> look\n", 1,
+         "t.test:5: > look\n    play stopped: the game ended before this command"},
     };
     for (const Case &c : cases) {
         RunResult r = lab.test(c.body);
@@ -143,6 +162,12 @@ TEST(KqmTest, WhatCannotRunEndsWithStatusTwo)
         {{"t.test"}, "> look\n? maybe\n", "t.test:2: an answer is"},
         {{"t.test"}, "> look\n< other.test\n", "'<' must come before the first command"},
         {{"loop.test"}, "", "starts from itself"},
+        {{"t.test"}, "> look\n[status]\n", "t.test:2: the line gives nothing to look for"},
+        {{"t.test"}, "> look\n~(\n", "t.test:2: the pattern cannot be read"},
+        {{"t.test"}, "> look\n$ nosuch is here\n", "t.test:2: no object is named 'nosuch'"},
+        {{"t.test"}, "> look\n$ nosuch = 1\n", "t.test:2: no variable is named 'nosuch'"},
+        {{"t.test"}, "> look\n$ location Atlantis\n", "no location is named 'Atlantis'"},
+        {{"t.test"}, "> look\n$ score\n", "t.test:2: a state check reads"},
         {{"nosuch", "t.test"}, "> look\n", ""},
     };
     for (const Case &c : cases) {

@@ -341,3 +341,96 @@ test('the transcript is offered as a download, from the keyboard too', { timeout
   assert.strictEqual(await page.evaluate(() => kqmPage.keysRead.length), keys, 'Enter reached the game');
   await page.close();
 });
+
+// The identity adventure.js gives the saved-game store: the name and a digest.
+function storeIdentity(site) {
+  const m = /kqmPage\.adventure\("([^"]*)", "([0-9a-f]+)"\)/.exec(fs.readFileSync(path.join(site, 'adventure.js'), 'utf8'));
+  return m[1] + '#' + m[2];
+}
+
+// Writes entries into the page's store as any page of the site could.
+function plant(page, entries) {
+  return page.evaluate((entries) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('kqm-saves', 1);
+    request.onsuccess = () => {
+      const tx = request.result.transaction('files', 'readwrite');
+      for (const [key, value] of entries) {
+        tx.objectStore('files').put(value === 'huge' ? new Uint8Array(3 << 20) : value, key);
+      }
+      tx.oncomplete = () => { request.result.close(); resolve(); };
+      tx.onabort = () => reject(tx.error);
+    };
+    request.onerror = () => reject(request.error);
+  }), entries);
+}
+
+test('the store yields only this adventure\'s slots; planted entries are skipped with a note', { timeout: 60000 }, async () => {
+  const page = await freshPage();
+  await S.open(page, served.url);
+  await S.typeKeys(page, 'ne\nget shovel\nsave\n1');
+  const id = storeIdentity(S.site);
+  await plant(page, [
+    [id + '/sub/x', 'x'], [id + '/', 'x'], [id + '/demo.kqm', 'not a world'], [id + '/../x', 'x'],
+    [id + '/demo.sv2', 2 ** 32], [id + '/demo.sv3', 'huge'], [id + '/demo.sv4', { length: 2 ** 32 }],
+  ]);
+  await page.reload();
+  await page.waitForFunction(() => kqmPage.stats.frames > 0, { timeout: 20000 });
+  const notes = await page.evaluate(() => kqmPage.notesShown);
+  const files = await page.evaluate(() => [FS.readdir('/play').sort(), FS.readdir('/').includes('x')]);
+  assert.deepStrictEqual(files, [['.', '..', 'demo.kqm', 'demo.sv1', 'pics'], false]);
+  for (const slot of ['demo.sv2', 'demo.sv3', 'demo.sv4']) {
+    assert.ok(notes.some((n) => n.includes(slot) && /skipped/.test(n)), `no note for ${slot}: ${notes}`);
+  }
+  // The good slot still restores.
+  await S.typeKeys(page, 'y1i\n');
+  assert.ok((await S.logLines(page)).includes('3|You carry: shovel.'), 'the saved game did not come back');
+  await page.browserContext().close();
+});
+
+test('two adventures of one name on one site never share saved games', { timeout: 60000 }, async () => {
+  const both = fs.mkdtempSync(path.join(scratch, 'site-'));
+  fs.symlinkSync(S.site, path.join(both, 'a'));
+  fs.symlinkSync(path.join(path.dirname(S.site), 'impostor'), path.join(both, 'b'));
+  const site = await S.serve(both);
+  const page = await freshPage();
+  try {
+    await S.open(page, site.url + 'a/');
+    await S.typeKeys(page, 'n');
+    await S.typeKeys(page, 'ne\nsave\n1');
+    await S.open(page, site.url + 'b/');
+    await S.typeKeys(page, 'y1');
+    assert.ok((await S.logLines(page)).includes('3|That saved game cannot be written or read.'),
+              'the other adventure\'s game was restored');
+    assert.deepStrictEqual(await page.evaluate(() => FS.readdir('/play').filter((n) => /\.sv/.test(n))), []);
+  } finally {
+    await page.browserContext().close();
+    site.server.close();
+  }
+});
+
+test('the page runs under its content security policy, which stops inline code', { timeout: 60000 }, async () => {
+  const page = await freshPage();
+  const violations = [];
+  await page.exposeFunction('violation', (v) => violations.push(v));
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener('securitypolicyviolation', (e) => window.violation(e.violatedDirective + ' ' + e.blockedURI));
+  });
+  await S.open(page, served.url);
+  await S.typeKeys(page, 'n{PrtSc}');
+  assert.deepStrictEqual(violations, [], violations.join('; '));
+  const blocked = await page.evaluate(() => new Promise((resolve) => {
+    const inline = document.createElement('script');
+    inline.textContent = 'window.inlineRan = true';
+    document.head.appendChild(inline);
+    const fromBlob = document.createElement('script');
+    fromBlob.src = URL.createObjectURL(new Blob(['window.blobRan = true'], { type: 'text/javascript' }));
+    fromBlob.onerror = () => resolve([window.inlineRan === true, window.blobRan === true]);
+    fromBlob.onload = fromBlob.onerror;
+    document.head.appendChild(fromBlob);
+  }));
+  assert.deepStrictEqual(blocked, [false, false]);
+  const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
+  assert.doesNotMatch(policy, /'unsafe-eval'|'unsafe-inline'/);
+  assert.ok(violations.length >= 2, 'the blocked code was not reported');
+  await page.browserContext().close();
+});

@@ -12,12 +12,17 @@
 ** written, undo) wakes that wait once more when its time is up.
 **
 ** The mouse wheel turns the dialogue pane's pages, as Page Up and Page Down do.
+**
+** It is built as kqm-window.so, which the program loads only when it first needs
+** the window (src/platform/sdlload), so that a run that only compiles never loads
+** SDL2 and the libraries behind it.
 */
 #include "platform/keyqueue.h"
 #include "platform/platform.h"
 #include "platform/titlenote.h"
 #include "sdl_keys.h"
 
+#include "base/printable.h"
 #include "gfx/gfx.h"
 
 #include <SDL.h>
@@ -25,7 +30,10 @@
 #include <cstdlib>
 #include <cstring>
 
-enum { POLL_EVENTS_MS = 10 };
+enum { POLL_EVENTS_MS = 10, TITLE_BYTES = 400, NOTE_BYTES = 128 };
+/* The strip a brief note is drawn in, over the top of the picture pane. */
+enum { NOTE_X1 = 1, NOTE_Y1 = 1, NOTE_X2 = 383, NOTE_Y2 = 21, NOTE_INSET = 6 };
+static const GfxColor NOTE_BACKGROUND = 0x202020, NOTE_TEXT = 0xF0F0F0, NOTE_EDGE = 0x909090;
 enum { SHOWN_NOTHING, SHOWN_SCREEN, SHOWN_BLACK };     /* what the window holds */
 
 static SDL_Window *window = nullptr;
@@ -33,6 +41,8 @@ static SDL_Renderer *renderer = nullptr;
 static SDL_Texture *texture = nullptr;
 static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
 static int shown_state = SHOWN_NOTHING;   /* SHOWN_SCREEN: the copy in shown[] */
+static char shown_note[NOTE_BYTES];       /* the brief note drawn over the picture pane */
+static uint32_t framed[SCREEN_WIDTH * SCREEN_HEIGHT];   /* shown[] with that note */
 static int must_present = 0;            /* the desktop needs the picture again */
 static long long last_poll_events = 0;
 
@@ -96,10 +106,24 @@ static void pump_events(void)
     while (window && SDL_PollEvent(&e)) handle_event(e);
 }
 
+/* The title is code page 437, like every text of the adventure; the desktop wants
+   UTF-8, and every byte is given as the glyph the screen would draw. */
+static const char *utf8_title(const char *title)
+{
+    static char text[4 * TITLE_BYTES + 1];
+    printable_world_text(title, static_cast<int>(strnlen(title, TITLE_BYTES)), text, sizeof text);
+    return text;
+}
+
+static void show_title(void)
+{
+    SDL_SetWindowTitle(window, utf8_title(title_text()));
+}
+
 void plat_title_note(const char *note, int ms)
 {
     title_set_note(note, ms, plat_clock_ms());
-    if (window) SDL_SetWindowTitle(window, title_text());
+    if (window) show_title();
 }
 
 /* Waits for one event, at most limit ms (forever when negative) and no longer than
@@ -108,7 +132,7 @@ static void wait_event(long long limit)
 {
     long long now = plat_clock_ms();
     if (title_expire(now)) {
-        SDL_SetWindowTitle(window, title_text());
+        show_title();
         return;
     }
     long long left = title_note_left(now);
@@ -120,8 +144,28 @@ static void wait_event(long long limit)
         SDL_Delay(10);                  /* a failing wait must not turn into a busy loop */
 }
 
-/* Shows the screen surface (black while there is none) unless the window already
-   holds exactly that. */
+/* The brief note in a strip over the picture pane of a copy of the frame, so that
+   a player in full screen sees it too; the screen surface itself, and with it
+   every screenshot, never holds it. */
+static const uint32_t *with_note(const uint32_t *frame)
+{
+    if (!shown_note[0]) return frame;
+    memcpy(framed, frame, sizeof framed);
+    GfxSurface copy = {SCREEN_WIDTH, SCREEN_HEIGHT, framed};
+    GfxSurface *target = gfx_target();
+    gfx_set_target(&copy);
+    gfx_filled_box(NOTE_X1, NOTE_Y1, NOTE_X2, NOTE_Y2, NOTE_BACKGROUND);
+    gfx_box(NOTE_X1, NOTE_Y1, NOTE_X2, NOTE_Y2, NOTE_EDGE);
+    int room = (NOTE_X2 - NOTE_X1 - 2 * NOTE_INSET) / FONT_WIDTH;
+    int len = static_cast<int>(strlen(shown_note));
+    gfx_draw_string(NOTE_X1 + NOTE_INSET, NOTE_Y1 + (NOTE_Y2 - NOTE_Y1 + 1 - FONT_HEIGHT) / 2,
+                    shown_note, len < room ? len : room, NOTE_TEXT, NOTE_BACKGROUND);
+    gfx_set_target(target);
+    return framed;
+}
+
+/* Shows the screen surface (black while there is none) with the brief note over
+   it, unless the window already holds exactly that. */
 static void present(int force)
 {
     if (!window) return;
@@ -129,6 +173,11 @@ static void present(int force)
     const uint32_t *pixels = s && s->width == SCREEN_WIDTH && s->height == SCREEN_HEIGHT
                            ? s->pixels : nullptr;
     size_t bytes = sizeof shown;
+    const char *note = pixels ? title_brief_note() : "";
+    if (strcmp(note, shown_note) != 0) {
+        snprintf(shown_note, sizeof shown_note, "%s", note);
+        force = 1;
+    }
     if (!force && !must_present) {
         if (pixels && shown_state == SHOWN_SCREEN && memcmp(shown, pixels, bytes) == 0) return;
         if (!pixels && shown_state == SHOWN_BLACK) return;
@@ -139,7 +188,7 @@ static void present(int force)
         memset(shown, 0, bytes);
     shown_state = pixels ? SHOWN_SCREEN : SHOWN_BLACK;
     must_present = 0;
-    SDL_UpdateTexture(texture, nullptr, shown, SCREEN_WIDTH * 4);
+    SDL_UpdateTexture(texture, nullptr, with_note(shown), SCREEN_WIDTH * 4);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
@@ -167,7 +216,7 @@ int plat_open(const char *title)
     const char *name = title && *title ? title : nullptr;
     if (name) title_set_name(name);
     if (window) {
-        if (name) SDL_SetWindowTitle(window, title_text());
+        if (name) show_title();
         return 0;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -194,7 +243,7 @@ int plat_open(const char *title)
     }
     if (shows_nothing(SDL_GetCurrentVideoDriver()))
         cannot_open("no display found (is DISPLAY set?)");
-    window = SDL_CreateWindow(name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window = SDL_CreateWindow(name ? utf8_title(name) : nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               SCREEN_WIDTH, SCREEN_HEIGHT, SDL_WINDOW_RESIZABLE);
     if (!window) cannot_open(SDL_GetError());
     renderer = SDL_CreateRenderer(window, -1, 0);
@@ -267,23 +316,10 @@ int plat_wait_key_ms(int ms)
     return wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 1);
 }
 
-int plat_wait_char(void) { return getchar(); }
-
 void plat_poll(void)
 {
     long long now = plat_clock_ms();
     if (now - last_poll_events < POLL_EVENTS_MS) return;
     last_poll_events = now;
     pump_events();
-}
-
-/* The start-up and compiler messages go to standard output; when they could not
-   all be written there, the run has lost its report and says so. */
-int plat_exit_status(int status)
-{
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "kqm: messages could not be written to standard output\n");
-        return 1;
-    }
-    return status;
 }

@@ -37,7 +37,8 @@ struct TermSession {
         return shell_output("tmux -L " + socket + " " + args + " 2>/dev/null");
     }
 
-    bool start(int width, int height)
+    /* The demo, or the adventure `source` when one is given. */
+    bool start(int width, int height, const std::string &source = "")
     {
         if (tmp.path.empty()) return false;
         dir = tmp.path;
@@ -46,10 +47,12 @@ struct TermSession {
         fs::copy_file(demo_dir / "demo.adv", dir + "/demo.adv");
         fs::copy_file(demo_dir / "messages.inc", dir + "/messages.inc");
         fs::copy(demo_dir / "pics", dir + "/pics", fs::copy_options::recursive);
+        const std::string name = source.empty() ? "demo" : "own";
+        if (!source.empty()) write_file(dir + "/own.adv", source);
         write_file(tmp.file("tmux.conf"), "set -g remain-on-exit on\nset -g history-limit 50000\n");
         const std::string script =
             "cd " + shell_quote(dir) + " && while [ ! -e go ]; do sleep 0.02; done; "
-            "before=$(stty -g); " + shell_quote(KQM_TEXT_PATH) + " demo; s=$?; "
+            "before=$(stty -g); " + shell_quote(KQM_TEXT_PATH) + " " + name + "; s=$?; "
             "[ \"$(stty -g)\" = \"$before\" ] && echo '[restored]'; echo \"[exit $s]\"";
         tmux("-f " + shell_quote(tmp.file("tmux.conf")) + " new-session -d -s t -x " +
              std::to_string(width) + " -y " + std::to_string(height) + " " +
@@ -337,6 +340,33 @@ TEST(Term, TheWalkthroughFinishesTheDemo)
     EXPECT_NE(s.find("[picture: win]\n"), std::string::npos) << s;
     EXPECT_NE(s.find("Play again (y/n)? n\n[restored]\n"), std::string::npos) << s;
     EXPECT_EQ(stray_controls(read_file(t.raw)), "");
+}
+
+/* An adventure read as UTF-8: words typed with accents or without reach the
+   vocabulary either way. */
+TEST(Term, AccentedWordsAreTypedEitherWay)
+{
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TermSession t;
+    ASSERT_TRUE(t.start(80, 24,
+                        "[System]\nCharSet=u\nStartLocation=1\n[Sysmsg]\n#1,Quoi ?\n"
+                        "#23,Reprendre ?\n#26,Encore ?\n[Locations]\n#0,Noir,,0\nNoir.\n"
+                        "#1,Cave,,0\nUne cave.\n[Messages]\n#1,Tu prends la clé.\n"
+                        "#2,Tu prends l'épée.\n[Verbs]\n#30,prendre\n[Nouns]\n#1,clé\n#2,epee\n"
+                        "[Actions]\nif verb prendre noun clé\nthen message 1\n"
+                        "if verb prendre noun epee\nthen message 2\n"));
+    ASSERT_TRUE(t.wait_for("Reprendre ?")) << t.screen();
+    t.type("n");
+    t.type("prendre cle");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_for("Tu prends la clé.")) << t.screen();
+    t.type("prendre épée");
+    t.press("Enter");
+    EXPECT_TRUE(t.wait_for("Tu prends l'épée.")) << t.screen();
+    t.type("prendre clé");
+    t.press("Enter");
+    EXPECT_TRUE(t.wait_for("Tu prends la clé.", 2)) << t.screen();
+    EXPECT_EQ(count_of(t.screen(), "Quoi ?"), 0) << t.screen();
 }
 
 TEST(Term, ASignalLeavesTheTerminalAsItWas)
