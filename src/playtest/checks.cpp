@@ -24,7 +24,7 @@ std::string shown_utf8(const std::string &cp437)
     return out;
 }
 
-/* The lines of each pane, UTF-8; the status line is the name box's lines after
+/* The lines of each pane, UTF-8; the status line is the location-name box's lines after
    the first since it was last cleared. */
 struct PaneLines {
     std::vector<std::string> lines[6];

@@ -1,8 +1,8 @@
 /*
 ** The reader's view of the text stream (see readout.h).  The game redraws the
-** name box and the description before every command; a reader wants them once,
-** and again only what changed, or all when a command such as look redraws them
-** itself.  A redraw is collected until the next event shows which it was.  The
+** location-name box and the description before every command; a reader wants
+** them once, and again only what changed, or all when a command such as look
+** redraws them itself.  A redraw is collected until the next event shows which it was.  The
 ** panes wrap a text into lines; the view joins them back, since a reader's own
 ** screen or voice wraps it again.
 */
@@ -124,8 +124,8 @@ void readout_settle(Readout *r, int routine)
     r->collecting = 0;
     close_block(r->name, r->name_length);
     close_block(r->description, r->description_length);
-    /* The name box's first paragraph is the place's name; the status line after it
-       changes from turn to turn without the place changing. */
+    /* The location-name box's first paragraph is the place's name; the status line
+       after it changes from turn to turn without the place changing. */
     int name_changed = !same(r->name, paragraph_at(r->name, r->name_length, 0), r->seen_name,
                              paragraph_at(r->seen_name, r->seen_name_length, 0));
     if (!routine || name_changed) {
@@ -189,8 +189,8 @@ void readout_cleared(Readout *r, int pane)
 {
     if (r->dialogue_length) end_dialogue(r);
     tell_game_over(r);
-    /* A display starts by clearing the name box, then the description; a clear
-       that finds its pane already written starts the next display. */
+    /* A display starts by clearing the location-name box, then the description; a
+       clear that finds its pane already written starts the next display. */
     int starts_again = pane == 1 ? r->name_length || r->description_length || r->picture_length
                      : pane == 2 ? r->description_length || r->picture_length : 1;
     if (r->collecting && starts_again) readout_settle(r, 0);

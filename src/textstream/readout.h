@@ -1,11 +1,11 @@
 /*
 ** The reader's view of the play screen, taken from the text stream, as prose in
 ** UTF-8: one text is one paragraph (one line of the output), however the pane
-** wrapped it.  The name box (the place's name first, the status line after it)
-** and the description when another place is shown; after a command only the
-** paragraphs of the description that changed (the objects line after a take);
-** both in full when the player asked to see the place again, after an undo and at
-** a new game; a picture as one line; the dialogue as it scrolls; and the end of a
+** wrapped it.  The location-name box (the place's name first, the status line
+** after it) and the description when another place is shown; after a command
+** only the paragraphs of the description that changed (the objects line after a
+** take); both in full when the player asked to see the place again, after an undo
+** and at a new game; a picture as one line; the dialogue as it scrolls; and the end of a
 ** game.  Where questions are announced (the page's live region), a question is
 ** told when the program waits for its answer, and the answer alone once given.
 ** The terminal player, the transcript file and the page's live region all write

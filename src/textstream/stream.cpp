@@ -2,8 +2,8 @@
 ** The text stream (textstream.h): hands every event to the program's sink and to
 ** the transcript file while that is written.
 **
-** Lines of the name box and the description pane are passed on as they are
-** drawn.  The dialogue pane's bottom line is held back while it can still change
+** Lines of the location-name box and the description pane are passed on as they
+** are drawn.  The dialogue pane's bottom line is held back while it can still change
 ** in place (a prompt, the line being typed, an echoed answer): the sink sees it as
 ** it stands after every change, and it becomes a finished line once it scrolls
 ** away or anything else is reported, so the order is kept.

@@ -1,7 +1,7 @@
 /*
-** The text stream: every line drawn in the name box (pane 1), the description (2)
-** and the dialogue pane (3), every pane cleared and every picture shown, in the
-** order it happened.  The console feeds it where it draws.  It goes on to the one
+** The text stream: every line drawn in the location-name box (pane 1), the
+** description (2) and the dialogue pane (3), every pane cleared and every
+** picture shown, in the order it happened.  The console feeds it where it draws.  It goes on to the one
 ** sink the program links (sink.h: kqm-run's pane log, kqm-text's terminal, the
 ** browser page's live region, or nothing for the window) and, while the player
 ** has it on, to the transcript file NAME-transcript.txt.

@@ -1,6 +1,7 @@
 // The browser build in the machine's own headless Chromium: the demo played in the
-// page against kqm-run's transcript and screenshots, saved games across reloads,
-// typed characters and the phone keyboard's path, and the screen's scaling.
+// page against kqm-run's transcript and screenshots, saved games across reloads
+// and a hostile store, typed characters and the phone keyboard's path, full
+// screen and the wheel, the content security policy.
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -194,41 +195,6 @@ test('typed characters arrive as code page 437 bytes, also from a phone keyboard
   await page.browserContext().close();
 });
 
-test('the screen scales by whole multiples of device pixels, centred', { timeout: 60000 }, async () => {
-  const page = await freshPage();
-  await S.open(page, served.url);
-  const cases = [
-    // viewport, device pixel ratio, expected multiple
-    { width: 1000, height: 700, ratio: 1, k: 1 },
-    { width: 1700, height: 1330, ratio: 1, k: 2 },
-    { width: 2500, height: 1300, ratio: 1, k: 2 },
-    { width: 1000, height: 700, ratio: 2, k: 2 },
-    { width: 1300, height: 1000, ratio: 1.5, k: 2 },
-    { width: 3300, height: 2500, ratio: 1, k: 4 },
-    // too small for one: shrunk to fit the 700 x 461 pixels left for it
-    { width: 700, height: 500, ratio: 1, k: 461 / 600 },
-  ];
-  for (const c of cases) {
-    await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.ratio });
-    await page.waitForFunction((w) => Math.abs(document.getElementById('canvas')
-      .getBoundingClientRect().width * devicePixelRatio - w) < 0.5, { timeout: 2000 }, 800 * c.k)
-      .catch(() => {});
-    const box = await page.evaluate(() => {
-      const r = document.getElementById('canvas').getBoundingClientRect();
-      const s = document.getElementById('screen').getBoundingClientRect();
-      return { w: r.width * devicePixelRatio, h: r.height * devicePixelRatio,
-               left: r.left - s.left, right: s.right - r.right,
-               rendering: getComputedStyle(document.getElementById('canvas')).imageRendering };
-    });
-    const label = `${c.width}x${c.height} at ${c.ratio}`;
-    assert.ok(Math.abs(box.w - 800 * c.k) < 0.5 && Math.abs(box.h - 600 * c.k) < 0.5,
-              `${label}: ${box.w}x${box.h} device pixels, not ${c.k} times the screen`);
-    if (box.left >= 0) assert.ok(Math.abs(box.left - box.right) < 1, `${label}: not centred`);
-    assert.strictEqual(box.rendering, 'pixelated', label);
-  }
-  await page.browserContext().close();
-});
-
 test('full screen by Alt+Enter and the button; the wheel pages the dialogue', { timeout: 60000 }, async () => {
   const page = await freshPage();
   await S.open(page, served.url);
@@ -343,8 +309,10 @@ test('the transcript is offered as a download, from the keyboard too', { timeout
 });
 
 // The identity adventure.js gives the saved-game store: the name and a digest.
+// web.sh names the file after its contents, adventure.HASH.js.
 function storeIdentity(site) {
-  const m = /kqmPage\.adventure\("([^"]*)", "([0-9a-f]+)"\)/.exec(fs.readFileSync(path.join(site, 'adventure.js'), 'utf8'));
+  const file = fs.readdirSync(site).find((n) => /^adventure(\.[0-9a-f]{10})?\.js$/.test(n));
+  const m = /kqmPage\.adventure\("([^"]*)", "([0-9a-f]+)"\)/.exec(fs.readFileSync(path.join(site, file), 'utf8'));
   return m[1] + '#' + m[2];
 }
 

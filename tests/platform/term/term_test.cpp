@@ -343,7 +343,7 @@ TEST(Term, TheWalkthroughFinishesTheDemo)
 }
 
 /* An adventure read as UTF-8: words typed with accents or without reach the
-   vocabulary either way. */
+   vocabulary either way; F1 lists the keys. */
 TEST(Term, AccentedWordsAreTypedEitherWay)
 {
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
@@ -367,6 +367,13 @@ TEST(Term, AccentedWordsAreTypedEitherWay)
     t.press("Enter");
     EXPECT_TRUE(t.wait_for("Tu prends la clé.", 2)) << t.screen();
     EXPECT_EQ(count_of(t.screen(), "Quoi ?"), 0) << t.screen();
+    // F1 lists the keys as a note; the half-typed line goes on after it.
+    t.type("pren");
+    t.press("F1");
+    EXPECT_TRUE(t.wait_for("[Keys: Enter finishes the command,")) << t.screen();
+    t.type("dre cle");
+    t.press("Enter");
+    EXPECT_TRUE(t.wait_for("Tu prends la clé.", 3)) << t.screen();
 }
 
 TEST(Term, ASignalLeavesTheTerminalAsItWas)

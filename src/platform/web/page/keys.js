@@ -21,6 +21,7 @@ const queue = [];          /* keys received and not yet read */
 let waiter = null;         /* the program's wait, while it waits */
 export const keysRead = [];   /* the keys the program read lately, oldest first */
 const typeBox = document.getElementById('type');
+const screenBox = document.getElementById('screen');
 
 export function push(key) {
   if (!program.running || key < 0 || queue.length >= QUEUE_LIMIT) return;
@@ -96,6 +97,8 @@ const NAMED = {
   PageUp: KEY_PAGE_UP, PageDown: KEY_PAGE_DOWN, Insert: KEY_INSERT, Delete: KEY_DELETE, F12: KEY_F12,
 };
 
+const SCROLLING = ['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End', ' '];
+
 /* The key a press stands for: a code, a string (a typed character), or null
    when the press is left to the browser. */
 function keyOfPress(e) {
@@ -121,6 +124,8 @@ function onKeyDown(e) {
   /* Enter and Space on a button or link of the bar are the browser's: they press it. */
   const control = e.target.tagName === 'BUTTON' || e.target.tagName === 'A';
   if (control && (e.key === 'Enter' || e.key === ' ')) return;
+  /* In the text log, the keys that scroll it are the browser's. */
+  if (e.target.id === 'side' && SCROLLING.includes(e.key)) return;
   if (e.key === 'Enter' && e.altKey) {
     e.preventDefault();
     if (!e.repeat) toggleFullScreen();
@@ -177,13 +182,24 @@ function onWheel(e) {
   }
 }
 
-/* A touch on the screen brings up the on-screen keyboard through the text box. */
+/* A touch anywhere on the screen brings up the on-screen keyboard through the
+   text box, and keeps it: the touch does not hand the focus to the canvas, and
+   the bar's buttons give it back to the box after a touch. */
+let touched = false;
 function onPointerDown(e) {
-  if (e.pointerType === 'touch') typeBox.focus();
+  touched = e.pointerType === 'touch' || e.pointerType === 'pen';
+  if (touched && e.currentTarget === screenBox && !e.target.closest('#notice')) {
+    e.preventDefault();
+    typeBox.focus();
+  }
+}
+export function focusGame() {
+  if (touched) typeBox.focus(); else canvas.focus();
 }
 
 document.addEventListener('keydown', onKeyDown, true);
 document.addEventListener('paste', onPaste);
 typeBox.addEventListener('input', onInput);
 canvas.addEventListener('wheel', onWheel, { passive: false });
-canvas.addEventListener('pointerdown', onPointerDown);
+screenBox.addEventListener('pointerdown', onPointerDown);
+document.getElementById('bar').addEventListener('pointerdown', onPointerDown);

@@ -21,7 +21,16 @@ function addLog(text, className, pane, silent) {
   p.textContent = text;
   log.appendChild(p);
   while (log.childNodes.length > LOG_LIMIT) log.removeChild(log.firstChild);
-  if (!side.classList.contains('hidden-log')) side.scrollTop = side.scrollHeight;
+  scrollSoon();
+}
+
+/* The newest line in view, once per frame however many lines came: reading the
+   log's height forces a layout. */
+let scrolling = false;
+function scrollSoon() {
+  if (scrolling || !shown()) return;
+  scrolling = true;
+  requestAnimationFrame(() => { scrolling = false; side.scrollTop = side.scrollHeight; });
 }
 
 let nameCleared = false;    /* the next name box line starts a place */
@@ -43,9 +52,18 @@ export function speak(lines) {
   lines.replace(/\n$/, '').split('\n').forEach((t) => addLog(t, 'spoken offscreen', 0, false));
 }
 
+/* The log takes the keyboard's focus, to be scrolled by its keys, whenever it is
+   shown: when asked for, and always in the reading mode of narrow screens. */
+const reading = window.matchMedia('(max-width: 40em) and (orientation: portrait)');
+function shown() { return reading.matches || !side.classList.contains('hidden-log'); }
+function focusable() { side.tabIndex = shown() ? 0 : -1; }
+reading.addEventListener('change', () => { focusable(); side.scrollTop = side.scrollHeight; });
+focusable();
+
 export function toggleLog() {
   const hidden = side.classList.toggle('hidden-log');
   document.getElementById('show-log').setAttribute('aria-pressed', hidden ? 'false' : 'true');
+  focusable();
   fit();
-  if (!hidden) side.scrollTop = side.scrollHeight;
+  if (shown()) side.scrollTop = side.scrollHeight;
 }

@@ -99,7 +99,7 @@ function cannotLoad(message) {
 window.addEventListener('error', (e) => cannotLoad(e.message));
 
 function button(id, action) {
-  document.getElementById(id).addEventListener('click', () => { action(); screen.focus(); });
+  document.getElementById(id).addEventListener('click', () => { action(); keys.focusGame(); });
 }
 button('full', screen.toggleFullScreen);
 button('shot', () => keys.push(keys.KEY_SCREENSHOT));

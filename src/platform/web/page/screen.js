@@ -24,16 +24,22 @@ export function show(heap, ptr, first, count) {
   }
 }
 
-/* The largest whole multiple of device pixels that fits.  A window too small
-   for even one gets the screen shrunk to fit, still without smoothing, rather
-   than cut off. */
+/* The screen fills the room: by the largest whole multiple of device pixels when
+   that fills nine tenths of it or more, otherwise by the scale that fills it,
+   rounded to whole device pixels and drawn without smoothing.  A room too small
+   for one is filled the same way rather than cut off. */
+const FILL_ENOUGH = 0.9;
 let room = null;
+export function scaleFor(width, height, ratio) {
+  const fits = Math.min(width * ratio / WIDTH, height * ratio / HEIGHT);
+  const whole = Math.floor(fits);
+  return whole >= 1 && whole >= fits * FILL_ENOUGH ? whole : Math.max(fits, 0.1);
+}
 function scale(width, height) {
   const ratio = window.devicePixelRatio || 1;
-  const fits = Math.min(width * ratio / WIDTH, height * ratio / HEIGHT);
-  const k = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.1);
-  canvas.style.width = (WIDTH * k / ratio) + 'px';
-  canvas.style.height = (HEIGHT * k / ratio) + 'px';
+  const k = scaleFor(width, height, ratio);
+  canvas.style.width = (Math.floor(WIDTH * k) / ratio) + 'px';
+  canvas.style.height = (Math.floor(HEIGHT * k) / ratio) + 'px';
 }
 
 export function fit() {
