@@ -280,7 +280,9 @@ TEST(KqmRun, TraceGoesBesideTheTranscriptAndTheSeedRepeats)
     const std::string trace = read_file(lab.tmp.file("trace.txt"));
     EXPECT_TRUE(has(trace, "actions for verb 30 (ring), noun 1 (bell):\n")) << trace;
     EXPECT_TRUE(has(trace, "  lab.adv:84: if verb ring noun bell carried 1 -- held\n")) << trace;
-    EXPECT_TRUE(has(trace, "  lab.adv:88: then message 1 -- ran\n")) << trace;
+    EXPECT_TRUE(has(trace, "  lab.adv:88: then message 1 -- ran (message 1)\n")) << trace;
+    EXPECT_TRUE(has(trace, "  lab.adv:86: then message 4 bchoiche pick -- ran (message 4, pick=1)\n")) << trace;
+    EXPECT_TRUE(has(trace, "  lab.adv:81: then add moves 1 -- ran (moves=2)\n")) << trace;
     EXPECT_TRUE(has(trace, "  built-in command, verb 14 (get): carried it out\n")) << trace;
     const std::string to_stderr = shell_output(
         "cd " + shell_quote(lab.tmp.path) + " && printf 'nlook\\n' | " +
