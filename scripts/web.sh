@@ -3,7 +3,9 @@
 #   bash scripts/web.sh ADVENTURE_FOLDER [OUTPUT_FOLDER]
 # The adventure folder holds NAME.adv (compiled here) or NAME.kqm, and its pictures.
 # The output (default build-web/NAME) holds index.html, page.js, page.css, kqm.js,
-# kqm.wasm, adventure.js and adventure.data; any web server can serve it.
+# kqm.wasm, adventure.js and adventure.data, each but index.html under a name that
+# changes with its contents (page.HASH.js ...); any web server can serve it.  The
+# same files are packed into NAME.zip beside the folder, index.html at its root.
 # Installs what is missing first: emscripten from Debian, and zlib's C sources from
 # the npm package zlib-sync at a pinned version whose checksum is checked.  KQM_RUN
 # may name a kqm-run already built, which then compiles the adventure.
@@ -86,10 +88,26 @@ if [ ${#sources[@]} -eq 1 ]; then
 else
   cp "${compiled[0]}" "$stage/"
 fi
-(cd "$source_dir" && find . -type f -iname '*.png' -print0 | while IFS= read -r -d '' f; do
-  mkdir -p "$stage/$(dirname "$f")"
-  cp "$f" "$stage/$f"
-done)
+# Only the pictures the adventure can show travel with it, as they are (scrambled
+# ones too), listed by the checker: a stray picture in the folder is not published.
+# A compiled adventure without its source brings every picture of its folder.
+if [ ${#sources[@]} -eq 1 ]; then
+  kqm_check=${KQM_CHECK:-$work/native/kqm-check}
+  if [ -z "${KQM_CHECK:-}" ]; then
+    cmake -S "$root" -B "$work/native" -DCMAKE_BUILD_TYPE=Release -DKQM_TESTS=OFF \
+      -DKQM_BENCH=OFF >/dev/null
+    cmake --build "$work/native" -j "$jobs" --target kqm-check
+  fi
+  pictures=$(cd "$compile_dir" && "$kqm_check" --pictures "$name")
+else
+  pictures=$(cd "$source_dir" && find . -type f -iname '*.png' | sed 's|^\./||')
+fi
+printf '%s\n' "$pictures" | while IFS= read -r f; do
+  if [ -n "$f" ] && [ -f "$source_dir/$f" ]; then
+    mkdir -p "$stage/$(dirname "$f")"
+    cp "$source_dir/$f" "$stage/$f"
+  fi
+done
 
 python3 /usr/share/emscripten/tools/file_packager.py "$out/adventure.data" \
   --preload "$stage@/play" --no-node --js-output="$work/stage/pack.js" 2>&1 \
@@ -126,4 +144,9 @@ key_header=$(grep -l 'KEY_ENTER = [0-9]' "$root"/src/platform/*.h | head -n 1)
 node "$tools/node_modules/esbuild/bin/esbuild" "$modules/main.js" --bundle --format=iife \
   --target=es2020 --minify --log-level=warning --outfile="$out/page.js"
 cp "$page_src"/{index.html,page.css} "$out/"
+# Names that change with the contents, and the zip beside the folder; the studio's
+# build (scripts/studio.sh) takes the files under their plain names instead.
+if [ "${KQM_WEB_NAMES:-}" != plain ]; then
+  python3 "$root/scripts/web-publish.py" "$out" "$(dirname "$out")/$name.zip"
+fi
 echo "$out"

@@ -34,6 +34,7 @@ static void usage(void)
         "  --all-vars          tell states apart by every variable, also those no\n"
         "                      condition reads\n"
         "  --from-save FILE    start from a saved game (read only)\n"
+        "  --from-test FILE    start where a kqm-test file leaves the game\n"
         "  --json              the report as JSON\n"
         "  --coverage          list how often every script line ran\n"
         "  --keys FOLDER       write the shortest win and each dead end as kqm-run key\n"
@@ -58,7 +59,7 @@ int main(int argc, char **argv)
     long cores = sysconf(_SC_NPROCESSORS_ONLN);
     o.jobs = cores > 0 ? static_cast<int>(cores) : 1;
     o.progress = isatty(2);
-    const char *name = nullptr, *save = nullptr, *keys = nullptr, *tests = nullptr;
+    const char *name = nullptr, *save = nullptr, *from_test = nullptr, *keys = nullptr, *tests = nullptr;
     int json = 0, coverage = 0, all_vars = 0;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
@@ -90,7 +91,7 @@ int main(int argc, char **argv)
                 o.seed = static_cast<uint32_t>(v);
             }
         } else if (takes("--goal", nullptr) || takes("--from-save", nullptr) || takes("--keys", nullptr) ||
-                   takes("--tests", nullptr)) {
+                   takes("--tests", nullptr) || takes("--from-test", nullptr)) {
             if (!value) {
                 usage();
                 return 2;
@@ -99,6 +100,7 @@ int main(int argc, char **argv)
             if (takes("--goal", nullptr)) o.goal = value;
             else if (takes("--from-save", nullptr)) save = value;
             else if (takes("--keys", nullptr)) keys = value;
+            else if (takes("--from-test", nullptr)) from_test = value;
             else tests = value;
         } else if (takes("--json", nullptr)) {
             json = 1;
@@ -129,7 +131,7 @@ int main(int argc, char **argv)
         explore_unload();
         return 2;
     }
-    if (save && explore_start_at_save(save) < 0) {
+    if ((save && explore_start_at_save(save) < 0) || (from_test && explore_start_after_test(from_test) < 0)) {
         explore_unload();
         return 2;
     }

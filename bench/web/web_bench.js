@@ -159,8 +159,12 @@ async function main() {
   await browser.close();
   served.server.close();
 
+  // The files are named after their contents: kqm.HASH.wasm and so on.
+  const files = fs.readdirSync(S.site);
   for (const name of ['kqm.wasm', 'kqm.js', 'page.js', 'page.css', 'index.html', 'adventure.js', 'adventure.data']) {
-    const bytes = fs.readFileSync(path.join(S.site, name));
+    const dot = name.lastIndexOf('.');
+    const pattern = new RegExp('^' + name.slice(0, dot) + '(\\.[0-9a-f]{10})?\\' + name.slice(dot) + '$');
+    const bytes = fs.readFileSync(path.join(S.site, files.find((f) => pattern.test(f))));
     results.push([`${name} (bytes, gzipped)`, `${bytes.length}, ${zlib.gzipSync(bytes, { level: 9 }).length}`]);
   }
   for (const [name, value] of results) console.log(`${name.padEnd(54)} ${value}`);

@@ -84,6 +84,9 @@ void check_vocabulary(void);            /* duplicates and unused entries */
 void check_texts(void);                 /* texts that do not fit their panes */
 void check_pictures(void);
 void check_shown(void);                 /* system messages, message lines, cut values, untypable words */
+/* The picture files the adventure can show (of its locations and shows, under the
+   image path), each once, sorted, one a line: a text to free, null without memory. */
+char *shown_pictures(void);
 
 /* The indexes the questions below are answered from: built by check_load once the
    source is compiled, released by check_unload. */

@@ -36,9 +36,9 @@ void explore_unload(void);
 int explore_set_goal(const char *condition);
 
 /* The first state: the start of a game, a saved game's bytes, or the state after a
-   key file played from the start (kqm-run's keys).  0, or -1 with a message. */
+   kqm-test file played from the start.  0, or -1 with a message. */
 int explore_start_at_save(const char *path);
-int explore_start_after_keys(const char *path);
+int explore_start_after_test(const char *path);  /* a kqm-test file played first */
 
 /* Runs the search; 0, or -1 when it could not be run at all. */
 int explore_run(const ExploreOptions *o);

@@ -47,6 +47,8 @@ struct Tape {
     const char *letters;        /* when set: the letters to take, as a replay gives them */
     int checking;               /* random tests draw as the game does and must come out as the letters say */
     int mismatch;               /* a checked random test came out otherwise */
+    const char *answers;        /* when set: a replay's answers, taken in turn by the questions */
+    int answer_at;
 };
 extern Tape tape;
 extern int random_mode;
@@ -142,6 +144,10 @@ extern uint64_t runs_cut;
    when none does. */
 struct Step;
 uint32_t seed_for_steps(const Step *steps, int n, uint32_t tries);
+/* Plays the steps from the start with the game's random numbers after srand(seed),
+   each question taking the next letter of its step's choices; the state after
+   them goes to record.  1 when the game is still on. */
+int replay_steps(const Step *steps, int n, uint32_t seed, unsigned char *record);
 
 /* Entry points into the search's tables for the report. */
 struct Node {

@@ -24,7 +24,8 @@ static int best_score = 0;
 static uint32_t first_win = NO_STATE;      /* the first won ending, else first_goal */
 static uint32_t first_goal = NO_STATE;     /* the first state where the goal holds */
 extern int first_states_given;
-extern char restore_keys[8];
+extern char start_keys[1 << 16];
+extern char start_test[1024];
 
 struct Cause {
     int16_t location;
@@ -179,7 +180,7 @@ static int steps_keys(const Step *steps, int n, int ended, char *out, int size)
 {
     int at = 0;
     out[0] = '\0';
-    if (first_states_given && append(out, size, &at, restore_keys) < 0) return -1;
+    if (first_states_given && append(out, size, &at, start_keys) < 0) return -1;
     for (int i = 0; i < n; i++) {
         if (steps[i].command.verb != START_COMMAND) {
             char words[64];
@@ -670,6 +671,8 @@ static int write_test(const char *path, const char *about, const Step *steps, in
     FILE *f = fopen(path, "wb");
     if (!f) return -1;
     fprintf(f, "| %s\n", about);
+    if (first_states_given && start_test[0]) fprintf(f, "< %s\n", start_test);
+    else if (first_states_given) fprintf(f, "| It starts from a saved game, which kqm-test does not restore.\n");
     if (needs_chance(steps, n)) {
         uint32_t seed = seed_for_steps(steps, n, 2000);
         if (seed) fprintf(f, "| Random tests must come out as found: run it with kqm-test --seed=%u\n", seed);

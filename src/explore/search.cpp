@@ -574,7 +574,8 @@ void explore_free(void)
     edge_cap = 0;
 }
 
-/* The first states come from start_states, or from a saved game (search_from). */
+/* The first states come from start_states, or from a saved game or a test file
+   (load.cpp). */
 extern Bytes first_states;
 extern int first_states_given;
 

@@ -27,6 +27,8 @@ void tape_start(const unsigned char *forced, int forced_count, uint32_t sample)
     tape.letters = nullptr;
     tape.checking = 0;
     tape.mismatch = 0;
+    tape.answers = nullptr;
+    tape.answer_at = 0;
 }
 
 static void put_point(char letter, int index, int options)
@@ -46,7 +48,14 @@ int tape_choose(const char *letters, int options)
 {
     int at = tape.count;
     int i = at < tape.forced_count ? tape.forced[at] : 0;
-    if (tape.letters) {
+    if (tape.answers) {
+        char want = tape.answers[tape.answer_at];
+        if (want) tape.answer_at++;
+        else tape.mismatch = 1;
+        const char *p = want ? strchr(letters, want) : nullptr;
+        i = p && p - letters < options ? static_cast<int>(p - letters) : 0;
+        if (!p) tape.mismatch = 1;
+    } else if (tape.letters) {
         const char *p = at < static_cast<int>(strlen(tape.letters)) ? strchr(letters, tape.letters[at]) : nullptr;
         i = p && p - letters < options ? static_cast<int>(p - letters) : 0;
     }
@@ -119,7 +128,8 @@ int decide_random(const ScriptLine *line, int slot)
         int t = b != 0 && r % b < chances;
         if (b == 0 || chances <= 0 || chances >= b || !outcome_matters(line)) return t;
         int at = tape.count;
-        char want = at < static_cast<int>(strlen(tape.letters)) ? tape.letters[at] : '?';
+        char want = !tape.letters ? (t ? 'T' : 'F')
+                  : at < static_cast<int>(strlen(tape.letters)) ? tape.letters[at] : '?';
         if (want != (t ? 'T' : 'F')) tape.mismatch = 1;
         tape_note(t ? 'T' : 'F');
         return t;

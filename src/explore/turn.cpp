@@ -319,3 +319,25 @@ uint32_t seed_for_steps(const Step *steps, int n, uint32_t tries)
     facts_quiet = 0;
     return found;
 }
+
+int replay_steps(const Step *steps, int n, uint32_t seed, unsigned char *record)
+{
+    if (scratch() < 0) return -1;
+    Command start = { START_COMMAND, 0, 0, 0 };
+    facts_quiet = 1;
+    srand(seed);
+    memcpy(record, root_record, record_size);
+    int on = 1;
+    for (int i = 0; i < n && on; i++) {
+        const Command *c = steps[i].command.verb == START_COMMAND ? &start : &steps[i].command;
+        tape_start(nullptr, 0, 0);
+        tape.checking = 1;
+        tape.answers = steps[i].choices;
+        int flags;
+        run_command(record, c, &flags);
+        take_record(record);
+        if (flags & OUT_ENDED) on = 0;
+    }
+    facts_quiet = 0;
+    return on;
+}

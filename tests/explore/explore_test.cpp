@@ -156,3 +156,24 @@ TEST(Demo, FromASavedGameTheShortestWinReachesTheWinningText)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Demo, FromTheEndOfATestFileTheWinIsATestThatPasses)
+{
+    TempDir out("explore-tests");
+    std::string demo = std::string(KQM_SOURCE_DIR) + "/examples/demo";
+    RunResult r = explore(demo, {"--quiet", "--from-test", "tests/07-lamp.test", "--depth", "4",
+                                 "--tests", out.path, "--keys", out.path, "demo"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Shortest win: 3 commands: wear coat, east, clean glass\n"), std::string::npos) << r.out;
+    std::string test = read_file(out.file("win.test"));
+    EXPECT_NE(test.find("/examples/demo/tests/07-lamp.test\n> wear coat\n> east\n> clean glass\n? no\n"
+                        "$ score = 100\n"), std::string::npos) << test;
+    RunResult tested = kqm_test(demo, {"demo", out.file("win.test")});
+    EXPECT_EQ(tested.status, 0) << tested.out;
+    RunResult played = play(demo, "demo", read_file(out.file("win.keys")));
+    EXPECT_NE(played.out.find("You have saved the Petrel!"), std::string::npos);
+}
+
+}  // namespace

@@ -284,8 +284,10 @@ test('the transcript is offered as a download, from the keyboard too', { timeout
 });
 
 // The identity adventure.js gives the saved-game store: the name and a digest.
+// web.sh names the file after its contents, adventure.HASH.js.
 function storeIdentity(site) {
-  const m = /kqmPage\.adventure\("([^"]*)", "([0-9a-f]+)"\)/.exec(fs.readFileSync(path.join(site, 'adventure.js'), 'utf8'));
+  const file = fs.readdirSync(site).find((n) => /^adventure(\.[0-9a-f]{10})?\.js$/.test(n));
+  const m = /kqmPage\.adventure\("([^"]*)", "([0-9a-f]+)"\)/.exec(fs.readFileSync(path.join(site, file), 'utf8'));
   return m[1] + '#' + m[2];
 }
 
