@@ -157,10 +157,12 @@ void walk_trace_write_step(FILE *out, const WalkStep *s)
         break;
     case STEP_ACTION:
         write_line(out, s->list, s->index);
-        fputs(s->result < 0 ? "ran: quit\n"
-              : s->result == LINE_HALT ? "ran: halt\n"
-              : s->result == LINE_CONTINUE ? "ran: continue\n"
-              : s->result == LINE_BREAK ? "ran: break\n" : "ran\n", out);
+        fputs(s->result < 0 ? "ran: quit"
+              : s->result == LINE_HALT ? "ran: halt"
+              : s->result == LINE_CONTINUE ? "ran: continue"
+              : s->result == LINE_BREAK ? "ran: break" : "ran", out);
+        if (s->did[0]) fprintf(out, " (%s)", s->did);
+        fputc('\n', out);
         break;
     case STEP_BUILTIN:
         fputs("  built-in command, ", out);
@@ -175,9 +177,65 @@ void walk_trace_write_step(FILE *out, const WalkStep *s)
     }
 }
 
+/* Appends to the step's words, cutting what does not fit. */
+static void add_did(WalkStep *s, const char *text)
+{
+    size_t used = strlen(s->did);
+    if (used + 3 >= sizeof s->did) return;
+    snprintf(s->did + used, sizeof s->did - used, "%s%s", used ? ", " : "", text);
+}
+
+/* What the action line just run left behind: the variables it set, the places
+   of the objects it moved, where the player is, the texts it showed. */
+static void describe_did(WalkStep *s)
+{
+    const ScriptList *list = s->list == 'e' ? &world.events : &world.actions;
+    if (s->index < 0 || s->index >= list->count) return;
+    const ScriptLine *line = &list->rows[s->index];
+    char part[64];
+    for (int i = 0; i < SCRIPT_SLOTS; i++) {
+        int a = line->arg1[i], b = line->arg2[i];
+        part[0] = '\0';
+        switch (line->op[i]) {
+        case ACT_SET: case ACT_ADD: case ACT_SUB: case ACT_MCHOICHE: case ACT_BCHOICHE:
+            if (a >= 0 && a < world.vars.count) {
+                char name[9], shown[4 * 9 + 1];
+                memcpy(name, world.vars.rows[a].name, 8);
+                name[8] = '\0';
+                printable_world_text(name, static_cast<int>(strlen(name)), shown, sizeof shown);
+                snprintf(part, sizeof part, "%s=%d", shown, world.vars.rows[a].value);
+            }
+            break;
+        case ACT_CREATE: case ACT_DESTROY: case ACT_GET: case ACT_WEAR: case ACT_PUT:
+        case ACT_SWAP:
+            for (int k = 0; k < 2; k++) {
+                int o = k == 0 ? a : line->op[i] == ACT_SWAP ? b : -1;
+                if (!is_object(o)) continue;
+                int place = effective_place(o);
+                char where[16];
+                if (place == CARRIED) snprintf(where, sizeof where, "carried");
+                else if (place == WORN) snprintf(where, sizeof where, "worn");
+                else if (place == NOWHERE) snprintf(where, sizeof where, "nowhere");
+                else snprintf(where, sizeof where, "at %d", place);
+                snprintf(part, sizeof part, "object %d %s", o, where);
+                add_did(s, part);
+            }
+            part[0] = '\0';
+            break;
+        case ACT_GO: snprintf(part, sizeof part, "player at %d", world.current_location); break;
+        case ACT_MESSAGE: snprintf(part, sizeof part, "message %d", a); break;
+        case ACT_SYSMSG: snprintf(part, sizeof part, "system message %d", a); break;
+        case ACT_SHOW: snprintf(part, sizeof part, "show %d", a); break;
+        default: break;
+        }
+        if (part[0]) add_did(s, part);
+    }
+}
+
 void walk_trace_step(char kind, char list, int index, int result, int a, int b)
 {
-    WalkStep step{kind, list, index, result, a, b};
+    WalkStep step{kind, list, index, result, a, b, ""};
+    if (kind == STEP_ACTION) describe_did(&step);
     if (walk_trace_out) walk_trace_write_step(walk_trace_out, &step);
     if (walk_trace.count >= WALK_TRACE_STEPS) {
         walk_trace.dropped++;

@@ -1,5 +1,5 @@
-// The studio in headless Chromium: a mistake typed into the editor is marked at
-// its line and goes when fixed, a hover on a message number shows the message, an
+// The studio in headless Chromium: the demo's tests pass when run in the page, a
+// mistake typed into the editor is marked at its line and goes when fixed, a hover on a message number shows the message, an
 // edit shows in the game at the point the author had reached, and the published
 // zip plays when unpacked and served.  Prints the studio's figures: load to first
 // paint and to the editor being ready, keystroke to diagnostics, the download size.
@@ -63,6 +63,12 @@ test('the studio: diagnostics as one types, hover, an edit replayed in the game,
       readyAt: performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd,
     }));
     figures.push(['studio load to first paint (ms)', loadFigures.paint.toFixed(0)]);
+
+    // The demo's kqm-test files, run in the page, pass.
+    await page.evaluate(() => kqmStudio.testAll());
+    const tested = await page.$eval('#test-result', (e) => ({ status: e.dataset.status, text: e.textContent }));
+    assert.strictEqual(tested.status, '0', tested.text);
+    assert.match(tested.text, /\d+ tests, \d+ passed, 0 failed/);
 
     // A misspelled keyword after `message 1` on line 235 of demo.adv.
     const source = fs.readFileSync(path.join(__dirname, '..', '..', 'examples', 'demo', 'demo.adv'), 'latin1').split('\n');

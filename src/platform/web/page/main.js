@@ -67,11 +67,9 @@ window.Module = {
     try { FS.mkdir('/play'); } catch (e) { /* made by the packed files */ }
     FS.chdir('/play');
     downloads.use(FS);
-    window.addRunDependency('kqm-saves');
-    slotsRead().then(() => {
-      store.place(FS);
-      window.removeRunDependency('kqm-saves');
-    });
+    /* The program starts at once; the keys wait until the slots are in its
+       folder, since no slot is read before the player has answered. */
+    keys.holdUntil(slotsRead().then(() => store.place(FS)));
   }],
   instantiateWasm(imports, receive) {
     compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))

@@ -56,20 +56,26 @@ export function open() {
    browser refused on the way. */
 export function read() {
   if (!db) return Promise.resolve();
-  return Promise.all(slotNames().map((name) => new Promise((resolve) => {
+  return new Promise((resolve) => {
     try {
-      const get = db.transaction(FILES, 'readonly').objectStore(FILES).get(storeKey(name));
-      get.onsuccess = () => {
-        if (get.result !== undefined) {
-          const got = bytesOf(get.result);
-          if (got.bytes) kept[name] = got.bytes;
-          else note('A stored game (' + name + ') was skipped: ' + got.reason, 6000);
-        }
-        resolve();
-      };
-      get.onerror = () => resolve();
+      const files = db.transaction(FILES, 'readonly').objectStore(FILES);
+      const names = slotNames();
+      let left = names.length;
+      const done = () => { if (--left === 0) resolve(); };
+      for (const name of names) {
+        const get = files.get(storeKey(name));
+        get.onsuccess = () => {
+          if (get.result !== undefined) {
+            const got = bytesOf(get.result);
+            if (got.bytes) kept[name] = got.bytes;
+            else note('A stored game (' + name + ') was skipped: ' + got.reason, 6000);
+          }
+          done();
+        };
+        get.onerror = done;
+      }
     } catch (e) { resolve(); }
-  })));
+  });
 }
 
 /* The slots read, into the program's folder before it starts. */
