@@ -177,6 +177,7 @@ struct SearchResult {
     uint64_t cut;
     uint64_t peak_bytes;
     int jobs;
+    int beamed;                 /* a beam left states of some layer unexpanded */
 };
 extern SearchResult result;
 extern ExploreOptions options;

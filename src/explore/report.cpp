@@ -322,6 +322,9 @@ static void report_search(FILE *out)
     fprintf(out, "%llu commands tried in %.2f s by %d %s (%.0f a second)\n",
             static_cast<unsigned long long>(result.commands), result.seconds, result.jobs,
             result.jobs == 1 ? "process" : "workers", rate);
+    if (result.beamed)
+        fprintf(out, "Beam: only the %lld states of each layer with the highest score went on, so the "
+                "win found may not be the shortest\n", options.beam);
     int left = 0;
     for (int v = 1; v < world.vars.count; v++) left += !var_mask[v];
     if (left) {
@@ -537,6 +540,7 @@ void explore_report_json(FILE *out)
     fprintf(out, ",\n  \"search\": {\"complete\": %s, \"stopped_by\": ", result.complete ? "true" : "false");
     if (result.stopped_by) put_json_string(out, result.stopped_by);
     else fprintf(out, "null");
+    fprintf(out, ", \"beam\": %lld", result.beamed ? options.beam : 0LL);
     fprintf(out, ", \"states\": %u, \"steps\": %llu, \"depth\": %u, \"commands\": %llu, \"seconds\": %.3f, "
             "\"jobs\": %d, \"peak_bytes\": %llu, \"choices_cut\": %llu},\n",
             result.node_count, static_cast<unsigned long long>(result.edge_count), result.depth_done,
