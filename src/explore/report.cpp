@@ -322,6 +322,9 @@ static void report_search(FILE *out)
     fprintf(out, "%llu commands tried in %.2f s by %d %s (%.0f a second)\n",
             static_cast<unsigned long long>(result.commands), result.seconds, result.jobs,
             result.jobs == 1 ? "process" : "workers", rate);
+    if (options.random_mode == RANDOM_SAMPLED)
+        fprintf(out, "Random tests: one outcome each, drawn with seed %u, so the search covers one luck of many\n",
+                options.seed);
     if (result.beamed)
         fprintf(out, "Beam: only the %lld states of each layer with the highest score went on, so the "
                 "win found may not be the shortest\n", options.beam);
