@@ -4,7 +4,8 @@
 #   bash scripts/studio.sh [OUTPUT_FOLDER]      (default build-web/studio)
 # It holds the editor (CodeMirror 6 bundled with esbuild, both pinned by
 # src/platform/web/studio/package-lock.json), the language services compiled to
-# WebAssembly (kqm-studio.js and .wasm), the player's page and program for the game
+# WebAssembly (kqm-studio.js and .wasm), kqm-test for the adventure's tests
+# (kqm-test.js and .wasm), the player's page and program for the game
 # beside the editor and for publishing, the demo adventure as the first project,
 # and offline.js, which keeps every file for use without a network.
 set -eu
@@ -19,7 +20,7 @@ studio_src=$root/src/platform/web/studio
 KQM_WEB_NAMES=plain bash "$root/scripts/web.sh" "$root/examples/demo" "$work/studio-player" >/dev/null
 export NODE_PATH=/usr/share/nodejs
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
-cmake --build "$work/wasm" -j "$jobs" --target kqm-studio >/dev/null
+cmake --build "$work/wasm" -j "$jobs" --target kqm-studio kqm-test >/dev/null
 
 # The editor's bundle, built outside the source tree.
 tools=$work/studio-tools
@@ -37,7 +38,8 @@ cp -R "$studio_src/src" "$tools/src"
 rm -rf "$out/player" "$out/demo"
 mkdir -p "$out/player" "$out/demo"
 cp "$studio_src/index.html" "$studio_src/studio.css" "$out/"
-cp "$work/wasm/kqm-studio.js" "$work/wasm/kqm-studio.wasm" "$out/"
+cp "$work/wasm/kqm-studio.js" "$work/wasm/kqm-studio.wasm" "$work/wasm/kqm-test.js" \
+  "$work/wasm/kqm-test.wasm" "$out/"
 player=$work/studio-player
 cp "$player/page.js" "$player/page.css" "$player/kqm.js" "$player/kqm.wasm" "$out/player/"
 cp "$studio_src/player/studio-play.js" "$out/player/"

@@ -119,7 +119,11 @@ int main(int argc, char **argv)
         test_run(&t, &options, &r);
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         report_test(stdout, &t, &r, options.trace);
-        if (update) {
+        if (update && !r.stopped.empty()) {
+            /* The commands after the stop showed nothing: their texts would be lost. */
+            printf("%s: not updated, since play stopped before its end\n", printable_utf8(p).c_str());
+            cannot++;
+        } else if (update) {
             if (test_update(&t, &r, &error) < 0) {
                 printf("%s\n", printable_utf8(error).c_str());
                 cannot++;

@@ -18,6 +18,7 @@
 #include "console/console.h"
 #include "engine/engine.h"
 #include "pictures/pictures.h"
+#include "textstream/textstream.h"
 #include "display/display.h"
 #include "world/world.h"
 
@@ -96,6 +97,7 @@ static int play_until_asked_again(void)
 {
     for (;;) {
         play_game();
+        stream_mark(MARK_GAME_OVER);
         int again = ask_yes_no_or_undo(sysmsg_text(SYSMSG_PLAY_AGAIN), undo_levels() > 0);
         if (again != ANSWER_UNDO) return again;
         undo_pop();

@@ -51,10 +51,10 @@ static void write_out(void)
         plat_file_written(transcript_name);
 }
 
-void file_line(int pane, const char *text, int len)
+void file_line(int pane, const char *text, int len, int wrapped)
 {
     if (!transcript_file) return;
-    readout_line(&reader, pane, text, len);
+    readout_line(&reader, pane, text, len, wrapped);
     write_out();
 }
 
@@ -65,10 +65,10 @@ void file_cleared(int pane)
     write_out();
 }
 
-void file_pending(int editing)
+void file_pending(const char *text, int len, int editing)
 {
     if (!transcript_file) return;
-    readout_settle(&reader, editing);
+    readout_pending(&reader, text, len, editing);
     write_out();
 }
 
@@ -76,6 +76,13 @@ void file_picture(const char *path)
 {
     if (!transcript_file) return;
     readout_picture(&reader, path);
+    write_out();
+}
+
+void file_mark(int mark)
+{
+    if (!transcript_file) return;
+    readout_mark(&reader, mark);
     write_out();
 }
 
@@ -129,7 +136,7 @@ int transcript_toggle(void)
         return -1;
     }
     plat_file_written(transcript_name);
-    readout_reset(&reader);
+    readout_reset(&reader, 0);
     char note[sizeof transcript_name + 16];
     const char *base = strrchr(path, '/');
     snprintf(note, sizeof note, "Transcript to %s", base ? base + 1 : path);

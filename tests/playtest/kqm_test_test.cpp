@@ -1,7 +1,7 @@
 // kqm-test as an author runs it, in a folder holding a small adventure: the forms
 // of its checks, what a failure reports, questions answered in the file, tests
 // that start from another's state, the seed, --update, --junit and --watch; and
-// the trace and seed options of kqm-run.
+// the trace and seed options of kqm-run (and the seed of kqm-text).
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +217,12 @@ TEST(KqmTest, UpdateReplacesPlainTextsAndKeepsTheRest)
               "| take it\nRestore?n\n> take bell\nOK.\n!Eh?\n$ carrying 1\n"
               "> ring bell\n? y\nRing it really?\n(y/n)? y\nDing!\n");
     EXPECT_EQ(lab.run({"t.test"}).status, 0);
+    // A test that stops before its end keeps every line it had.
+    const std::string stops = "> take bell\n> ring bell\n> look\nA bare hall.\n";
+    r = lab.test(stops, {"--update"});
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_TRUE(has(r.out, "t.test: not updated, since play stopped before its end")) << r.out;
+    EXPECT_EQ(read_file(lab.tmp.file("t.test")), stops);
 }
 
 TEST(KqmTest, JunitReportHoldsEachTestAndItsFailure)
@@ -299,6 +305,11 @@ TEST(KqmRun, TraceGoesBesideTheTranscriptAndTheSeedRepeats)
     const std::string a = run_program(request).out, b = run_program(request).out;
     EXPECT_EQ(a, b);
     EXPECT_TRUE(has(a, "Heads.") && has(a, "Tails.")) << a;
+    // kqm-text takes the seed too, reading the same keys from a pipe.
+    request.exe = KQM_TEXT_PATH;
+    const std::string c = run_program(request).out, d = run_program(request).out;
+    EXPECT_EQ(c, d);
+    EXPECT_TRUE(has(c, "Heads.") && has(c, "Tails.")) << c;
 }
 
 }  // namespace

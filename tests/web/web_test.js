@@ -246,8 +246,9 @@ test('a page opened from the disk says how to serve it', { timeout: 60000 }, asy
   await page.browserContext().close();
 });
 
-// The reader's view is what the transcript file holds: a place once, again when it
-// changes or is asked for; the dialogue as it scrolls.
+// The reader's view is what the transcript file holds: prose, a text the panes
+// wrapped as one paragraph; a place once, what changed after a command, all of it
+// again when asked for; the dialogue as it scrolls.
 test('screen readers hear the place once and the dialogue, as the transcript file has them', { timeout: 60000 }, async () => {
   const keys = 'n{Transcript}e\nget shovel\nscore\nlook\n{Transcript}';
   const dir = S.demoCopy();
@@ -264,10 +265,34 @@ test('screen readers hear the place once and the dialogue, as the transcript fil
   const spoken = await S.spokenLines(page);
   assert.deepStrictEqual(spoken.slice(-want.length), want);
   // The boathouse is drawn before every command and by look itself; it is heard
-  // when it is new, when what lies there changed, and when look asked for it.
-  const description = 'A damp wooden shed smelling of tar and fish. A';
-  assert.strictEqual((await S.logLines(page)).filter((l) => l === '2|' + description).length, 5);
-  assert.strictEqual(spoken.filter((l) => l === description).length, 3);
+  // when it is new and when look asked for it; after the take, only what lies there.
+  const firstLine = 'A damp wooden shed smelling of tar and fish. A';
+  const description = firstLine + ' rowing boat rests on trestles and a row of hooks runs along the back wall.';
+  assert.strictEqual((await S.logLines(page)).filter((l) => l === '2|' + firstLine).length, 5);
+  assert.strictEqual(spoken.filter((l) => l === description).length, 2);
+  assert.strictEqual(spoken.filter((l) => l === 'You see: oilskin coat, rubber boots.').length, 2);
+  await page.browserContext().close();
+});
+
+// A question is heard as soon as it is asked, before any key answers it, and the
+// answer after it; the end of the game is heard before the play-again question.
+test('screen readers hear each question when it is asked', { timeout: 60000 }, async () => {
+  const page = await freshPage();
+  await S.open(page, served.url);
+  const lastSpoken = async () => (await S.spokenLines(page)).slice(-1)[0];
+  await page.evaluate(() => kqmPage.idle());
+  assert.strictEqual(await lastSpoken(), 'Restore a saved game (y/n)?');
+  await S.typeKeys(page, 'n');
+  await S.typeKeys(page, 'save\n');
+  assert.strictEqual(await lastSpoken(), 'Save in which slot (1-9, Esc cancels)?');
+  await S.typeKeys(page, '{Esc}quit\n');
+  assert.strictEqual(await lastSpoken(), 'Do you really want to give up (y/n)?');
+  await S.typeKeys(page, 'y');
+  assert.strictEqual(await lastSpoken(), 'Save before you go (y/n)?');
+  await S.typeKeys(page, 'n');
+  const spoken = await S.spokenLines(page);
+  assert.deepStrictEqual(spoken.slice(-6), ['Do you really want to give up (y/n)?', 'y',
+    'Save before you go (y/n)?', 'n', '[The game is over]', 'Play again (y/n)?']);
   await page.browserContext().close();
 });
 

@@ -248,6 +248,51 @@ TEST(Term, FirstRoomsHistoryQuestionsSaveAndLoad)
     EXPECT_EQ(stray_controls(read_file(t.raw)), "");
 }
 
+/* What a reader follows reads as prose: a text the pane wrapped is one line, a
+   take tells only the objects line, an undo tells the place in full again, and the
+   end of the game is told before the play-again question. */
+TEST(Term, ReadsAsProse)
+{
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TermSession t;
+    ASSERT_TRUE(t.start(100, 50));
+    ASSERT_TRUE(t.wait_last("Restore a saved game (y/n)?")) << t.screen();
+    const std::string intro =
+        "The supply boat leaves you on the jetty of Gull Rock and hurries home before the weather "
+        "turns. Old Ansel, the keeper, has not lit the lighthouse for three nights, and tonight the "
+        "mail ship Petrel must pass the reef.\n";
+    EXPECT_EQ(t.screen().find(intro), 0u) << t.screen();
+    t.type("n");
+    ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
+    t.type("e");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_for("[picture: boathouse]\nWhat now?")) << t.screen();
+    const std::string shed =
+        "\nA damp wooden shed smelling of tar and fish. A rowing boat rests on trestles and a row "
+        "of hooks runs along the back wall.\nYou see: shovel, oilskin coat, rubber boots.\n"
+        "Exits: west.\n";
+    t.type("get shovel");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_for("What now? get shovel\nOK.\nYou see: oilskin coat, rubber boots.\nWhat now?"))
+        << t.screen();
+    t.press("C-z");
+    ASSERT_TRUE(t.wait_for("[Undone]")) << t.screen();
+    ASSERT_TRUE(t.wait_for(shed, 2)) << t.screen();
+    t.type("quit");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_last("Do you really want to give up (y/n)?")) << t.screen();
+    t.type("y");
+    ASSERT_TRUE(t.wait_last("Save before you go (y/n)?")) << t.screen();
+    t.type("n");
+    ASSERT_TRUE(t.wait_last("Play again (y/n)?")) << t.screen();
+    EXPECT_NE(t.screen().find("Save before you go (y/n)? n\n[The game is over]\nPlay again (y/n)?"),
+              std::string::npos) << t.screen();
+    t.type("n");
+    ASSERT_TRUE(t.wait_for("[exit 0]")) << t.screen();
+    EXPECT_EQ(count_of(t.screen(), shed), 2) << t.screen();
+    EXPECT_EQ(stray_controls(read_file(t.raw)), "");
+}
+
 TEST(Term, EditingWritesOnlyWhatChanged)
 {
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";

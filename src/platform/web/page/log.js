@@ -1,7 +1,7 @@
 /*
  * The reader's text: the program sends every line of the panes, which the log
- * shows as drawn, and the reader's view of them, which screen readers speak
- * (the place's lines in the log are hidden from them).  The log is a region of
+ * shows as drawn, and the reader's view of them, prose which screen readers speak
+ * (the lines as drawn are hidden from them).  The log is a region of
  * its own that can be shown beside or below the screen.
  */
 import { fit } from './screen.js';
@@ -38,7 +38,7 @@ export function text(what, pane, value) {
   if (what === TEXT_CLEARED && pane === 1) {
     nameCleared = true;
   } else if (what === TEXT_LINE) {
-    addLog(value, 'pane-' + pane + (pane === 1 && nameCleared ? ' place' : ''), pane, pane !== 3);
+    addLog(value, 'pane-' + pane + (pane === 1 && nameCleared ? ' place' : ''), pane, true);
     if (pane === 1) nameCleared = false;
     if (pane === 3) line.textContent = '';
   } else if (what === TEXT_PENDING || what === TEXT_EDITING) {

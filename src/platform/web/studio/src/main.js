@@ -15,6 +15,7 @@ import { readZip, writeZip } from './zip.js';
 import { loadProject, saveProject } from './store.js';
 import { drawMap } from './map.js';
 import { publish } from './publish.js';
+import { runTests } from './tests.js';
 
 const $ = (id) => document.getElementById(id);
 const TEXT = /\.(adv|inc|test|txt|keys|md)$/i;
@@ -261,16 +262,32 @@ function listFiles() {
     li.appendChild(remove);
     list.appendChild(li);
   }
-  const tests = [...project.files.keys()].filter((p) => /\.test$/i.test(p)).sort();
-  $('tests').textContent = tests.length
-    ? 'Test files (kqm-test NAME ' + tests.join(' ') + ' runs them):'
-    : 'No .test files yet: add one with New file.';
+  const tests = testFiles();
+  const box = $('test-files');
+  box.textContent = tests.length ? '' : 'No .test files yet: add one with New file (for example tests/walk.test).';
   for (const t of tests) {
     const row = document.createElement('div');
     row.textContent = t;
     row.addEventListener('click', () => openFile(t));
-    $('tests').appendChild(row);
+    box.appendChild(row);
   }
+}
+
+function testFiles() {
+  return [...project.files.keys()].filter((p) => /\.test$/i.test(p)).sort();
+}
+
+/* Runs every .test file with kqm-test and shows what it printed. */
+async function testAll() {
+  const name = adventureName(), tests = testFiles();
+  if (!name || !tests.length) return;
+  $('test-result').textContent = 'Running ' + tests.length + ' test files...';
+  const started = performance.now();
+  const r = await runTests(name, project.files, tests);
+  timing.tests = performance.now() - started;
+  const verdict = ['All tests passed', 'A test failed', 'A test could not be run'][r.status] || 'kqm-test ended with ' + r.status;
+  $('test-result').textContent = verdict + ' (' + Math.round(timing.tests) + ' ms)\n\n' + r.output;
+  $('test-result').dataset.status = String(r.status);
 }
 
 function showOutline() {
@@ -339,6 +356,7 @@ window.kqmStudio = {
   open: (path) => openFile(path),
   addFile(path, bytes) { setFile(path, Uint8Array.from(bytes)); listFiles(); saveSoon(); },
   publish: () => publish(services, adventureName(), project.files),
+  testAll: () => testAll(),
 };
 
 /* ----------------------------------------------------- files in and out */
@@ -430,6 +448,7 @@ function wire() {
     }
   });
   $('restart').addEventListener('click', () => restartGame(false));
+  $('run-tests').addEventListener('click', () => testAll().catch((e) => { $('test-result').textContent = e.message; }));
   $('game').addEventListener('load', () => { if (typing) view.focus(); });
   for (const b of document.querySelectorAll('#tabs button')) b.addEventListener('click', () => showTab(b.dataset.tab));
 }
