@@ -301,8 +301,8 @@ static const char *bounds_note(void)
 
 static void put_place(FILE *out, const char *place)
 {
-    if (place[0]) fprintf(out, "%s: ", place);
-    else fprintf(out, "%s: ", world.adventure_name);
+    put_source_text(out, place[0] ? place : world.adventure_name);
+    fputs(": ", out);
 }
 
 static void report_search(FILE *out)
@@ -595,7 +595,7 @@ void explore_report_json(FILE *out)
             char place[400];
             place_of_record(k.section, n, place, sizeof place);
             fprintf(out, "%s\n    {\"what\": \"%s\", \"number\": %d, \"place\": ", first ? "" : ",", k.what, n);
-            put_json_string(out, place);
+            put_json_path(out, place);
             fprintf(out, ", \"finding\": \"%s\"}", k.never);
             first = 0;
         }
@@ -610,7 +610,7 @@ void explore_report_json(FILE *out)
             char place[400];
             place_of_record(k.section, n, place, sizeof place);
             fprintf(out, "%s\n    {\"what\": \"%s\", \"number\": %d, \"place\": ", first ? "" : ",", k.what, n);
-            put_json_string(out, place);
+            put_json_path(out, place);
             fprintf(out, ", \"times\": %llu, \"sequence\": ",
                     static_cast<unsigned long long>(facts.count[fact_base[k.kind] + n]));
             json_steps(out, h->state, h);
@@ -628,7 +628,7 @@ void explore_report_json(FILE *out)
             place_of_script(list ? 'a' : 'e', n, place, sizeof place);
             fprintf(out, "%s\n    {\"list\": \"%s\", \"line\": %d, \"place\": ", first ? "" : ",",
                     list ? "actions" : "events", n);
-            put_json_string(out, place);
+            put_json_path(out, place);
             fprintf(out, ", \"runs\": %llu}", static_cast<unsigned long long>(facts.count[fact_base[kind] + n]));
             first = 0;
         }
