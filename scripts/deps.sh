@@ -11,7 +11,7 @@ packages=(
   xvfb xdotool x11-utils libx11-dev tmux
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
-  emscripten chromium
+  emscripten chromium firefox-esr
   graphviz
 )
 if [ "${KQM_DEPS:-}" = play ]; then

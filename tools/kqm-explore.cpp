@@ -29,15 +29,20 @@ static void usage(void)
         "  --memory MB         stop when the search's tables take this much\n"
         "  --goal CONDITION    what winning is, as a condition line (eq score 100);\n"
         "                      default: the highest score any state reaches\n"
+        "  --beam N            carry on only the N states of each layer with the\n"
+        "                      highest score: a win in a game too big to search whole,\n"
+        "                      maybe not the shortest\n"
         "  --seed N            sample each random test with this seed instead of\n"
         "                      following both of its outcomes\n"
         "  --all-vars          tell states apart by every variable, also those no\n"
         "                      condition reads\n"
         "  --from-save FILE    start from a saved game (read only)\n"
+        "  --from-test FILE    start where a kqm-test file leaves the game\n"
         "  --json              the report as JSON\n"
         "  --coverage          list how often every script line ran\n"
         "  --keys FOLDER       write the shortest win and each dead end as kqm-run key\n"
         "                      files into FOLDER\n"
+        "  --tests FOLDER      the same as kqm-test files\n"
         "  --quiet             no progress line\n");
 }
 
@@ -57,7 +62,7 @@ int main(int argc, char **argv)
     long cores = sysconf(_SC_NPROCESSORS_ONLN);
     o.jobs = cores > 0 ? static_cast<int>(cores) : 1;
     o.progress = isatty(2);
-    const char *name = nullptr, *save = nullptr, *keys = nullptr;
+    const char *name = nullptr, *save = nullptr, *from_test = nullptr, *keys = nullptr, *tests = nullptr;
     int json = 0, coverage = 0, all_vars = 0;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
@@ -73,7 +78,8 @@ int main(int argc, char **argv)
             }
             o.jobs = v < 1 ? 1 : static_cast<int>(v);
         } else if (takes("-j", "--jobs") || takes("--states", nullptr) || takes("--depth", nullptr) ||
-            takes("--time", nullptr) || takes("--memory", nullptr) || takes("--seed", nullptr)) {
+            takes("--time", nullptr) || takes("--memory", nullptr) || takes("--seed", nullptr) ||
+                   takes("--beam", nullptr)) {
             if (!value || number(value, &v) < 0) {
                 usage();
                 return 2;
@@ -84,11 +90,13 @@ int main(int argc, char **argv)
             else if (takes("--depth", nullptr)) o.max_depth = static_cast<int>(v);
             else if (takes("--time", nullptr)) o.max_seconds = v;
             else if (takes("--memory", nullptr)) o.max_memory = static_cast<long long>(v * 1048576.0);
+            else if (takes("--beam", nullptr)) o.beam = static_cast<long long>(v);
             else {
                 o.random_mode = RANDOM_SAMPLED;
                 o.seed = static_cast<uint32_t>(v);
             }
-        } else if (takes("--goal", nullptr) || takes("--from-save", nullptr) || takes("--keys", nullptr)) {
+        } else if (takes("--goal", nullptr) || takes("--from-save", nullptr) || takes("--keys", nullptr) ||
+                   takes("--tests", nullptr) || takes("--from-test", nullptr)) {
             if (!value) {
                 usage();
                 return 2;
@@ -96,7 +104,9 @@ int main(int argc, char **argv)
             i++;
             if (takes("--goal", nullptr)) o.goal = value;
             else if (takes("--from-save", nullptr)) save = value;
-            else keys = value;
+            else if (takes("--keys", nullptr)) keys = value;
+            else if (takes("--from-test", nullptr)) from_test = value;
+            else tests = value;
         } else if (takes("--json", nullptr)) {
             json = 1;
         } else if (takes("--coverage", nullptr)) {
@@ -126,7 +136,7 @@ int main(int argc, char **argv)
         explore_unload();
         return 2;
     }
-    if (save && explore_start_at_save(save) < 0) {
+    if ((save && explore_start_at_save(save) < 0) || (from_test && explore_start_after_test(from_test) < 0)) {
         explore_unload();
         return 2;
     }
@@ -140,6 +150,10 @@ int main(int argc, char **argv)
     int status = 0;
     if (keys && explore_write_keys(keys) < 0) {
         fprintf(stderr, "kqm-explore: the key files cannot be written into that folder\n");
+        status = 2;
+    }
+    if (tests && explore_write_tests(tests) < 0) {
+        fprintf(stderr, "kqm-explore: the test files cannot be written into that folder\n");
         status = 2;
     }
     if (fflush(stdout) != 0) status = 2;

@@ -104,7 +104,7 @@ static int draw(const char *out, const char *format)
     Replacement r;
     if (replace_open(&r, out) != REPLACE_DONE) {
         fclose(text);
-        fprintf(stderr, "kqm-map: cannot write %s: %s\n", out, replace_failure());
+        fprintf(stderr, "kqm-map: cannot write %s: %s\n", shown_bytes(out, -1), replace_failure());
         return -1;
     }
     int status = run_dot(format, fileno(text), fileno(r.file));
@@ -112,11 +112,11 @@ static int draw(const char *out, const char *format)
     if (status != 0) {
         replace_abandon(&r);
         fprintf(stderr, "kqm-map: Graphviz's dot could not draw %s (is the graphviz package "
-                        "installed?); kqm-map NAME NAME.dot writes the DOT text alone\n", out);
+                        "installed?); kqm-map NAME NAME.dot writes the DOT text alone\n", shown_bytes(out, -1));
         return -1;
     }
     if (replace_commit(&r) != REPLACE_DONE) {
-        fprintf(stderr, "kqm-map: cannot write %s: %s\n", out, replace_failure());
+        fprintf(stderr, "kqm-map: cannot write %s: %s\n", shown_bytes(out, -1), replace_failure());
         return -1;
     }
     return 0;
@@ -130,7 +130,7 @@ int main(int argc, char **argv)
     }
     char path[PATH_SIZE];
     if (check_load(argv[1], path, sizeof path) < 0) {
-        fprintf(stderr, "kqm-map: cannot open %s\n", path);
+        fprintf(stderr, "kqm-map: cannot open %s\n", shown_bytes(path, -1));
         return 1;
     }
     /* A map of part of an adventure would look like the whole: none is drawn. */
@@ -146,7 +146,7 @@ int main(int argc, char **argv)
     else result = write_dot(out.c_str());
     if (result < 0 && strcmp(out.c_str(), "-") != 0 && !ends_with(out.c_str(), ".svg")
         && !ends_with(out.c_str(), ".png"))
-        fprintf(stderr, "kqm-map: cannot write %s: %s\n", out.c_str(), replace_failure());
+        fprintf(stderr, "kqm-map: cannot write %s: %s\n", shown_bytes(out.c_str(), -1), replace_failure());
     check_unload();
     return result < 0 ? 1 : 0;
 }

@@ -110,7 +110,7 @@ int main(int argc, char **argv)
         TestFile t;
         std::string error;
         if (test_read(p.c_str(), &t, &error) < 0) {
-            printf("%s\n", error.c_str());
+            printf("%s\n", printable_utf8(error).c_str());
             cannot++;
             continue;
         }
@@ -119,12 +119,16 @@ int main(int argc, char **argv)
         test_run(&t, &options, &r);
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         report_test(stdout, &t, &r, options.trace);
-        if (update) {
+        if (update && !r.stopped.empty()) {
+            /* The commands after the stop showed nothing: their texts would be lost. */
+            printf("%s: not updated, since play stopped before its end\n", printable_utf8(p).c_str());
+            cannot++;
+        } else if (update) {
             if (test_update(&t, &r, &error) < 0) {
-                printf("%s\n", error.c_str());
+                printf("%s\n", printable_utf8(error).c_str());
                 cannot++;
             } else {
-                printf("%s: updated with what the game showed\n", p.c_str());
+                printf("%s: updated with what the game showed\n", printable_utf8(p).c_str());
             }
         }
         failed += r.failures > 0;

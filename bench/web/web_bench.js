@@ -3,7 +3,8 @@
 // that all of the browser's processes use while the program waits for a key and
 // during a timed pause, and the sizes of what a player downloads.
 //   bash scripts/web.sh examples/demo && bash scripts/web.sh bench/web/pause &&
-//   (cd tests/web && npm ci) && node bench/web/web_bench.js
+//   (cd tests/web && npm ci) && node bench/web/web_bench.js [--load]
+// KQM_WEB_SITE names another packed site to measure (the demo's by default).
 'use strict';
 
 const fs = require('fs');
@@ -70,10 +71,37 @@ async function cpuOver(browser, ms) {
   return median(windows);
 }
 
+// Page load to the first frame, each load in a fresh context (nothing cached), as
+// it is and with the CPU slowed down four times (Chromium's own throttling).
+async function firstFrames(browser, served, results) {
+  for (const rate of [1, 4]) {
+    const loads = [];
+    for (let i = 0; i < 11; i++) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({ width: 1000, height: 700 });
+      if (rate > 1) await (await page.createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate });
+      await S.open(page, served.url);
+      loads.push(await page.evaluate(() => kqmPage.stats.firstFrame));
+      await context.close();
+    }
+    const label = rate > 1 ? `, CPU ${rate}x slower` : '';
+    results.push([`page load to first frame${label} (median of 11, ms)`, median(loads).toFixed(1)]);
+  }
+}
+
 async function main() {
   const served = await S.serve();
   const browser = await S.launch();
   const results = [];
+  // --load measures the page loads alone.
+  if (process.argv.includes('--load')) {
+    await firstFrames(browser, served, results);
+    await browser.close();
+    served.server.close();
+    for (const [name, value] of results) console.log(`${name.padEnd(54)} ${value}`);
+    return;
+  }
 
   // Waiting for a key, then a timed pause of 12 s, both measured for 10 s in a page
   // that has settled (bench/web/pause, packed by scripts/web.sh); and the browser
@@ -99,17 +127,7 @@ async function main() {
   await pausing.close();
   pauseSite.server.close();
 
-  // Page load to the first frame, each load in a fresh context (nothing cached).
-  const loads = [];
-  for (let i = 0; i < 7; i++) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setViewport({ width: 1000, height: 700 });
-    await S.open(page, served.url);
-    loads.push(await page.evaluate(() => kqmPage.stats.firstFrame));
-    await context.close();
-  }
-  results.push(['page load to first frame (median of 7, ms)', median(loads).toFixed(1)]);
+  await firstFrames(browser, served, results);
 
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 700 });
@@ -141,8 +159,12 @@ async function main() {
   await browser.close();
   served.server.close();
 
+  // The files are named after their contents: kqm.HASH.wasm and so on.
+  const files = fs.readdirSync(S.site);
   for (const name of ['kqm.wasm', 'kqm.js', 'page.js', 'page.css', 'index.html', 'adventure.js', 'adventure.data']) {
-    const bytes = fs.readFileSync(path.join(S.site, name));
+    const dot = name.lastIndexOf('.');
+    const pattern = new RegExp('^' + name.slice(0, dot) + '(\\.[0-9a-f]{10})?\\' + name.slice(dot) + '$');
+    const bytes = fs.readFileSync(path.join(S.site, files.find((f) => pattern.test(f))));
     results.push([`${name} (bytes, gzipped)`, `${bytes.length}, ${zlib.gzipSync(bytes, { level: 9 }).length}`]);
   }
   for (const [name, value] of results) console.log(`${name.padEnd(54)} ${value}`);

@@ -160,7 +160,7 @@ function runOnAdventure(label, name, args, matchers) {
         vscode.window.showErrorMessage('No NAME.adv in the folder of the open file.');
         return;
     }
-    const execution = new vscode.ProcessExecution(program(name), args(adventure.name), { cwd: adventure.folder });
+    const execution = new vscode.ProcessExecution(program(name), args(adventure.name, adventure.folder), { cwd: adventure.folder });
     const task = new vscode.Task({ type: 'kqm', command: name }, vscode.TaskScope.Workspace, label, 'kqm', execution, matchers);
     vscode.tasks.executeTask(task);
 }
@@ -172,7 +172,8 @@ function activate(context) {
         vscode.commands.registerCommand('kqm.check', () =>
             runOnAdventure('Check', 'kqm-check', (n) => [n], ['$kqm-check', '$kqm-check-notes'])),
         vscode.commands.registerCommand('kqm.play', () => runOnAdventure('Play', 'kqm', (n) => [n], [])),
-        vscode.commands.registerCommand('kqm.runTests', () => runOnAdventure('Run tests', 'kqm-test', (n) => [n], [])));
+        vscode.commands.registerCommand('kqm.runTests', () => runOnAdventure('Run tests', 'kqm-test', (n, folder) =>
+            [n].concat(fs.readdirSync(folder).filter((f) => /\.test$/.test(f)).sort()), [])));
     if (!vscode.workspace.getConfiguration('kqm').get('server.enabled')) return;
     const server = new Server(output);
     context.subscriptions.push({ dispose: () => server.stop() });

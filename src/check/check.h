@@ -48,19 +48,32 @@ int check_finding(int i, int *line, int *column, char *severity, const char **te
 /* Findings that could not be kept for want of memory (then also told by check_print). */
 int check_findings_lost(void);
 
-/* Findings of one text past this many are told in one line with their count. */
-enum { FINDINGS_PER_KIND = 10 };
+/* Findings of one text past this many are told in one line with their count; and
+   of the different texts one check's wording gives, those past the first
+   TEXTS_PER_TEMPLATE found are left out and told in one line with their count. */
+enum { FINDINGS_PER_KIND = 10, TEXTS_PER_TEMPLATE = 1000 };
 
 /* A finding at a line of the trace (-1: the main file's first line) and column. */
 void check_report(int line, int column, char severity, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
 void check_reporting_for_compiler(int on);   /* findings made now are the compiler's */
+/* The next finding counts as of the sort `sort` (a text that lives for the run),
+   not of its format's: for findings made through one format for many causes. */
+void check_report_sort(const char *sort);
 void check_quiet_line(int line);        /* findings at this trace line are left out */
 /* Sorts the findings into the report; -1 without memory for it. */
 int check_findings_done(void);
 void check_findings_free(void);
 /* Prints the report; returns CHECK_CLEAN, CHECK_WARNINGS or CHECK_ERRORS. */
 int check_print(void);
+
+/* Texts made fit to print in a finding (UTF-8, nothing a terminal acts on), each
+   good until a few more are made; `length` -1 for the whole NUL-ended text:
+   a world text or vocabulary word (code page 437), bytes of a path or of the
+   source, and the text of trace line `line`, read by that line's conversion. */
+const char *shown_world(const char *text, int length);
+const char *shown_bytes(const char *text, int length);
+const char *shown_source(int line, const char *text, int length);
 
 /* The checks, each adding its findings. */
 void check_compiler_messages(void);
@@ -71,6 +84,9 @@ void check_vocabulary(void);            /* duplicates and unused entries */
 void check_texts(void);                 /* texts that do not fit their panes */
 void check_pictures(void);
 void check_shown(void);                 /* system messages, message lines, cut values, untypable words */
+/* The picture files the adventure can show (of its locations and shows, under the
+   image path), each once, sorted, one a line: a text to free, null without memory. */
+char *shown_pictures(void);
 
 /* The indexes the questions below are answered from: built by check_load once the
    source is compiled, released by check_unload. */

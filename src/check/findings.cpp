@@ -7,8 +7,10 @@
 **
 ** A finding whose text repeats is kept at its first places only, and the rest of
 ** its kind become one line with their count, so that a source of a million equal
-** mistakes costs memory for a handful.  What the store holds is bounded by the
-** number of different texts, not by the number of findings.
+** mistakes costs memory for a handful; and one sort of finding (one wording, or
+** one cause of the compiler's) keeps its first thousand different texts, the
+** rest again one line with their count.  So what the store holds is bounded by
+** the checks there are, not by the number of findings.
 */
 #include "check/check.h"
 
@@ -41,6 +43,7 @@ struct Kind {
     char severity;
     int kept[FINDINGS_PER_KIND];        /* entries of `findings` */
     int kept_count;
+    int latest;                         /* of `kept`, the one last in report order once full */
     int more;                           /* findings of the kind past the kept ones */
     Place first_more, last_more;
 };
@@ -57,6 +60,7 @@ static struct {
     int orders;
     int lost;                           /* findings dropped for want of memory */
     int compiler_reporting;
+    const char *next_template;          /* the sort of the next finding, when not its format */
     unsigned char *quiet;               /* per trace line: its findings are left out */
     int quiet_size;
     CheckFinding *sorted;               /* the report, made by check_findings_done */
@@ -111,8 +115,9 @@ static int grow_slots(void)
     return 0;
 }
 
-/* The kind of a severity and text, made when new; -1 without memory. */
-static int kind_of(char severity, const char *text)
+/* The kind of a severity and text: the existing one, else a new one when `make`
+   (else -2); -1 without memory. */
+static int kind_of(char severity, const char *text, int make)
 {
     uint64_t h = hash_of(severity, text);
     if ((store.kind_count + 1) * 2 > store.slot_cap && grow_slots() < 0) return -1;
@@ -122,6 +127,7 @@ static int kind_of(char severity, const char *text)
         if (k->hash == h && k->severity == severity && strcmp(text_at(k->text), text) == 0)
             return store.slots[s];
     }
+    if (!make) return -2;
     if (store.kind_count == store.kind_cap) {
         int cap = store.kind_cap ? store.kind_cap * 2 : 64;
         void *p = realloc(store.kinds, sizeof(Kind) * static_cast<size_t>(cap));
@@ -168,20 +174,26 @@ static void count_more(Kind *k, const Place &p)
     k->more++;
 }
 
+/* Which of the kind's kept findings comes last in the report. */
+static void latest_kept(Kind *k)
+{
+    k->latest = 0;
+    for (int i = 1; i < k->kept_count; i++)
+        if (before(store.findings[k->kept[k->latest]].place, store.findings[k->kept[i]].place))
+            k->latest = i;
+}
+
 /* Keeps the finding among the first FINDINGS_PER_KIND of its kind in report
    order; the one it displaces, or the finding itself, is counted as one more. */
 static void add_finding(int kind, const Place &p)
 {
     Kind *k = &store.kinds[kind];
     if (k->kept_count == FINDINGS_PER_KIND) {
-        int latest = 0;
-        for (int i = 1; i < FINDINGS_PER_KIND; i++)
-            if (before(store.findings[k->kept[latest]].place, store.findings[k->kept[i]].place))
-                latest = i;
-        Finding *f = &store.findings[k->kept[latest]];
+        Finding *f = &store.findings[k->kept[k->latest]];
         if (before(p, f->place)) {
             count_more(k, f->place);
             f->place = p;
+            latest_kept(k);
         } else {
             count_more(k, p);
         }
@@ -199,6 +211,7 @@ static void add_finding(int kind, const Place &p)
     }
     store.findings[store.finding_count] = Finding{p, kind};
     k->kept[k->kept_count++] = store.finding_count++;
+    if (k->kept_count == FINDINGS_PER_KIND) latest_kept(k);
 }
 
 void check_quiet_line(int line)
@@ -212,6 +225,48 @@ void check_quiet_line(int line)
     if (line < store.quiet_size) store.quiet[line] = 1;
 }
 
+/* The findings made from one format: how many different texts it gave, and the
+   ones left out past TEXTS_PER_TEMPLATE of them. */
+struct Template {
+    const char *format;
+    int texts;
+    int left_out;
+    char severity;
+    Place first, last;                  /* of those left out, in report order */
+    char first_text[FINDING_TEXT];
+};
+
+enum { TEMPLATE_SLOTS = 1024 };         /* far more than the checks have formats */
+
+static Template *templates[TEMPLATE_SLOTS];
+
+/* The format's record, made at its first finding; null without memory. */
+static Template *template_of(const char *format)
+{
+    uint32_t s = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(format) * 0x9E3779B97F4A7C15ull) >> 40)
+                 & (TEMPLATE_SLOTS - 1);
+    for (int tries = 0; tries < TEMPLATE_SLOTS; tries++, s = (s + 1) & (TEMPLATE_SLOTS - 1)) {
+        if (templates[s] && templates[s]->format == format) return templates[s];
+        if (!templates[s]) {
+            templates[s] = static_cast<Template *>(calloc(1, sizeof(Template)));
+            if (templates[s]) templates[s]->format = format;
+            return templates[s];
+        }
+    }
+    return nullptr;
+}
+
+static void leave_out(Template *t, char severity, const char *text, const Place &p)
+{
+    if (t->left_out == 0 || before(p, t->first)) {
+        t->first = p;
+        t->severity = severity;
+        snprintf(t->first_text, sizeof t->first_text, "%s", text);
+    }
+    if (t->left_out == 0 || before(t->last, p)) t->last = p;
+    t->left_out++;
+}
+
 void check_report(int line, int column, char severity, const char *format, ...)
 {
     if (store.quiet && line >= 0 && line < store.quiet_size && store.quiet[line]) return;
@@ -222,9 +277,24 @@ void check_report(int line, int column, char severity, const char *format, ...)
     va_end(ap);
     Place p = {line, column < 1 ? 1 : column, store.compiler_reporting, store.orders++};
     store.done = 0;
-    int kind = kind_of(severity, text);
-    if (kind < 0) store.lost++;
-    else add_finding(kind, p);
+    Template *t = template_of(store.next_template ? store.next_template : format);
+    store.next_template = nullptr;
+    int kind = kind_of(severity, text, !t || t->texts < TEXTS_PER_TEMPLATE);
+    if (kind == -2) {
+        leave_out(t, severity, text, p);
+        return;
+    }
+    if (kind < 0) {
+        store.lost++;
+        return;
+    }
+    if (t && store.kinds[kind].kept_count == 0) t->texts++;
+    add_finding(kind, p);
+}
+
+void check_report_sort(const char *sort)
+{
+    store.next_template = sort;
 }
 
 void check_reporting_for_compiler(int on)
@@ -241,7 +311,7 @@ const char *file_of_line(int line)
 
 struct Sortable {
     Place place;
-    int kind;
+    char severity;
     int text;                           /* offset in `texts` */
 };
 
@@ -257,6 +327,7 @@ int check_findings_done(void)
     store.sorted_count = 0;
     int n = store.finding_count;
     for (int k = 0; k < store.kind_count; k++) n += store.kinds[k].more > 0;
+    for (const Template *t : templates) n += t && t->left_out > 0;
     Sortable *all = static_cast<Sortable *>(malloc(sizeof(Sortable) * static_cast<size_t>(n ? n : 1)));
     store.sorted = static_cast<CheckFinding *>(malloc(sizeof(CheckFinding) * static_cast<size_t>(n ? n : 1)));
     if (!all || !store.sorted) {
@@ -269,7 +340,7 @@ int check_findings_done(void)
     int m = 0;
     for (int i = 0; i < store.finding_count; i++) {
         const Finding *f = &store.findings[i];
-        all[m++] = Sortable{f->place, f->kind, store.kinds[f->kind].text};
+        all[m++] = Sortable{f->place, store.kinds[f->kind].severity, store.kinds[f->kind].text};
     }
     /* A kind's further findings: one line where the first of them is. */
     for (int k = 0; k < store.kind_count; k++) {
@@ -277,9 +348,21 @@ int check_findings_done(void)
         if (kind->more == 0) continue;
         char text[FINDING_TEXT + 600];
         snprintf(text, sizeof text, "%s (%d more times from here to %s:%d)", text_at(kind->text),
-                 kind->more, file_of_line(kind->last_more.line), number_of_line(kind->last_more.line));
+                 kind->more, shown_bytes(file_of_line(kind->last_more.line), -1),
+                 number_of_line(kind->last_more.line));
         int offset = keep_text(text);
-        all[m++] = Sortable{kind->first_more, k, offset < 0 ? kind->text : offset};
+        all[m++] = Sortable{kind->first_more, kind->severity, offset < 0 ? kind->text : offset};
+    }
+    /* A format's texts past the first ones: one line where the first of them is. */
+    for (Template *t : templates) {
+        if (!t || t->left_out == 0) continue;
+        char text[FINDING_TEXT + 600];
+        snprintf(text, sizeof text, "%s (and %d more findings of this sort from here to %s:%d, "
+                 "left out)", t->first_text, t->left_out - 1, shown_bytes(file_of_line(t->last.line), -1),
+                 number_of_line(t->last.line));
+        int offset = keep_text(text);
+        if (offset >= 0) all[m++] = Sortable{t->first, t->severity, offset};
+        else store.lost += t->left_out;
     }
     std::stable_sort(all, all + m, sortable_before);
     for (int i = 0; i < m; i++) {
@@ -288,7 +371,7 @@ int check_findings_done(void)
         f->file = file_of_line(all[i].place.line);
         f->line = number_of_line(all[i].place.line);
         f->column = all[i].place.column;
-        f->severity = store.kinds[all[i].kind].severity;
+        f->severity = all[i].severity;
         f->text = text_at(all[i].text);
     }
     store.sorted_count = m;
@@ -333,13 +416,13 @@ int check_print(void)
         const CheckFinding *f = &store.sorted[i];
         const char *word = f->severity == SEV_ERROR ? "error"
                          : f->severity == SEV_WARNING ? "warning" : "note";
-        printf("%s:%d:%d: %s: %s\n", f->file, f->line, f->column, word, f->text);
+        printf("%s:%d:%d: %s: %s\n", shown_bytes(f->file, -1), f->line, f->column, word, f->text);
         if (f->severity == SEV_ERROR) status = CHECK_ERRORS;
         else if (f->severity == SEV_WARNING && status == CHECK_CLEAN) status = CHECK_WARNINGS;
     }
     if (store.lost > 0) {
         printf("%s:1:1: error: %d findings are not shown: there was no memory to keep them\n",
-               file_of_line(-1), store.lost);
+               shown_bytes(file_of_line(-1), -1), store.lost);
         status = CHECK_ERRORS;
     }
     fflush(stdout);
@@ -355,4 +438,8 @@ void check_findings_free(void)
     free(store.sorted);
     free(store.quiet);
     memset(&store, 0, sizeof store);
+    for (Template *&t : templates) {
+        free(t);
+        t = nullptr;
+    }
 }

@@ -52,14 +52,14 @@ static void put_quoted(FILE *out, const char *text)
 {
     fputc('"', out);
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text ? text : ""); *p; p++) {
-        unsigned ch = cp437_char_of(*p);
+        unsigned ch = cp437_glyph_of(*p);
         if (ch == '&') {
             fputs("&amp;", out);
             continue;
         }
         if (ch == '"' || ch == '\\') fputc('\\', out);
         char bytes[4];
-        fwrite(bytes, 1, static_cast<size_t>(utf8_encode(ch < 32 ? ' ' : ch, bytes)), out);
+        fwrite(bytes, 1, static_cast<size_t>(utf8_encode(ch, bytes)), out);
     }
     fputc('"', out);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 enum { PATH_LIMIT = 127 };              /* the longest picture path the game opens */
 
@@ -56,22 +57,22 @@ static void check_picture(int line, int column, const char *name)
     int result = png_begin_file(&d, path, palette);
     char reason[200];
     if (result == PNG_UNAVAILABLE) {
-        check_report(line, column, SEV_WARNING, "picture '%s' is missing (no such file)", path);
+        check_report(line, column, SEV_WARNING, "picture '%s' is missing (no such file)", shown_world(path, -1));
     } else if (result == PNG_NOT_PNG) {
-        check_report(line, column, SEV_WARNING, "picture '%s' is not a PNG file", path);
+        check_report(line, column, SEV_WARNING, "picture '%s' is not a PNG file", shown_world(path, -1));
     } else if (result == PNG_UNSUPPORTED) {
         header_reason(&d, reason, sizeof reason);
-        check_report(line, column, SEV_WARNING, "picture '%s' is refused: %s", path, reason);
+        check_report(line, column, SEV_WARNING, "picture '%s' is refused: %s", shown_world(path, -1), reason);
     } else {
         GfxSurface *surface = gfx_create_surface(PICTURE_WIDTH, PICTURE_HEIGHT);
         if (surface && png_draw(&d, surface, 0, 0) == PNG_DECODED) {
             if (d.scramble_state < 0)
                 check_report(line, column, SEV_WARNING,
                              "picture '%s' has a bad scramble marker: it is drawn only as far as "
-                             "the marker", path);
+                             "the marker", shown_world(path, -1));
             else if (d.line < PICTURE_HEIGHT)
                 check_report(line, column, SEV_WARNING,
-                             "picture '%s' is damaged: only %u of its %d rows can be drawn%s", path,
+                             "picture '%s' is damaged: only %u of its %d rows can be drawn%s", shown_world(path, -1),
                              d.line, PICTURE_HEIGHT,
                              d.scramble_state > 0 ? " (was it scrambled with another key?)" : "");
         }
@@ -113,4 +114,47 @@ void check_pictures(void)
     free(overridden);
     free(given[0]);
     free(given[1]);
+}
+
+static int by_text(const void *a, const void *b)
+{
+    return strcmp(*static_cast<char *const *>(a), *static_cast<char *const *>(b));
+}
+
+char *shown_pictures(void)
+{
+    int total = (world.last_location + 1) + (world.last_show + 1);
+    char **paths = static_cast<char **>(calloc(static_cast<size_t>(total ? total : 1), sizeof(char *)));
+    if (!paths) return nullptr;
+    int count = 0;
+    size_t bytes = 1;
+    const char *dir = world.settings.image_path;
+    for (int k = 0; k < total; k++) {
+        const char *name = k <= world.last_location ? text_of(world.locations[k].picture)
+                                                    : text_of(world.shows[k - world.last_location - 1].picture);
+        if (!name || !name[0]) continue;
+        char here[PATH_LIMIT + 1];
+        int n = dir[0] ? snprintf(here, sizeof here, "%.31s/%s", dir, name) : snprintf(here, sizeof here, "%s", name);
+        if (n < 0 || n > PATH_LIMIT) continue;      /* the game never opens it */
+        paths[count] = static_cast<char *>(malloc(static_cast<size_t>(n) + 1));
+        if (!paths[count]) break;
+        memcpy(paths[count], here, static_cast<size_t>(n) + 1);
+        bytes += static_cast<size_t>(n) + 1;
+        count++;
+    }
+    qsort(paths, static_cast<size_t>(count), sizeof(char *), by_text);
+    char *text = static_cast<char *>(malloc(bytes));
+    size_t used = 0;
+    for (int k = 0; k < count; k++) {
+        if (text && (k == 0 || strcmp(paths[k], paths[k - 1]) != 0)) {
+            size_t n = strlen(paths[k]);
+            memcpy(text + used, paths[k], n);
+            text[used + n] = '\n';
+            used += n + 1;
+        }
+        free(paths[k]);
+    }
+    free(paths);
+    if (text) text[used] = '\0';
+    return text;
 }

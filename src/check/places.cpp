@@ -36,7 +36,7 @@ static void check_exits(void)
             const TraceField *f = find_field(FIELD_EXIT, l, d);
             check_report(f ? f->line : record_line('l', l), f ? f->column : 1, SEV_WARNING,
                          "exit %s of location %d leads to location %d, which does not exist",
-                         direction_name(d + 1), l, e);
+                         shown_world(direction_name(d + 1), -1), l, e);
         }
     }
 }
@@ -49,7 +49,7 @@ static void check_object_places(void)
         const TraceField *f = find_field(FIELD_PLACE, o, 0);
         check_report(f ? f->line : record_line('o', o), f ? f->column : 1, SEV_WARNING,
                      "object %d (%s) starts in location %d, which does not exist", o,
-                     text_of(world.objects[o].name), world.objects[o].initial_place);
+                     shown_world(text_of(world.objects[o].name), -1), world.objects[o].initial_place);
     }
 }
 
@@ -107,7 +107,7 @@ static void check_reachable(void)
         if (location_defined(l) && !reached[l])
             check_report(record_line('l', l), 2, SEV_WARNING,
                          "location %d (%s) cannot be reached from the start by exits or by a script",
-                         l, text_of(world.locations[l].name));
+                         l, shown_world(text_of(world.locations[l].name), -1));
     free(reached);
     free(queue);
 }

@@ -195,12 +195,14 @@ void check_compiler_messages(void)
         const char *shown = text;
         if (m->cause >= CAUSE_INCLUDE_OPEN && m->cause <= CAUSE_INCLUDE_WARNINGS) shown = text + 1;
         char words[FINDING_TEXT];
-        snprintf(words, sizeof words, cause_text(m->cause, l ? l->section : ' '), shown);
+        const char *cause = cause_text(m->cause, l ? l->section : ' ');
+        snprintf(words, sizeof words, cause, shown_source(m->line, shown, -1));
         const char *header = m->cause == CAUSE_UNKNOWN_HEADER ? suggest_header(shown) : nullptr;
         if (header) {
             size_t n = strlen(words);
             snprintf(words + n, sizeof words - n, "; did you mean '%s'?", header);
         }
+        check_report_sort(cause);
         check_report(m->line, 1, m->code < 0 ? SEV_ERROR : SEV_WARNING, "%s (%s %d)", words,
                      m->code < 0 ? "Error" : "Warning", m->code < 0 ? -m->code : m->code);
         if (m->cause == CAUSE_UNKNOWN_HEADER && l) quiet_cascade(m->line);

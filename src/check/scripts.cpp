@@ -107,7 +107,7 @@ static void word_text(const TraceWord *w, char *out, size_t size)
 static void declared_at(char section, int entry, char *out, size_t size)
 {
     const TraceField *f = declaration_field(section, entry);
-    if (f) snprintf(out, size, "%s:%d", file_of_line(f->line), compile_trace.lines[f->line].number);
+    if (f) snprintf(out, size, "%s:%d", shown_bytes(file_of_line(f->line), -1), compile_trace.lines[f->line].number);
     else snprintf(out, size, "a later line");
 }
 
@@ -115,6 +115,7 @@ static void declared_at(char section, int entry, char *out, size_t size)
    not at all (then with the closest name of its kind). */
 static void unknown_operand(const TraceWord *w, const char *word, int condition)
 {
+    const char *shown = shown_source(w->line, word, -1);
     char where[300];
     const char *kind = nullptr;
     int entry = -1;
@@ -137,22 +138,22 @@ static void unknown_operand(const TraceWord *w, const char *word, int condition)
     }
     if (!kind) {
         check_report(w->line, w->column, SEV_WARNING,
-                     "'%s' is no number; this operand takes a number and reads as 0", word);
+                     "'%s' is no number; this operand takes a number and reads as 0", shown);
         return;
     }
     if (entry >= 0) {
         declared_at(section, entry, where, sizeof where);
         check_report(w->line, w->column, SEV_WARNING,
                      "%s '%s' is used before its declaration at %s, so it reads as 0 here",
-                     kind, word, where);
+                     kind, shown, where);
         return;
     }
     const char *hint = suggest_from(set, word);
     if (hint)
         check_report(w->line, w->column, SEV_WARNING, "unknown %s '%s'; did you mean '%s'?", kind,
-                     word, hint);
+                     shown, shown_world(hint, -1));
     else
-        check_report(w->line, w->column, SEV_WARNING, "unknown %s '%s'", kind, word);
+        check_report(w->line, w->column, SEV_WARNING, "unknown %s '%s'", kind, shown);
 }
 
 static int is_keyword_of(int condition, const char *word)
@@ -165,10 +166,11 @@ static int is_keyword_of(int condition, const char *word)
 /* A word that became nothing anywhere else in the line. */
 static void unknown_word(const TraceWord *w, const char *word, int condition)
 {
+    const char *shown = shown_source(w->line, word, -1);
     const char *where = condition ? "a condition line" : "an action line";
     if (is_keyword_of(!condition, word)) {
         check_report(w->line, w->column, SEV_WARNING, "'%s' is %s keyword; in %s it is ignored",
-                     word, condition ? "an action" : "a condition", where);
+                     shown, condition ? "an action" : "a condition", where);
         return;
     }
     if (word_entry(&world.verbs, word) >= 0 || word_entry(&world.nouns, word) >= 0) {
@@ -176,10 +178,10 @@ static void unknown_word(const TraceWord *w, const char *word, int condition)
         if (condition)
             check_report(w->line, w->column, SEV_WARNING,
                          "%s '%s' stands where nothing takes it; write '%s %s'",
-                         verb ? "verb" : "noun", word, verb ? "verb" : "noun", word);
+                         verb ? "verb" : "noun", shown, verb ? "verb" : "noun", shown);
         else
             check_report(w->line, w->column, SEV_WARNING,
-                         "%s '%s' means nothing in an action line", verb ? "verb" : "noun", word);
+                         "%s '%s' means nothing in an action line", verb ? "verb" : "noun", shown);
         return;
     }
     int var = word_entry(&world.vars, word);
@@ -188,15 +190,15 @@ static void unknown_word(const TraceWord *w, const char *word, int condition)
         declared_at('f', var, at, sizeof at);
         check_report(w->line, w->column, SEV_WARNING,
                      "variable '%s' is used before its declaration at %s, so it is ignored here",
-                     word, at);
+                     shown, at);
         return;
     }
     const char *hint = suggest_from(condition ? SUGGEST_CONDITION_WORDS : SUGGEST_ACTION_WORDS, word);
     if (hint)
         check_report(w->line, w->column, SEV_WARNING, "unknown word '%s' in %s; did you mean '%s'?",
-                     word, where, hint);
+                     shown, where, shown_world(hint, -1));
     else
-        check_report(w->line, w->column, SEV_WARNING, "unknown word '%s' in %s", word, where);
+        check_report(w->line, w->column, SEV_WARNING, "unknown word '%s' in %s", shown, where);
 }
 
 static void check_words(int line, int condition)
@@ -214,7 +216,8 @@ static void check_words(int line, int condition)
             else unknown_word(w, word, condition);
         } else if (w->role == WORD_DROPPED) {
             check_report(w->line, w->column, SEV_WARNING,
-                         "'%s' is past the 16th keyword of the line and is dropped", word);
+                         "'%s' is past the 16th keyword of the line and is dropped",
+                         shown_source(w->line, word, -1));
         } else if (w->role == WORD_NOT && i + 1 < n) {
             const TraceWord *next = &words[i + 1];
             if (next->role == WORD_OPERAND || next->role == WORD_ZERO)

@@ -112,7 +112,8 @@ void check_lines(void)
             utf8_of(sign.first_character, shown);
             check_report(sign.first_line, sign.first_column, SEV_WARNING,
                          "this file looks like UTF-8 ('%s' here) but does not say CharSet=u in "
-                         "[System]: its characters will show as pairs of wrong ones", shown);
+                         "[System]: its characters will show as pairs of wrong ones",
+                         shown_bytes(shown, -1));
         }
     }
     free(signs);
@@ -126,7 +127,8 @@ void check_lines(void)
             char shown[5];
             utf8_of(c->character, shown);
             check_report(c->line, c->column, SEV_WARNING,
-                         "'%s' (U+%04lX) has no character in the font; CharSet=u makes it '?'", shown,
+                         "'%s' (U+%04lX) has no character in the font; CharSet=u makes it '?'",
+                         shown_bytes(shown, -1),
                          c->character);
         }
     }
@@ -175,8 +177,8 @@ static void unknown_references(const char *text, int line, int column)
         memcpy(name, p + 1, n);
         name[n] = '\0';
         if (find_var(name) == 0)
-            check_report(line, column, SEV_WARNING, "'%%%.*s%%' names no variable; it shows as 0",
-                         static_cast<int>(close - p - 1), p + 1);
+            check_report(line, column, SEV_WARNING, "'%%%s%%' names no variable; it shows as 0",
+                         shown_world(p + 1, static_cast<int>(close - p - 1)));
         p = close + 1;
     }
 }

@@ -52,15 +52,15 @@ static void check_twice(char section, const WordRec *words, int count, const cha
         if (!here) continue;
         char where[300] = "an earlier line";
         if (first)
-            snprintf(where, sizeof where, "%s:%d", file_of_line(first->line),
+            snprintf(where, sizeof where, "%s:%d", shown_bytes(file_of_line(first->line), -1),
                      compile_trace.lines[first->line].number);
         if (section == 'f')
             check_report(here->line, here->column, SEV_WARNING,
                          "variable '%s' is declared again (first at %s); this one is never found",
-                         name, where);
+                         shown_world(name, -1), where);
         else
             check_report(here->line, here->column, SEV_WARNING,
-                         "'%s' is %s %d at %s; as %s %d here it is never found", name, kind,
+                         "'%s' is %s %d at %s; as %s %d here it is never found", shown_world(name, -1), kind,
                          words[j].value, where, kind, words[i].value);
     }
 }
@@ -80,7 +80,7 @@ static void unused_words(char section, const WordRec *words, int count, const ch
         char name[9];
         word_of(&words[i], name);
         if (f)
-            check_report(f->line, f->column, SEV_NOTE, "%s %d ('%s') is never used: %s", kind, n, name,
+            check_report(f->line, f->column, SEV_NOTE, "%s %d ('%s') is never used: %s", kind, n, shown_world(name, -1),
                          section == 'v' ? "no script tests it and it is no built-in command"
                                         : "no script tests it and no object is named by it");
     }
@@ -105,7 +105,7 @@ static void unused_objects(void)
         if (f)
             check_report(f->line, f->column, SEV_NOTE,
                          "object %d (%s) starts nowhere and no script brings it into play", o,
-                         text_of(world.objects[o].name));
+                         shown_world(text_of(world.objects[o].name), -1));
     }
 }
 
@@ -122,23 +122,24 @@ static void object_nouns(void)
         memcpy(word, trace_text(l->handed) + f->column - 1, static_cast<size_t>(n));
         word[n] = '\0';
         if (!word[0] || (word[0] >= '0' && word[0] <= '9')) continue;
+        const char *shown = shown_source(f->line, word, -1);
         int later = word_entry(&world.nouns, word);
         if (later >= 0) {
             const TraceField *decl = declaration_field('n', later);
             check_report(f->line, f->column, SEV_WARNING,
                          "noun '%s' is used before its declaration at %s:%d, so object %d has no noun",
-                         word, decl ? file_of_line(decl->line) : "?",
+                         shown, decl ? shown_bytes(file_of_line(decl->line), -1) : "?",
                          decl ? compile_trace.lines[decl->line].number : 0, f->number);
             continue;
         }
         const char *hint = suggest_from(SUGGEST_NOUNS, word);
         if (hint)
             check_report(f->line, f->column, SEV_WARNING,
-                         "unknown noun '%s', so object %d has no noun; did you mean '%s'?", word,
-                         f->number, hint);
+                         "unknown noun '%s', so object %d has no noun; did you mean '%s'?", shown,
+                         f->number, shown_world(hint, -1));
         else
             check_report(f->line, f->column, SEV_WARNING, "unknown noun '%s', so object %d has no noun",
-                         word, f->number);
+                         shown, f->number);
     }
 }
 

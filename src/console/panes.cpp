@@ -63,8 +63,9 @@ int expand_vars(const char *source, char *dest)
 }
 
 /* Draws one line of the current pane; its result is the offset reached, or 0 for
-   a line below a top-anchored pane. */
-static int output_line(const PaneRect &r, const char *t, int len, int s)
+   a line below a top-anchored pane.  `wrapped`: the text goes on in the next line,
+   which the text stream tells its readers. */
+static int output_line(const PaneRect &r, const char *t, int len, int s, int wrapped)
 {
     /* The wrap never gives a line wider than what is left of the pane. */
     INVARIANT(len >= 0 && s >= 0 && (len == 0 || s + FONT_WIDTH * len <= r.x2 - r.x1));
@@ -80,7 +81,7 @@ static int output_line(const PaneRect &r, const char *t, int len, int s)
         int y = r.y2 - LINE_HEIGHT;
         if (output_mode & OUT_FILL) gfx_filled_box(r.x1 + s, y, r.x2, r.y2, text_bg);
         gfx_draw_string(r.x1 + s, y, t, len, text_fg, text_bg);
-        stream_line(current_pane, t, len, s, 1, scrolled);
+        stream_line(current_pane, t, len, s, 1, scrolled, wrapped);
         if (current_pane == PANE_DIALOGUE) scrollback_line(t, len, s, 1, scrolled);
         return s + FONT_WIDTH * len;
     }
@@ -89,7 +90,7 @@ static int output_line(const PaneRect &r, const char *t, int len, int s)
     if (y >= r.y2) return 0;
     if (output_mode & OUT_FILL) gfx_filled_box(r.x1 + s, y, r.x2, y + LINE_HEIGHT - 1, text_bg);
     gfx_draw_string(r.x1 + s, y, t, len, text_fg, text_bg);
-    stream_line(current_pane, t, len, s, 0, scrolled);
+    stream_line(current_pane, t, len, s, 0, scrolled, wrapped);
     if (current_pane == PANE_DIALOGUE) scrollback_line(t, len, s, 0, scrolled);
     return s + FONT_WIDTH * len;
 }
@@ -141,14 +142,14 @@ int pane_write_at(const char *text, int start)
             brk = i;
         } else {
             int n = brk - line_start;
-            result = output_line(r, buf + line_start, n < 0 ? 0 : n, s);
+            result = output_line(r, buf + line_start, n < 0 ? 0 : n, s, 1);
             line_start = brk + 1;
             brk = i;
             s = 0;
             after_backslash = 0;
         }
         if (buf[i] == '\\') {
-            result = output_line(r, buf + line_start, i - line_start, s);
+            result = output_line(r, buf + line_start, i - line_start, s, 0);
             line_start = i + 1;
             brk = i;
             s = 0;
@@ -157,7 +158,7 @@ int pane_write_at(const char *text, int start)
     }
     if (after_backslash || line_start < length) {
         if ((output_mode & OUT_BOTTOM) || r.y1 + line_cursor < r.y2)
-            result = output_line(r, buf + line_start, length - line_start, s);
+            result = output_line(r, buf + line_start, length - line_start, s, 0);
         else
             result = 0;
     }

@@ -59,6 +59,7 @@ enum { NOTE_MS = 2000 };
 static int undo_key(int undo_allowed)
 {
     plat_title_note(undo_allowed ? "Undone" : "Nothing to undo", NOTE_MS);
+    if (undo_allowed) stream_mark(MARK_UNDONE);
     return undo_allowed ? ANSWER_UNDO : 0;
 }
 

@@ -9,6 +9,7 @@
 #include "console.h"
 
 #include "base/files.h"
+#include "platform/platform.h"
 #include "world/bytes.h"
 
 #include <cstdio>
@@ -114,5 +115,7 @@ int take_screenshot(void)
     fwrite(entries, 1, sizeof entries, f);
     for (int y = SCREEN_HEIGHT - 1; y >= 0; y--)
         fwrite(index + static_cast<size_t>(y) * SCREEN_WIDTH, 1, SCREEN_WIDTH, f);
-    return replace_commit(&r) == REPLACE_DONE ? 0 : -1;
+    if (replace_commit(&r) != REPLACE_DONE) return -1;
+    plat_file_written(SHOT_NAME);
+    return 0;
 }

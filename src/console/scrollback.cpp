@@ -16,6 +16,7 @@
 #include "internal.h"
 
 #include "platform/platform.h"
+#include "textstream/textstream.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -233,6 +234,7 @@ static void turn_page(int up)
 
 int read_key_live(void)
 {
+    stream_mark(MARK_WAITING);
     for (;;) {
         int key = plat_read_key();
         if (key == KEY_PAGE_UP || key == KEY_PAGE_DOWN) {

@@ -62,12 +62,14 @@ enum {
     STEP_BUILTIN = 'b',         /* the built-in commands: a the verb, b the noun, result */
     STEP_UNDERSTOOD = 'u',      /* no one claimed it: a the system message shown */
 };
+enum { WALK_STEP_DID = 96 };
 struct WalkStep {
     char kind;
     char list;                  /* 'e' or 'a' */
     int index;                  /* the line's index in its list */
     int result;
     int a, b;
+    char did[WALK_STEP_DID];    /* an action line: what it left behind, in words */
 };
 struct WalkTrace {
     int on;

@@ -24,6 +24,8 @@ struct ExploreOptions {
     int all_vars;               /* 1: variables no condition reads tell states apart too */
     const char *goal;           /* a condition line, or nullptr for the highest score */
     int progress;               /* 1: a progress line on standard error */
+    long long beam;             /* 0, or only this many states of each layer go on: those
+                                   with the highest score (not a whole search) */
 };
 
 void explore_default_options(ExploreOptions *o);
@@ -36,9 +38,9 @@ void explore_unload(void);
 int explore_set_goal(const char *condition);
 
 /* The first state: the start of a game, a saved game's bytes, or the state after a
-   key file played from the start (kqm-run's keys).  0, or -1 with a message. */
+   kqm-test file played from the start.  0, or -1 with a message. */
 int explore_start_at_save(const char *path);
-int explore_start_after_keys(const char *path);
+int explore_start_after_test(const char *path);  /* a kqm-test file played first */
 
 /* Runs the search; 0, or -1 when it could not be run at all. */
 int explore_run(const ExploreOptions *o);
@@ -49,11 +51,14 @@ void explore_free(void);
 void explore_report(FILE *out, int coverage);
 void explore_report_json(FILE *out);
 int explore_write_keys(const char *folder);
+/* The same as kqm-test files, win.test and dead-end-N.test. */
+int explore_write_tests(const char *folder);
 
 /* Figures for the benchmark and the tests. */
 long long explore_state_count(void);
 long long explore_commands_tried(void);
 double explore_seconds(void);
+long long explore_peak_bytes(void);     /* the most the search's tables took */
 /* The shortest win as kqm-run keys in out (size bytes); -1 when there is none. */
 int explore_win_keys(char *out, int size);
 

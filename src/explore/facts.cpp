@@ -66,9 +66,11 @@ void facts_release(void)
     facts.count = nullptr;
 }
 
+int facts_quiet = 0;
+
 void note_fact(int index)
 {
-    if (index < 0 || !facts.count) return;
+    if (index < 0 || !facts.count || facts_quiet) return;
     facts.count[index]++;
     if (facts.first[index].depth <= current_hit.depth) return;
     if (pending_count < PENDING_MAX) pending[pending_count++] = index;

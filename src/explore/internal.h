@@ -44,6 +44,11 @@ struct Tape {
     int count;
     int cut;                    /* choices past TAPE_MAX or BRANCH_MAX were not followed */
     uint32_t sample;            /* the generator of sampled random outcomes */
+    const char *letters;        /* when set: the letters to take, as a replay gives them */
+    int checking;               /* random tests draw as the game does and must come out as the letters say */
+    int mismatch;               /* a checked random test came out otherwise */
+    const char *answers;        /* when set: a replay's answers, taken in turn by the questions */
+    int answer_at;
 };
 extern Tape tape;
 extern int random_mode;
@@ -83,6 +88,7 @@ int facts_alloc(void);
 void facts_release(void);
 /* What the command being run reaches is noted against this hit. */
 extern Hit current_hit;
+extern int facts_quiet;                 /* 1: nothing is noted (a replay) */
 void note_fact(int index);
 void note_pending_reset(void);
 void note_pending_commit(const char *choices);
@@ -119,6 +125,8 @@ void commands_release(void);
 /* One command run from a state with given choices; the world is left in the state
    after it.  Flags of the outcome: */
 enum { OUT_ENDED = 1, OUT_CUT = 2, OUT_GOAL = 4 };
+/* A state some of whose next states a bound kept out: it counts as not expanded. */
+enum { NODE_PARTIAL = 8 };
 int run_command(const unsigned char *record, const Command *c, int *flags);
 
 /* Worker messages. */
@@ -130,6 +138,16 @@ void expand_state(uint32_t id, uint32_t depth, const unsigned char *diff, size_t
 void start_states(Bytes *out);          /* the first states, as MSG_CHILD messages */
 extern uint64_t commands_tried;
 extern uint64_t runs_cut;
+
+/* The first seed from 1 up to `tries` with which the game's own random numbers
+   make these steps go as their letters say, in kqm-test and kqm-run --seed; 0
+   when none does. */
+struct Step;
+uint32_t seed_for_steps(const Step *steps, int n, uint32_t tries);
+/* Plays the steps from the start with the game's random numbers after srand(seed),
+   each question taking the next letter of its step's choices; the state after
+   them goes to record.  1 when the game is still on. */
+int replay_steps(const Step *steps, int n, uint32_t seed, unsigned char *record);
 
 /* Entry points into the search's tables for the report. */
 struct Node {
@@ -159,9 +177,16 @@ struct SearchResult {
     uint64_t cut;
     uint64_t peak_bytes;
     int jobs;
+    int beamed;                 /* a beam left states of some layer unexpanded */
 };
 extern SearchResult result;
 extern ExploreOptions options;
+
+/* A step of a sequence: the command (or the start) and the letters of its choices. */
+struct Step {
+    Command command;
+    const char *choices;
+};
 
 /* Where things are written in the source: "FILE:LINE:COL", or an empty string when
    the adventure came from a compiled file. */
@@ -172,6 +197,8 @@ extern int have_trace;
 /* World text for a person: UTF-8, control bytes escaped. */
 void put_world_text(FILE *out, const char *text);
 void put_json_string(FILE *out, const char *text);
+void put_json_path(FILE *out, const char *text);
+void put_source_text(FILE *out, const char *text);  /* a file name, control bytes as \\xHH */    /* a place in the source: its bytes as a source's */
 void put_json_bytes(FILE *out, const char *text);   /* keys and words: ASCII as it is */
 /* A command as words the parser reads back to its numbers. */
 int command_words(const Command *c, char *out, int size);

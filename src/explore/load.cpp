@@ -14,7 +14,11 @@
 #include "check/check.h"
 #include "compiler/compiler.h"
 #include "play/play.h"
+#include "base/utf8.h"
+#include "base/cp437.h"
 
+#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +26,12 @@
 int have_trace = 0;
 Bytes first_states = { nullptr, 0, 0 };
 int first_states_given = 0;
-/* The keys that restore the saved game the search started from: the yes key and
-   the slot's digit, when the file is a slot file. */
-char restore_keys[8] = "";
+/* The keys that bring the game to the first state of the search: those that
+   restore the saved game it started from (the yes key and the slot's digit, when
+   the file is a slot file), or those of the test file played first. */
+char start_keys[1 << 16] = "";
+/* The test file played first, as a kqm-test file's first line names it. */
+char start_test[1024] = "";
 
 void reset_world(void);
 
@@ -92,6 +99,9 @@ int explore_load(const char *name)
         fclose(source);
         check_index_build();
         have_trace = 1;
+        if (compile_trace.message_count > 0)
+            fprintf(stderr, "kqm-explore: the source has compiler messages (kqm-check names them); "
+                            "the search plays it as kqm would\n");
     } else {
         snprintf(path, sizeof path, "%.*s.kqm", static_cast<int>(len), name);
         if (pool_alloc() < 0) {
@@ -172,6 +182,40 @@ int explore_set_goal(const char *condition)
     return take_root();
 }
 
+/* The message a start would send for this record (see start_states); the world
+   holds the record. */
+static void set_first_state(const unsigned char *record, unsigned char *diff)
+{
+    uint64_t h[2];
+    record_hash(record, h);
+    size_t d = diff_from_root(record, diff);
+    /* The message a start would send: see start_states. */
+    unsigned char head[64];
+    size_t at = 0;
+    head[at++] = MSG_CHILD;
+    memset(head + at, 0xFF, 4);
+    at += 4;
+    int16_t parts[4] = { START_COMMAND, 0, 0, 0 };
+    for (int16_t p : parts) {
+        head[at++] = static_cast<unsigned char>(p);
+        head[at++] = static_cast<unsigned char>(static_cast<uint16_t>(p) >> 8);
+    }
+    head[at++] = 0;
+    head[at++] = static_cast<unsigned char>(goal_holds() ? OUT_GOAL : 0);
+    int16_t location = world.current_location, score = static_cast<int16_t>(goal_score());
+    head[at++] = static_cast<unsigned char>(location);
+    head[at++] = static_cast<unsigned char>(static_cast<uint16_t>(location) >> 8);
+    head[at++] = static_cast<unsigned char>(score);
+    head[at++] = static_cast<unsigned char>(static_cast<uint16_t>(score) >> 8);
+    for (int lane = 0; lane < 2; lane++)
+        for (int k = 0; k < 8; k++) head[at++] = static_cast<unsigned char>(h[lane] >> (8 * k));
+    for (int k = 0; k < 4; k++) head[at++] = static_cast<unsigned char>(d >> (8 * k));
+    first_states.size = 0;
+    bytes_add(&first_states, head, at);
+    bytes_add(&first_states, diff, d);
+    first_states_given = 1;
+}
+
 /* A saved game's record as the first state.  The bytes go through the loader of
    saved games, so a record of another size is fitted as a load fits it. */
 int explore_start_at_save(const char *path)
@@ -202,37 +246,11 @@ int explore_start_at_save(const char *path)
         return -1;
     }
     take_record(record);
-    uint64_t h[2];
-    record_hash(record, h);
-    size_t d = diff_from_root(record, diff);
-    /* The message a start would send: see start_states. */
-    unsigned char head[64];
-    size_t at = 0;
-    head[at++] = MSG_CHILD;
-    memset(head + at, 0xFF, 4);
-    at += 4;
-    int16_t parts[4] = { START_COMMAND, 0, 0, 0 };
-    for (int16_t p : parts) {
-        head[at++] = static_cast<unsigned char>(p);
-        head[at++] = static_cast<unsigned char>(static_cast<uint16_t>(p) >> 8);
-    }
-    head[at++] = 0;
-    head[at++] = static_cast<unsigned char>(goal_holds() ? OUT_GOAL : 0);
-    int16_t location = world.current_location, score = static_cast<int16_t>(goal_score());
-    head[at++] = static_cast<unsigned char>(location);
-    head[at++] = static_cast<unsigned char>(static_cast<uint16_t>(location) >> 8);
-    head[at++] = static_cast<unsigned char>(score);
-    head[at++] = static_cast<unsigned char>(static_cast<uint16_t>(score) >> 8);
-    for (int lane = 0; lane < 2; lane++)
-        for (int k = 0; k < 8; k++) head[at++] = static_cast<unsigned char>(h[lane] >> (8 * k));
-    for (int k = 0; k < 4; k++) head[at++] = static_cast<unsigned char>(d >> (8 * k));
     size_t len = strlen(path);
-    restore_keys[0] = '\0';
+    start_keys[0] = '\0';
     if (len >= 4 && strncmp(path + len - 4, ".sv", 3) == 0 && path[len - 1] >= '1' && path[len - 1] <= '9')
-        snprintf(restore_keys, sizeof restore_keys, "%c%c", world.settings.yes_key, path[len - 1]);
-    first_states.size = 0;
-    bytes_add(&first_states, head, at);
-    bytes_add(&first_states, diff, d);
+        snprintf(start_keys, sizeof start_keys, "%c%c", world.settings.yes_key, path[len - 1]);
+    set_first_state(record, diff);
     first_states_given = 1;
     free(record);
     free(diff);
@@ -270,6 +288,39 @@ void put_world_text(FILE *out, const char *text)
     free(shown);
 }
 
+void put_source_text(FILE *out, const char *text)
+{
+    int len = static_cast<int>(strlen(text));
+    char *shown = static_cast<char *>(malloc(4 * static_cast<size_t>(len) + 1));
+    if (!shown) return;
+    printable_source_text(text, len, shown, 4 * len + 1);
+    fputs(shown, out);
+    free(shown);
+}
+
+static void put_json_shown(FILE *out, const char *shown)
+{
+    for (const char *p = shown; *p; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\') fprintf(out, "\\%c", c);
+        else if (c < 32) fprintf(out, "\\u%04x", c);
+        else fputc(c, out);
+    }
+}
+
+void put_json_path(FILE *out, const char *text)
+{
+    int len = static_cast<int>(strlen(text));
+    char *shown = static_cast<char *>(malloc(4 * static_cast<size_t>(len) + 1));
+    fputc('"', out);
+    if (shown) {
+        printable_source_text(text, len, shown, 4 * len + 1);
+        put_json_shown(out, shown);
+        free(shown);
+    }
+    fputc('"', out);
+}
+
 void put_json_string(FILE *out, const char *text)
 {
     fputc('"', out);
@@ -298,4 +349,180 @@ void put_json_bytes(FILE *out, const char *text)
         else fputc(*p, out);
     }
     fputc('"', out);
+}
+
+/* A kqm-test file played from the start: its commands and answers, and those of the
+   files it starts from ('<' lines), as kqm-test plays them; its checks are not
+   looked at.  Steps go to *steps (the first one the start), keys to start_keys. */
+struct TestSteps {
+    Step *steps;
+    int count, cap;
+    Bytes answers;              /* every step's answer letters, NUL after each */
+    size_t *answer_at;
+};
+
+static int add_step(TestSteps *t, Command c)
+{
+    if (t->count == t->cap) {
+        int cap = t->cap ? t->cap * 2 : 64;
+        void *p = realloc(t->steps, sizeof(Step) * static_cast<size_t>(cap));
+        void *q = realloc(t->answer_at, sizeof(size_t) * static_cast<size_t>(cap));
+        if (p) t->steps = static_cast<Step *>(p);
+        if (q) t->answer_at = static_cast<size_t *>(q);
+        if (!p || !q) return -1;
+        t->cap = cap;
+    }
+    if (t->count > 0) {
+        unsigned char nul = 0;
+        bytes_add(&t->answers, &nul, 1);
+    }
+    t->answer_at[t->count] = t->answers.size;
+    t->steps[t->count].command = c;
+    t->steps[t->count].choices = "";
+    t->count++;
+    return 0;
+}
+
+static void add_keys(const char *keys)
+{
+    size_t n = strlen(start_keys);
+    snprintf(start_keys + n, sizeof start_keys - n, "%s", keys);
+}
+
+static void trim(char *s)
+{
+    size_t n = strlen(s);
+    while (n > 0 && (s[n - 1] == '\n' || s[n - 1] == '\r' || s[n - 1] == ' ' || s[n - 1] == '\t')) s[--n] = '\0';
+    size_t k = 0;
+    while (s[k] == ' ' || s[k] == '\t') k++;
+    memmove(s, s + k, strlen(s + k) + 1);
+}
+
+/* The line as the line editor makes it of the command's keys: printable bytes
+   and {BS}; other special keys are refused. */
+static int command_line(const char *text, char *out, int size)
+{
+    int n = 0;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+    while (*p) {
+        unsigned long ch;
+        if (strncmp(reinterpret_cast<const char *>(p), "{{}", 3) == 0) { ch = '{'; p += 3; }
+        else if (strncmp(reinterpret_cast<const char *>(p), "{BS}", 4) == 0) { if (n > 0) n--; p += 4; continue; }
+        else if (*p == '{') return -1;
+        else {
+            int len = utf8_decode(p, static_cast<int>(strlen(reinterpret_cast<const char *>(p))), &ch);
+            if (len <= 0) return -1;
+            p += len;
+        }
+        int b = cp437_byte_of(ch);
+        if (b < 32 || b > 127) return -1;
+        if (n < COMMAND_MAX && n < size - 1) out[n++] = static_cast<char>(b);
+    }
+    out[n] = '\0';
+    return 0;
+}
+
+static int read_test(const char *path, TestSteps *t, int depth, int *started)
+{
+    FILE *f = open_regular(path, "rb");
+    if (!f) {
+        fprintf(stderr, "kqm-explore: %s cannot be read\n", path);
+        return -1;
+    }
+    char line[4096];
+    int n = 0, bad = 0;
+    while (!bad && fgets(line, sizeof line, f)) {
+        n++;
+        trim(line);
+        if (line[0] == '>') {
+            char buf[COMMAND_MAX + 8];
+            const char *text = line[1] == ' ' ? line + 2 : line + 1;
+            if (command_line(text, buf, sizeof buf) < 0) {
+                fprintf(stderr, "kqm-explore: %s:%d: only typed text and {BS} can be followed\n", path, n);
+                bad = 1;
+                break;
+            }
+            char keys[COMMAND_MAX + 16];
+            snprintf(keys, sizeof keys, "%s\n", buf);
+            add_keys(keys);
+            *started = 1;
+            if (!buf[0]) continue;
+            int v, a, b, c;
+            parse_command(buf, &v, &a, &b, &c);
+            bad = add_step(t, Command{ static_cast<int16_t>(v), static_cast<int16_t>(a),
+                                      static_cast<int16_t>(b), static_cast<int16_t>(c) }) < 0;
+        } else if (line[0] == '?') {
+            char *a = line + 1;
+            while (*a == ' ') a++;
+            char letter = 0, key[8] = "";
+            int yes = tolower(static_cast<unsigned char>(world.settings.yes_key));
+            int no = tolower(static_cast<unsigned char>(world.settings.no_key));
+            if (compare_nocase(a, "yes") == 0 || (a[0] && !a[1] && tolower(static_cast<unsigned char>(a[0])) == yes))
+                letter = 'Y';
+            else if (compare_nocase(a, "no") == 0 || (a[0] && !a[1] && tolower(static_cast<unsigned char>(a[0])) == no))
+                letter = 'N';
+            else if (compare_nocase(a, "esc") == 0)
+                letter = '0';
+            else if (a[0] >= '1' && a[0] <= '9' && !a[1])
+                letter = a[0];
+            if (!letter) {
+                fprintf(stderr, "kqm-explore: %s:%d: an answer is y, n, yes, no, a digit or Esc\n", path, n);
+                bad = 1;
+                break;
+            }
+            if (letter == '0') snprintf(key, sizeof key, "{Esc}");
+            else snprintf(key, sizeof key, "%c", letter == 'Y' ? world.settings.yes_key
+                                               : letter == 'N' ? world.settings.no_key : letter);
+            bytes_add(&t->answers, &letter, 1);
+            add_keys(key);
+        } else if (line[0] == '<' && !*started) {
+            char *other = line + 1;
+            while (*other == ' ') other++;
+            char full[8192];
+            const char *slash = strrchr(path, '/');
+            int k = other[0] != '/' && slash
+                  ? snprintf(full, sizeof full, "%.*s/%s", static_cast<int>(slash - path), path, other)
+                  : snprintf(full, sizeof full, "%s", other);
+            if (k < 0 || k >= static_cast<int>(sizeof full) || depth >= 16 ||
+                read_test(full, t, depth + 1, started) < 0)
+                bad = 1;
+        }
+    }
+    fclose(f);
+    return bad ? -1 : 0;
+}
+
+int explore_start_after_test(const char *path)
+{
+    TestSteps t = { nullptr, 0, 0, { nullptr, 0, 0 }, nullptr };
+    start_keys[0] = '\0';
+    int started = 0;
+    int ok = add_step(&t, Command{ START_COMMAND, 0, 0, 0 }) == 0 && read_test(path, &t, 0, &started) == 0;
+    unsigned char nul = 0;
+    bytes_add(&t.answers, &nul, 1);
+    unsigned char *record = static_cast<unsigned char *>(malloc(record_size));
+    unsigned char *diff = static_cast<unsigned char *>(malloc(diff_bound()));
+    if (ok && record && diff) {
+        for (int i = 0; i < t.count; i++)
+            t.steps[i].choices = reinterpret_cast<const char *>(t.answers.data + t.answer_at[i]);
+        /* The restore question at the start is answered no, after the start's own answers. */
+        size_t first = strlen(t.steps[0].choices);
+        memmove(start_keys + first + 1, start_keys + first, strlen(start_keys + first) + 1);
+        start_keys[first] = world.settings.no_key;
+        if (replay_steps(t.steps, t.count, 1, record) != 1) {
+            fprintf(stderr, "kqm-explore: the game has ended by the end of the test file\n");
+            ok = 0;
+        } else {
+            set_first_state(record, diff);
+            if (!realpath(path, start_test)) snprintf(start_test, sizeof start_test, "%s", path);
+        }
+    } else {
+        ok = 0;
+    }
+    free(record);
+    free(diff);
+    free(t.steps);
+    free(t.answer_at);
+    bytes_free(&t.answers);
+    return ok ? 0 : -1;
 }

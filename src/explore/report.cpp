@@ -24,7 +24,8 @@ static int best_score = 0;
 static uint32_t first_win = NO_STATE;      /* the first won ending, else first_goal */
 static uint32_t first_goal = NO_STATE;     /* the first state where the goal holds */
 extern int first_states_given;
-extern char restore_keys[8];
+extern char start_keys[1 << 16];
+extern char start_test[1024];
 
 struct Cause {
     int16_t location;
@@ -88,7 +89,7 @@ static void analyse(void)
     uint32_t head = 0, tail = 0;
     for (uint32_t i = 0; i < n; i++) {
         const Node *s = &result.nodes[i];
-        if (goal_of[i] || (!s->expanded && !(s->flags & OUT_ENDED))) {
+        if (goal_of[i] || ((!s->expanded || (s->flags & NODE_PARTIAL)) && !(s->flags & OUT_ENDED))) {
             live[i] = 1;
             queue[tail++] = i;
         }
@@ -125,11 +126,6 @@ static void analyse(void)
     }
 }
 
-/* A step of a sequence: the command (or the start) and the letters of its choices. */
-struct Step {
-    Command command;
-    const char *choices;
-};
 
 /* The steps from the start to state s, then one more command if given; the count. */
 static int path_to(uint32_t s, const Hit *extra, Step **out)
@@ -184,7 +180,7 @@ static int steps_keys(const Step *steps, int n, int ended, char *out, int size)
 {
     int at = 0;
     out[0] = '\0';
-    if (first_states_given && append(out, size, &at, restore_keys) < 0) return -1;
+    if (first_states_given && append(out, size, &at, start_keys) < 0) return -1;
     for (int i = 0; i < n; i++) {
         if (steps[i].command.verb != START_COMMAND) {
             char words[64];
@@ -305,8 +301,8 @@ static const char *bounds_note(void)
 
 static void put_place(FILE *out, const char *place)
 {
-    if (place[0]) fprintf(out, "%s: ", place);
-    else fprintf(out, "%s: ", world.adventure_name);
+    put_source_text(out, place[0] ? place : world.adventure_name);
+    fputs(": ", out);
 }
 
 static void report_search(FILE *out)
@@ -326,6 +322,12 @@ static void report_search(FILE *out)
     fprintf(out, "%llu commands tried in %.2f s by %d %s (%.0f a second)\n",
             static_cast<unsigned long long>(result.commands), result.seconds, result.jobs,
             result.jobs == 1 ? "process" : "workers", rate);
+    if (options.random_mode == RANDOM_SAMPLED)
+        fprintf(out, "Random tests: one outcome each, drawn with seed %u, so the search covers one luck of many\n",
+                options.seed);
+    if (result.beamed)
+        fprintf(out, "Beam: only the %lld states of each layer with the highest score went on, so the "
+                "win found may not be the shortest\n", options.beam);
     int left = 0;
     for (int v = 1; v < world.vars.count; v++) left += !var_mask[v];
     if (left) {
@@ -541,6 +543,7 @@ void explore_report_json(FILE *out)
     fprintf(out, ",\n  \"search\": {\"complete\": %s, \"stopped_by\": ", result.complete ? "true" : "false");
     if (result.stopped_by) put_json_string(out, result.stopped_by);
     else fprintf(out, "null");
+    fprintf(out, ", \"beam\": %lld", result.beamed ? options.beam : 0LL);
     fprintf(out, ", \"states\": %u, \"steps\": %llu, \"depth\": %u, \"commands\": %llu, \"seconds\": %.3f, "
             "\"jobs\": %d, \"peak_bytes\": %llu, \"choices_cut\": %llu},\n",
             result.node_count, static_cast<unsigned long long>(result.edge_count), result.depth_done,
@@ -592,7 +595,7 @@ void explore_report_json(FILE *out)
             char place[400];
             place_of_record(k.section, n, place, sizeof place);
             fprintf(out, "%s\n    {\"what\": \"%s\", \"number\": %d, \"place\": ", first ? "" : ",", k.what, n);
-            put_json_string(out, place);
+            put_json_path(out, place);
             fprintf(out, ", \"finding\": \"%s\"}", k.never);
             first = 0;
         }
@@ -607,7 +610,7 @@ void explore_report_json(FILE *out)
             char place[400];
             place_of_record(k.section, n, place, sizeof place);
             fprintf(out, "%s\n    {\"what\": \"%s\", \"number\": %d, \"place\": ", first ? "" : ",", k.what, n);
-            put_json_string(out, place);
+            put_json_path(out, place);
             fprintf(out, ", \"times\": %llu, \"sequence\": ",
                     static_cast<unsigned long long>(facts.count[fact_base[k.kind] + n]));
             json_steps(out, h->state, h);
@@ -625,7 +628,7 @@ void explore_report_json(FILE *out)
             place_of_script(list ? 'a' : 'e', n, place, sizeof place);
             fprintf(out, "%s\n    {\"list\": \"%s\", \"line\": %d, \"place\": ", first ? "" : ",",
                     list ? "actions" : "events", n);
-            put_json_string(out, place);
+            put_json_path(out, place);
             fprintf(out, ", \"runs\": %llu}", static_cast<unsigned long long>(facts.count[fact_base[kind] + n]));
             first = 0;
         }
@@ -664,6 +667,85 @@ int explore_write_keys(const char *folder)
             snprintf(path, sizeof path, "%s/dead-end-%d.keys", folder, k + 1);
             failed |= write_text_file(path, keys);
         }
+        free(steps);
+    }
+    return failed ? -1 : 0;
+}
+
+/* A kqm-test file of the steps: each command, each answer; chance as a seed. */
+static int write_test(const char *path, const char *about, const Step *steps, int n, int ended)
+{
+    FILE *f = fopen(path, "wb");
+    if (!f) return -1;
+    fprintf(f, "| %s\n", about);
+    if (first_states_given && start_test[0]) fprintf(f, "< %s\n", start_test);
+    else if (first_states_given) fprintf(f, "| It starts from a saved game, which kqm-test does not restore.\n");
+    if (needs_chance(steps, n)) {
+        uint32_t seed = seed_for_steps(steps, n, 2000);
+        if (seed) fprintf(f, "| Random tests must come out as found: run it with kqm-test --seed=%u\n", seed);
+        else fprintf(f, "| Random tests must come out as found, which no seed up to 2000 gives\n");
+    }
+    for (int i = 0; i < n; i++) {
+        const Step *s = &steps[i];
+        if (s->command.verb != START_COMMAND) {
+            char words[64];
+            if (command_words(&s->command, words, sizeof words) < 0) snprintf(words, sizeof words, "?");
+            fprintf(f, "> %s\n", words);
+        }
+        for (const char *c = s->choices; *c; c++) {
+            if (s->command.verb == START_COMMAND && c[1] == '\0') break;   /* the restore question */
+            switch (*c) {
+            case 'Y': fprintf(f, "? yes\n"); break;
+            case 'N': case 'Q': fprintf(f, "? no\n"); break;
+            case '0': case 'E': fprintf(f, "? Esc\n"); break;
+            case 'T': case 'F': case 'P': break;
+            default: fprintf(f, "? %c\n", *c); break;
+            }
+        }
+    }
+    if (ended) fprintf(f, "? no\n");
+    int bad = ferror(f);
+    bad |= fclose(f) != 0;
+    return bad ? -1 : 0;
+}
+
+int explore_write_tests(const char *folder)
+{
+    analyse();
+    char path[1200], about[300];
+    int failed = 0;
+    if (first_win != NO_STATE) {
+        Step *steps;
+        int n = path_to(first_win, nullptr, &steps);
+        if (n >= 0) {
+            snprintf(path, sizeof path, "%s/win.test", folder);
+            snprintf(about, sizeof about, "win.test: the shortest win kqm-explore found, %u commands.",
+                     result.nodes[first_win].depth);
+            int ended = (result.nodes[first_win].flags & OUT_ENDED) != 0;
+            failed |= write_test(path, about, steps, n, ended);
+            if (!goal_set && score_var > 0) {
+                FILE *f = fopen(path, "ab");
+                if (f) {
+                    fprintf(f, "$ %.8s = %d\n", world.vars.rows[score_var].name, best_score);
+                    failed |= fclose(f) != 0;
+                }
+            }
+            free(steps);
+        }
+    }
+    for (int k = 0; k < cause_count; k++) {
+        const Edge *e = &result.edges[causes[k].edge];
+        Hit h;
+        h.command = e->command;
+        snprintf(h.choices, sizeof h.choices, "%s", result.choice_strings[e->choices]);
+        Step *steps;
+        int n = path_to(e->from, &h, &steps);
+        if (n < 0) continue;
+        char words[64];
+        if (command_words(&e->command, words, sizeof words) < 0) snprintf(words, sizeof words, "?");
+        snprintf(path, sizeof path, "%s/dead-end-%d.test", folder, k + 1);
+        snprintf(about, sizeof about, "dead-end-%d.test: after %s the goal can no longer be reached.", k + 1, words);
+        failed |= write_test(path, about, steps, n, causes[k].ends);
         free(steps);
     }
     return failed ? -1 : 0;

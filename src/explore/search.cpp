@@ -41,6 +41,7 @@ void explore_default_options(ExploreOptions *o)
     o->all_vars = 0;
     o->goal = nullptr;
     o->progress = 0;
+    o->beam = 0;
 }
 
 static double now_seconds(void)
@@ -190,6 +191,8 @@ static void take_reply(const unsigned char *p, size_t size, Layer *next)
         uint32_t id = find_state(h0, h1, &where);
         uint32_t choice_id = intern_choices(choices, n);
         if (id == NO_STATE) {
+            if (parent != NO_STATE && (!admitting || (options.max_states && result.node_count >= options.max_states)))
+                result.nodes[parent].flags |= NODE_PARTIAL;
             if (!admitting) continue;
             if (options.max_states && result.node_count >= options.max_states) {
                 admitting = 0;
@@ -197,13 +200,19 @@ static void take_reply(const unsigned char *p, size_t size, Layer *next)
                 continue;
             }
             if ((result.node_count + 1) * 10 > slot_cap * 7) {
-                if (slots_grow() < 0) { admitting = 0; result.stopped_by = "memory"; continue; }
+                if (slots_grow() < 0) {
+                    admitting = 0;
+                    result.stopped_by = "memory";
+                    if (parent != NO_STATE) result.nodes[parent].flags |= NODE_PARTIAL;
+                    continue;
+                }
                 find_state(h0, h1, &where);
             }
             uint64_t cap = node_cap;
             if (grow(reinterpret_cast<void **>(&result.nodes), sizeof(Node), &cap, result.node_count + 1) < 0) {
                 admitting = 0;
                 result.stopped_by = "memory";
+                if (parent != NO_STATE) result.nodes[parent].flags |= NODE_PARTIAL;
                 continue;
             }
             node_cap = static_cast<uint32_t>(cap);
@@ -227,6 +236,7 @@ static void take_reply(const unsigned char *p, size_t size, Layer *next)
         if (grow(reinterpret_cast<void **>(&result.edges), sizeof(Edge), &edge_cap, result.edge_count + 1) < 0) {
             admitting = 0;
             result.stopped_by = "memory";
+            result.nodes[parent].flags |= NODE_PARTIAL;
             continue;
         }
         result.edges[result.edge_count++] = Edge{ parent, id, c, choice_id };
@@ -541,6 +551,44 @@ static int expand_layer(Layer *cur, Layer *next, uint32_t depth)
     return timed_out || taken < chunks;
 }
 
+/* A beam: only the `keep` states of the layer with the highest score go on, the
+   earliest first among equals; the others stay unexpanded, so nothing after them
+   counts as a dead end. */
+static uint32_t *beam_order = nullptr;
+
+static int by_score(const void *a, const void *b)
+{
+    uint32_t x = beam_order[*static_cast<const size_t *>(a)], y = beam_order[*static_cast<const size_t *>(b)];
+    int sx = result.nodes[x].score, sy = result.nodes[y].score;
+    if (sx != sy) return sy - sx;
+    return x < y ? -1 : x > y;
+}
+
+static void narrow_layer(Layer *l, Layer *spare, long long keep)
+{
+    size_t *pick = static_cast<size_t *>(malloc(l->count * sizeof(size_t)));
+    if (!pick) return;
+    for (size_t i = 0; i < l->count; i++) pick[i] = i;
+    beam_order = l->ids;
+    qsort(pick, l->count, sizeof(size_t), by_score);
+    size_t n = static_cast<size_t>(keep);
+    /* The kept ones in their first order, so the numbering stays breadth first. */
+    qsort(pick, n, sizeof(size_t), [](const void *a, const void *b) {
+        size_t x = *static_cast<const size_t *>(a), y = *static_cast<const size_t *>(b);
+        return x < y ? -1 : x > y;
+    });
+    layer_clear(spare);
+    for (size_t i = 0; i < n; i++) {
+        size_t k = pick[i];
+        layer_add(spare, l->ids[k], l->diffs.data + l->at[k], l->at[k + 1] - l->at[k]);
+    }
+    free(pick);
+    Layer t = *l;
+    *l = *spare;
+    *spare = t;
+    result.beamed = 1;
+}
+
 static void release_tables(void)
 {
     free(slots);
@@ -565,7 +613,8 @@ void explore_free(void)
     edge_cap = 0;
 }
 
-/* The first states come from start_states, or from a saved game (search_from). */
+/* The first states come from start_states, or from a saved game or a test file
+   (load.cpp). */
 extern Bytes first_states;
 extern int first_states_given;
 
@@ -600,7 +649,8 @@ int explore_run(const ExploreOptions *o)
     int stopped = 0;
     for (;;) {
         if (cur->count == 0) {
-            result.complete = admitting;
+            result.complete = admitting && !result.beamed;
+            if (result.beamed) result.stopped_by = "beam";
             break;
         }
         if (o->max_depth && depth >= static_cast<uint32_t>(o->max_depth)) {
@@ -620,6 +670,7 @@ int explore_run(const ExploreOptions *o)
             result.stopped_by = "time";
             break;
         }
+        if (o->beam > 0 && next->count > static_cast<size_t>(o->beam)) narrow_layer(next, cur, o->beam);
         layer_clear(cur);
         Layer *t = cur;
         cur = next;
@@ -641,3 +692,4 @@ int explore_run(const ExploreOptions *o)
 long long explore_state_count(void) { return result.node_count; }
 long long explore_commands_tried(void) { return static_cast<long long>(result.commands); }
 double explore_seconds(void) { return result.seconds; }
+long long explore_peak_bytes(void) { return static_cast<long long>(result.peak_bytes); }

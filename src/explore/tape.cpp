@@ -10,6 +10,7 @@
 
 #include "engine/engine.h"
 
+#include <cstdlib>
 #include <cstring>
 
 Tape tape;
@@ -17,12 +18,17 @@ int random_mode = RANDOM_EVERY;
 
 void tape_start(const unsigned char *forced, int forced_count, uint32_t sample)
 {
-    memcpy(tape.forced, forced, static_cast<size_t>(forced_count));
+    if (forced_count > 0) memcpy(tape.forced, forced, static_cast<size_t>(forced_count));
     tape.forced_count = forced_count;
     tape.count = 0;
     tape.taken[0] = '\0';
     tape.cut = 0;
     tape.sample = sample;
+    tape.letters = nullptr;
+    tape.checking = 0;
+    tape.mismatch = 0;
+    tape.answers = nullptr;
+    tape.answer_at = 0;
 }
 
 static void put_point(char letter, int index, int options)
@@ -42,6 +48,17 @@ int tape_choose(const char *letters, int options)
 {
     int at = tape.count;
     int i = at < tape.forced_count ? tape.forced[at] : 0;
+    if (tape.answers) {
+        char want = tape.answers[tape.answer_at];
+        if (want) tape.answer_at++;
+        else tape.mismatch = 1;
+        const char *p = want ? strchr(letters, want) : nullptr;
+        i = p && p - letters < options ? static_cast<int>(p - letters) : 0;
+        if (!p) tape.mismatch = 1;
+    } else if (tape.letters) {
+        const char *p = at < static_cast<int>(strlen(tape.letters)) ? strchr(letters, tape.letters[at]) : nullptr;
+        i = p && p - letters < options ? static_cast<int>(p - letters) : 0;
+    }
     if (i >= options) i = 0;
     if (at >= BRANCH_MAX && options > 1) {
         tape.cut = 1;
@@ -105,6 +122,18 @@ int decide_random(const ScriptLine *line, int slot)
 {
     int chances = line->arg1[slot], out_of = line->arg2[slot];
     int b = out_of < 0 ? -out_of : out_of;
+    if (tape.checking) {
+        /* As the game's own test: a number is drawn for every test. */
+        int r = rand();
+        int t = b != 0 && r % b < chances;
+        if (b == 0 || chances <= 0 || chances >= b || !outcome_matters(line)) return t;
+        int at = tape.count;
+        char want = !tape.letters ? (t ? 'T' : 'F')
+                  : at < static_cast<int>(strlen(tape.letters)) ? tape.letters[at] : '?';
+        if (want != (t ? 'T' : 'F')) tape.mismatch = 1;
+        tape_note(t ? 'T' : 'F');
+        return t;
+    }
     if (b == 0 || chances <= 0) return 0;
     if (chances >= b) return 1;
     if (!outcome_matters(line)) return 0;

@@ -21,6 +21,7 @@ int goal_set = 0;
 int score_var = 0;
 uint64_t commands_tried = 0;
 uint64_t runs_cut = 0;
+extern int first_states_given;
 
 int goal_holds(void)
 {
@@ -287,4 +288,56 @@ void start_states(Bytes *out)
         if (!seen_before(c)) emit_child(out, NO_STATE, &start, flags, c);
         if (!tape_next(forced, &forced_count)) return;
     }
+}
+
+/* The steps played from the start with the game's random numbers, drawn as its
+   tests draw them after srand(seed), as kqm-test and kqm-run --seed do. */
+uint32_t seed_for_steps(const Step *steps, int n, uint32_t tries)
+{
+    if (scratch() < 0 || first_states_given) return 0;
+    Command start = { START_COMMAND, 0, 0, 0 };
+    facts_quiet = 1;
+    uint32_t found = 0;
+    for (uint32_t seed = 1; seed <= tries && !found; seed++) {
+        srand(seed);
+        memcpy(child_record, root_record, record_size);
+        int ok = 1;
+        for (int i = 0; i < n && ok; i++) {
+            const Command *c = steps[i].command.verb == START_COMMAND ? &start : &steps[i].command;
+            tape_start(nullptr, 0, 0);
+            tape.letters = steps[i].choices;
+            tape.checking = 1;
+            note_pending_reset();
+            int flags;
+            run_command(child_record, c, &flags);
+            note_pending_reset();
+            ok = !tape.mismatch;
+            take_record(child_record);
+        }
+        if (ok) found = seed;
+    }
+    facts_quiet = 0;
+    return found;
+}
+
+int replay_steps(const Step *steps, int n, uint32_t seed, unsigned char *record)
+{
+    if (scratch() < 0) return -1;
+    Command start = { START_COMMAND, 0, 0, 0 };
+    facts_quiet = 1;
+    srand(seed);
+    memcpy(record, root_record, record_size);
+    int on = 1;
+    for (int i = 0; i < n && on; i++) {
+        const Command *c = steps[i].command.verb == START_COMMAND ? &start : &steps[i].command;
+        tape_start(nullptr, 0, 0);
+        tape.checking = 1;
+        tape.answers = steps[i].choices;
+        int flags;
+        run_command(record, c, &flags);
+        take_record(record);
+        if (flags & OUT_ENDED) on = 0;
+    }
+    facts_quiet = 0;
+    return on;
 }

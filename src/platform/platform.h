@@ -76,11 +76,17 @@ void plat_title_note(const char *note, int ms);
 /* Shows a start-up message in a box where the platform has one; 1 when shown.
    Default: 0, no box. */
 int plat_message_box(const char *text, const char *caption);
-/* A saved game has just been written completely to path.  Where files need a further
-   step to survive (the browser's storage), it is taken here: 0 when the file is kept,
-   -1 when it could not be, and the file then holds its earlier contents again.
+/* A file the player keeps has just been written completely to path: a saved game,
+   the screenshot, or lines added to the transcript file.  Where files need a further
+   step to survive or to reach the player (the browser's storage, a download), it is
+   taken here: 0 when the file is kept, -1 when it could not be, and the file then
+   holds its earlier contents again.  Only a saved game's result is looked at.
    Default: 0. */
 int plat_file_written(const char *path);
+/* 1 where the state of play is kept after every command so that the next run takes
+   the game up again (the browser, whose page may be closed at any moment); it
+   returns once the kept state can be read.  Default: 0. */
+int plat_keeps_play(void);
 /* Called often while scripts run without waiting for a key: looks at the window's
    pending events without waiting, so that a close or a termination request ends
    the program here (status 0) however long the scripts go on.  Cheap to call: it

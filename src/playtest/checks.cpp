@@ -24,7 +24,7 @@ std::string shown_utf8(const std::string &cp437)
     return out;
 }
 
-/* The lines of each pane, UTF-8; the status line is the name box's lines after
+/* The lines of each pane, UTF-8; the status line is the location-name box's lines after
    the first since it was last cleared. */
 struct PaneLines {
     std::vector<std::string> lines[6];
@@ -249,6 +249,29 @@ static int text_check(const TestCheck &c, const PaneLines &p, std::string *why)
         return found;
     }
     return c.kind == CHECK_ABSENT;
+}
+
+int check_usable(const TestCheck *c, std::string *why)
+{
+    if (c->kind == CHECK_STATE) {
+        std::string found;
+        if (state_check(c->text, &found) >= 0) return 1;
+        *why = found;
+        return 0;
+    }
+    if (c->text.empty()) {
+        *why = "the line gives nothing to look for";
+        return 0;
+    }
+    if (c->kind == CHECK_PATTERN) {
+        regex_t pattern;
+        if (regcomp(&pattern, c->text.c_str(), REG_EXTENDED | REG_NOSUB) != 0) {
+            *why = "the pattern cannot be read (it is a POSIX extended regular expression)";
+            return 0;
+        }
+        regfree(&pattern);
+    }
+    return 1;
 }
 
 void checks_evaluate(const TestStep *step, StepResult *result)

@@ -125,8 +125,10 @@ void test_run(const TestFile *t, const TestOptions *options, TestResult *r)
     /* The line left open where play stopped is no part of the next test. */
     stream_flush();
     testplay_reset();
-    if (r->stopped.empty() && step_at + 1 < t->steps.size())
+    if (r->stopped.empty() && step_at + 1 < t->steps.size()) {
         stop("the game ended before this command");
+        r->stopped_step = static_cast<int>(step_at) + 1;
+    }
     if (!r->stopped.empty()) r->failures++;
     testplay_when_empty(nullptr);
     testplay_end_jump(nullptr);

@@ -94,6 +94,9 @@ void adventure_unload(void);
 /* Plays a test from a fresh game. */
 void test_run(const TestFile *test, const TestOptions *options, TestResult *result);
 
+/* 1 when the check can be made against this adventure; 0 with the reason when it
+   is malformed or names an object, place or variable the adventure lacks. */
+int check_usable(const TestCheck *c, std::string *why);
 /* Evaluates the checks of a step against what it showed and the world now. */
 void checks_evaluate(const TestStep *step, StepResult *result);
 
@@ -103,6 +106,9 @@ int junit_write(const char *path, const std::vector<TestFile> &tests,
                 const std::vector<TestResult> &results, const std::vector<double> &seconds);
 /* Writes what the game showed into the test as its new expectations: 0, or -1. */
 int test_update(const TestFile *test, const TestResult *result, std::string *error);
+
+/* UTF-8 text for a person at a terminal: control bytes and broken UTF-8 escaped. */
+std::string printable_utf8(const std::string &utf8);
 
 /* Shown text: the transcript lines of a pane (PANE_ANY all), as UTF-8. */
 std::string shown_utf8(const std::string &cp437);

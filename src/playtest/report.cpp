@@ -24,7 +24,7 @@ static std::string world_text(const std::string &cp437)
     return out;
 }
 
-static std::string source_text(const std::string &utf8)
+std::string printable_utf8(const std::string &utf8)
 {
     std::string out(utf8.size() * 4 + 1, '\0');
     int n = printable_source_text(utf8.data(), static_cast<int>(utf8.size()), &out[0],
@@ -46,7 +46,7 @@ static const char *pane_name(int pane)
 
 static std::string expected_words(const TestCheck &c)
 {
-    std::string t = source_text(c.text);
+    std::string t = printable_utf8(c.text);
     std::string in = c.pane == PANE_ANY ? "" : std::string(" (in the ") + pane_name(c.pane) + ")";
     switch (c.kind) {
     case CHECK_ABSENT: return "expected not to see: " + t + in;
@@ -96,7 +96,8 @@ static void write_handled(FILE *out, const StepResult &r)
             fprintf(out, "    handled by: the built-in command of verb %d", s.a);
             for (int v = 0; v < world.verbs.count; v++) {
                 if (world.verbs.rows[v].value != s.a) continue;
-                fprintf(out, " (%.8s)", world.verbs.rows[v].name);
+                std::string name(world.verbs.rows[v].name, strnlen(world.verbs.rows[v].name, 8));
+                fprintf(out, " (%s)", world_text(name).c_str());
                 break;
             }
             fputc('\n', out);
@@ -112,8 +113,8 @@ static void write_handled(FILE *out, const StepResult &r)
     const char *file, *text;
     int line;
     if (walk_trace_where('a', last_action->index, &file, &line, &text) == 0)
-        fprintf(out, "    handled by: %s:%d: %s\n", file, line,
-                source_text(text).c_str());
+        fprintf(out, "    handled by: %s:%d: %s\n", printable_utf8(file).c_str(), line,
+                printable_utf8(text).c_str());
     else
         fprintf(out, "    handled by: action line %d\n", last_action->index + 1);
 }
@@ -133,7 +134,7 @@ static void write_misses(FILE *out, const std::vector<const WalkStep *> &misses)
         } else if (last_file && strcmp(file, last_file) == 0) {
             fprintf(out, " %d", line);
         } else {
-            fprintf(out, " %s:%d", file, line);
+            fprintf(out, " %s:%d", printable_utf8(file).c_str(), line);
             last_file = file;
         }
     }
@@ -163,7 +164,7 @@ static std::string command_words(const TestFile *test, size_t step)
 {
     const TestStep &s = test->steps[step];
     if (s.line == 0) return "(the start of the game)";
-    return "> " + source_text(s.command);
+    return "> " + printable_utf8(s.command);
 }
 
 void report_test(FILE *out, const TestFile *test, const TestResult *result, int trace)
@@ -172,7 +173,7 @@ void report_test(FILE *out, const TestFile *test, const TestResult *result, int 
         const StepResult &r = result->steps[i];
         const TestStep &step = test->steps[i];
         if (trace && step.line > 0 && step.file == 0) {
-            fprintf(out, "%s:%d: %s\n", test->path.c_str(), step.line,
+            fprintf(out, "%s:%d: %s\n", printable_utf8(test->path).c_str(), step.line,
                     command_words(test, i).c_str());
             write_trace(out, r);
         }
@@ -191,15 +192,15 @@ void report_test(FILE *out, const TestFile *test, const TestResult *result, int 
             int k = r.failed[f];
             if (k < 0) {
                 const TestAnswer &a = step.answers[static_cast<size_t>(-1 - k)];
-                fprintf(out, "%s:%d: %s\n    ? %s: %s\n", test->path.c_str(), a.line,
-                        command_words(test, i).c_str(), source_text(a.text).c_str(),
+                fprintf(out, "%s:%d: %s\n    ? %s: %s\n", printable_utf8(test->path).c_str(), a.line,
+                        command_words(test, i).c_str(), printable_utf8(a.text).c_str(),
                         r.why[f].c_str());
                 continue;
             }
             const TestCheck &c = step.checks[static_cast<size_t>(k)];
-            fprintf(out, "%s:%d: %s\n    %s\n", test->path.c_str(), c.line,
+            fprintf(out, "%s:%d: %s\n    %s\n", printable_utf8(test->path).c_str(), c.line,
                     command_words(test, i).c_str(), expected_words(c).c_str());
-            if (!r.why[f].empty()) fprintf(out, "    found: %s\n", world_text(r.why[f]).c_str());
+            if (!r.why[f].empty()) fprintf(out, "    found: %s\n", printable_utf8(r.why[f]).c_str());
         }
         write_shown(out, r.shown);
         write_handled(out, r);
@@ -208,9 +209,9 @@ void report_test(FILE *out, const TestFile *test, const TestResult *result, int 
     if (!result->stopped.empty()) {
         size_t at = static_cast<size_t>(result->stopped_step);
         int line = at < test->steps.size() ? test->steps[at].line : 0;
-        fprintf(out, "%s:%d: %s\n    play stopped: %s\n", test->path.c_str(), line,
+        fprintf(out, "%s:%d: %s\n    play stopped: %s\n", printable_utf8(test->path).c_str(), line,
                 at < test->steps.size() ? command_words(test, at).c_str() : "",
-                world_text(result->stopped).c_str());
+                printable_utf8(result->stopped).c_str());
         if (at < result->steps.size()) write_shown(out, result->steps[at].shown);
     }
 }

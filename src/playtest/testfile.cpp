@@ -225,6 +225,11 @@ static int read_file(const std::string &path, TestFile *test, int depth,
                 *error = where(path, n) + "a state check belongs to no pane";
                 return -1;
             }
+            std::string why;
+            if (!check_usable(&c, &why)) {
+                *error = where(path, n) + why;
+                return -1;
+            }
             step.checks.push_back(c);
         }
     }

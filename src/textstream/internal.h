@@ -5,10 +5,11 @@
 #ifndef KQM_TEXTSTREAM_INTERNAL_H
 #define KQM_TEXTSTREAM_INTERNAL_H
 
-void file_line(int pane, const char *text, int len);
+void file_line(int pane, const char *text, int len, int wrapped);
 void file_cleared(int pane);
-void file_pending(int editing);
+void file_pending(const char *text, int len, int editing);
 void file_picture(const char *path);
+void file_mark(int mark);
 void file_flush(void);
 
 #endif

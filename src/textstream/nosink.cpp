@@ -12,4 +12,6 @@ void sink_pending(const char *, int, int) {}
 
 void sink_picture(const char *) {}
 
+void sink_mark(int) {}
+
 void sink_settle(void) {}

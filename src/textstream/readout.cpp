@@ -1,8 +1,10 @@
 /*
 ** The reader's view of the text stream (see readout.h).  The game redraws the
-** name box and the description before every command; a reader wants them once,
-** and again only when they change or when a command such as look redraws them
-** itself.  A redraw is collected until the next event shows which it was.
+** location-name box and the description before every command; a reader wants
+** them once, and again only what changed, or all when a command such as look
+** redraws them itself.  A redraw is collected until the next event shows which it was.  The
+** panes wrap a text into lines; the view joins them back, since a reader's own
+** screen or voice wraps it again.
 */
 #include "readout.h"
 
@@ -10,9 +12,12 @@
 
 #include <cstring>
 
-void readout_reset(Readout *r)
+static const char game_over[] = "[The game is over]\n";
+
+void readout_reset(Readout *r, int announce)
 {
     memset(r, 0, sizeof *r);
+    r->announce = announce;
 }
 
 static void put(Readout *r, const char *text, int len)
@@ -23,34 +28,74 @@ static void put(Readout *r, const char *text, int len)
     r->out_length += len;
 }
 
-/* A line of code page 437 bytes as a UTF-8 line. */
-static void put_line(Readout *r, const char *text, int len)
+/* A paragraph of code page 437 bytes as a UTF-8 line; blanks at its ends and an
+   empty paragraph are left out. */
+static void put_paragraph(Readout *r, const char *text, int len)
 {
+    while (len > 0 && text[len - 1] == ' ') len--;
+    while (len > 0 && text[0] == ' ') {
+        text++;
+        len--;
+    }
     int room = READOUT_OUT - r->out_length - 1;
-    if (room < 0) return;
+    if (len == 0 || room < 0) return;
     r->out_length += cp437_to_utf8(text, len, r->out + r->out_length, room);
     r->out[r->out_length++] = '\n';
 }
 
-/* Lines kept as code page 437 bytes each ending in '\n'. */
+/* The length of the paragraph starting at `at` of a block, without its '\n'. */
+static int paragraph_at(const char *block, int len, int at)
+{
+    const char *nl = static_cast<const char *>(memchr(block + at, '\n', static_cast<size_t>(len - at)));
+    return nl ? static_cast<int>(nl - block) - at : len - at;
+}
+
 static void put_block(Readout *r, const char *block, int len)
 {
-    int at = 0;
-    while (at < len) {
-        const char *nl = static_cast<const char *>(memchr(block + at, '\n', static_cast<size_t>(len - at)));
-        int end = nl ? static_cast<int>(nl - block) : len;
-        put_line(r, block + at, end - at);
-        at = end + 1;
+    for (int at = 0; at < len;) {
+        int n = paragraph_at(block, len, at);
+        put_paragraph(r, block + at, n);
+        at += n + 1;
     }
 }
 
-static void keep(char *block, int *length, const char *text, int len)
+/* 1 when the block holds the paragraph as one of its own. */
+static int has_paragraph(const char *block, int len, const char *text, int text_len)
+{
+    for (int at = 0; at < len;) {
+        int n = paragraph_at(block, len, at);
+        if (n == text_len && memcmp(block + at, text, static_cast<size_t>(n)) == 0) return 1;
+        at += n + 1;
+    }
+    return 0;
+}
+
+/* The paragraphs of a block that the other block does not hold. */
+static void put_new_paragraphs(Readout *r, const char *block, int len, const char *seen, int seen_len)
+{
+    for (int at = 0; at < len;) {
+        int n = paragraph_at(block, len, at);
+        if (!has_paragraph(seen, seen_len, block + at, n)) put_paragraph(r, block + at, n);
+        at += n + 1;
+    }
+}
+
+/* Adds a line to a block: it ends its paragraph, or the paragraph goes on after a
+   blank when the pane wrapped the text there. */
+static void keep(char *block, int *length, const char *text, int len, int wrapped)
 {
     if (*length + len + 1 > READOUT_BLOCK) len = READOUT_BLOCK - 1 - *length;
     if (len < 0) return;
     memcpy(block + *length, text, static_cast<size_t>(len));
     *length += len;
-    block[(*length)++] = '\n';
+    block[(*length)++] = wrapped ? ' ' : '\n';
+}
+
+/* A block whose last line was wrapped but whose text went no further (the rest fell
+   below the pane) ends its paragraph there. */
+static void close_block(char *block, int length)
+{
+    if (length > 0 && block[length - 1] == ' ') block[length - 1] = '\n';
 }
 
 static int same(const char *a, int a_len, const char *b, int b_len)
@@ -58,12 +103,13 @@ static int same(const char *a, int a_len, const char *b, int b_len)
     return a_len == b_len && memcmp(a, b, static_cast<size_t>(a_len)) == 0;
 }
 
-/* The first line of a block: for the name box, the place's name, while the lines
-   after it (the status line) change from turn to turn without the place changing. */
-static int first_line(const char *block, int len)
+/* The end of a game is told once the line it ended on is finished, before the
+   next thing the reader hears (the play-again question). */
+static void tell_game_over(Readout *r)
 {
-    const char *nl = static_cast<const char *>(memchr(block, '\n', static_cast<size_t>(len)));
-    return nl ? static_cast<int>(nl - block) : len;
+    if (!r->game_over) return;
+    r->game_over = 0;
+    put(r, game_over, static_cast<int>(sizeof game_over) - 1);
 }
 
 static void begin_display(Readout *r)
@@ -76,13 +122,19 @@ void readout_settle(Readout *r, int routine)
 {
     if (!r->collecting) return;
     r->collecting = 0;
-    int name_changed = !same(r->name, first_line(r->name, r->name_length), r->seen_name,
-                             first_line(r->seen_name, r->seen_name_length));
-    int description_changed = !same(r->description, r->description_length,
-                                    r->seen_description, r->seen_description_length);
-    if (!routine || name_changed) put_block(r, r->name, r->name_length);
-    if (!routine || name_changed || description_changed)
+    close_block(r->name, r->name_length);
+    close_block(r->description, r->description_length);
+    /* The location-name box's first paragraph is the place's name; the status line
+       after it changes from turn to turn without the place changing. */
+    int name_changed = !same(r->name, paragraph_at(r->name, r->name_length, 0), r->seen_name,
+                             paragraph_at(r->seen_name, r->seen_name_length, 0));
+    if (!routine || name_changed) {
+        put_block(r, r->name, r->name_length);
         put_block(r, r->description, r->description_length);
+    } else {
+        put_new_paragraphs(r, r->description, r->description_length, r->seen_description,
+                           r->seen_description_length);
+    }
     put(r, r->picture, r->picture_length);
     memcpy(r->seen_name, r->name, static_cast<size_t>(r->name_length));
     r->seen_name_length = r->name_length;
@@ -90,24 +142,55 @@ void readout_settle(Readout *r, int routine)
     r->seen_description_length = r->description_length;
 }
 
-void readout_line(Readout *r, int pane, const char *text, int len)
+/* The dialogue paragraph is written out: a question told already is left out when
+   the paragraph still begins with it, so the answer stands alone. */
+static void end_dialogue(Readout *r)
+{
+    int told = r->asked_length;
+    if (told > r->dialogue_length || memcmp(r->dialogue, r->asked, static_cast<size_t>(told)) != 0)
+        told = 0;
+    put_paragraph(r, r->dialogue + told, r->dialogue_length - told);
+    r->dialogue_length = 0;
+    r->asked_length = 0;
+}
+
+void readout_line(Readout *r, int pane, const char *text, int len, int wrapped)
 {
     if (pane == 1 || pane == 2) {
+        if (r->dialogue_length) end_dialogue(r);
+        tell_game_over(r);
         if (!r->collecting) begin_display(r);
         if (pane == 1)
-            keep(r->name, &r->name_length, text, len);
+            keep(r->name, &r->name_length, text, len, wrapped);
         else
-            keep(r->description, &r->description_length, text, len);
+            keep(r->description, &r->description_length, text, len, wrapped);
         return;
     }
     readout_settle(r, 0);
-    put_line(r, text, len);
+    r->pending_length = 0;
+    keep(r->dialogue, &r->dialogue_length, text, len, wrapped);
+    if (wrapped) return;
+    r->dialogue_length--;               /* its line end: the paragraph is whole */
+    end_dialogue(r);
+    tell_game_over(r);
+}
+
+void readout_pending(Readout *r, const char *text, int len, int editing)
+{
+    readout_settle(r, editing);
+    tell_game_over(r);
+    if (len > static_cast<int>(sizeof r->pending)) len = static_cast<int>(sizeof r->pending);
+    memcpy(r->pending, text, static_cast<size_t>(len));
+    r->pending_length = len;
+    r->pending_editing = editing;
 }
 
 void readout_cleared(Readout *r, int pane)
 {
-    /* A display starts by clearing the name box, then the description; a clear
-       that finds its pane already written starts the next display. */
+    if (r->dialogue_length) end_dialogue(r);
+    tell_game_over(r);
+    /* A display starts by clearing the location-name box, then the description; a
+       clear that finds its pane already written starts the next display. */
     int starts_again = pane == 1 ? r->name_length || r->description_length || r->picture_length
                      : pane == 2 ? r->description_length || r->picture_length : 1;
     if (r->collecting && starts_again) readout_settle(r, 0);
@@ -117,6 +200,34 @@ void readout_cleared(Readout *r, int pane)
     }
     if (pane == 1 || pane == 2) {
         if (!r->collecting) begin_display(r);
+    }
+}
+
+/* A question is told once the program waits for its answer: the dialogue paragraph
+   so far with the bottom line as it stands. */
+static void announce_question(Readout *r)
+{
+    if (!r->announce || r->pending_editing || r->pending_length == 0 || r->asked_length) return;
+    memcpy(r->asked, r->dialogue, static_cast<size_t>(r->dialogue_length));
+    int len = r->dialogue_length;
+    keep(r->asked, &len, r->pending, r->pending_length, 0);
+    len--;
+    while (len > 0 && r->asked[len - 1] == ' ') len--;
+    put_paragraph(r, r->asked, len);
+    r->asked_length = len;
+}
+
+void readout_mark(Readout *r, int mark)
+{
+    if (mark == MARK_WAITING) {
+        readout_settle(r, 0);
+        tell_game_over(r);
+        announce_question(r);
+    } else if (mark == MARK_UNDONE) {
+        r->seen_name_length = r->seen_description_length = 0;
+    } else if (mark == MARK_GAME_OVER) {
+        readout_settle(r, 0);
+        r->game_over = 1;
     }
 }
 
@@ -139,6 +250,8 @@ static int picture_line(const char *path, char *out, int size)
 
 void readout_picture(Readout *r, const char *path)
 {
+    if (r->dialogue_length) end_dialogue(r);
+    tell_game_over(r);
     if (!path) return;
     if (r->collecting) {
         r->picture_length = picture_line(path, r->picture, READOUT_LINE);

@@ -2,8 +2,8 @@
 ** The text stream (textstream.h): hands every event to the program's sink and to
 ** the transcript file while that is written.
 **
-** Lines of the name box and the description pane are passed on as they are
-** drawn.  The dialogue pane's bottom line is held back while it can still change
+** Lines of the location-name box and the description pane are passed on as they
+** are drawn.  The dialogue pane's bottom line is held back while it can still change
 ** in place (a prompt, the line being typed, an echoed answer): the sink sees it as
 ** it stands after every change, and it becomes a finished line once it scrolls
 ** away or anything else is reported, so the order is kept.
@@ -25,6 +25,7 @@ static char pending[PENDING_SIZE];
 static int pending_length = 0;
 static int pending_active = 0;
 static int pending_cursor = 0;          /* its last byte is the line editor's cursor */
+static int pending_wrapped = 0;         /* its text goes on in the next line */
 static int editing = EDIT_NONE;
 
 static int trimmed(const char *text, int len)
@@ -37,18 +38,18 @@ static void emit_pending(void)
 {
     if (!pending_active) return;
     int len = trimmed(pending, pending_length);
-    int cursor = pending_cursor;
+    int flags = (pending_cursor ? LINE_CURSOR : 0) | (pending_wrapped ? LINE_WRAPPED : 0);
     pending_active = 0;
     pending_length = 0;
     pending_cursor = 0;
-    sink_line(PANE_DIALOGUE, pending, len, cursor);
+    sink_line(PANE_DIALOGUE, pending, len, flags);
     /* Only the end of the run finds the line editor still open: a command never
        entered is no part of the session. */
-    if (editing == EDIT_NONE) file_line(PANE_DIALOGUE, pending, len);
+    if (editing == EDIT_NONE) file_line(PANE_DIALOGUE, pending, len, pending_wrapped);
 }
 
 /* Places text at a column of the held bottom line, which ends where the text ends. */
-static void pending_put(int column, const char *text, int len)
+static void pending_put(int column, const char *text, int len, int wrapped)
 {
     if (column < 0) column = 0;
     if (column > PENDING_SIZE) column = PENDING_SIZE;
@@ -60,8 +61,9 @@ static void pending_put(int column, const char *text, int len)
     pending_length += len;
     pending_active = 1;
     pending_cursor = editing == EDIT_CURSOR && pending_length > 0;
+    pending_wrapped = wrapped;
     sink_pending(pending, pending_length - pending_cursor, editing != EDIT_NONE);
-    file_pending(editing != EDIT_NONE);
+    file_pending(pending, pending_length - pending_cursor, editing != EDIT_NONE);
 }
 
 void stream_editing(int state)
@@ -69,18 +71,19 @@ void stream_editing(int state)
     editing = state;
 }
 
-void stream_line(int pane, const char *text, int len, int start, int bottom, int scrolled)
+void stream_line(int pane, const char *text, int len, int start, int bottom, int scrolled,
+                 int wrapped)
 {
     if (pane == PANE_PICTURE) return;
     if (pane == PANE_DIALOGUE && bottom) {
         if (scrolled) emit_pending();
-        pending_put(start / FONT_WIDTH, text, len);
+        pending_put(start / FONT_WIDTH, text, len, wrapped);
         return;
     }
     emit_pending();
     len = trimmed(text, len);
-    sink_line(pane, text, len, 0);
-    file_line(pane, text, len);
+    sink_line(pane, text, len, wrapped ? LINE_WRAPPED : 0);
+    file_line(pane, text, len, wrapped);
 }
 
 void stream_cleared(int pane)
@@ -103,6 +106,12 @@ void stream_picture(const char *path)
     emit_pending();
     sink_picture(path);
     file_picture(path);
+}
+
+void stream_mark(int mark)
+{
+    sink_mark(mark);
+    file_mark(mark);
 }
 
 void stream_flush(void)

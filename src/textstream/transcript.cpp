@@ -26,6 +26,7 @@
 enum { NOTE_FAILED_MS = 3000 };
 
 static FILE *transcript_file = nullptr;
+static char transcript_name[sizeof world.adventure_name + 32];
 static Readout reader;
 
 /* The file could not take what was written: nothing more is written to it, and the
@@ -44,13 +45,16 @@ static void write_out(void)
     size_t length = static_cast<size_t>(reader.out_length);
     size_t written = fwrite(reader.out, 1, length, transcript_file);
     reader.out_length = 0;
-    if (written != length || fflush(transcript_file) != 0) stop_failed();
+    if (written != length || fflush(transcript_file) != 0)
+        stop_failed();
+    else
+        plat_file_written(transcript_name);
 }
 
-void file_line(int pane, const char *text, int len)
+void file_line(int pane, const char *text, int len, int wrapped)
 {
     if (!transcript_file) return;
-    readout_line(&reader, pane, text, len);
+    readout_line(&reader, pane, text, len, wrapped);
     write_out();
 }
 
@@ -61,10 +65,10 @@ void file_cleared(int pane)
     write_out();
 }
 
-void file_pending(int editing)
+void file_pending(const char *text, int len, int editing)
 {
     if (!transcript_file) return;
-    readout_settle(&reader, editing);
+    readout_pending(&reader, text, len, editing);
     write_out();
 }
 
@@ -72,6 +76,13 @@ void file_picture(const char *path)
 {
     if (!transcript_file) return;
     readout_picture(&reader, path);
+    write_out();
+}
+
+void file_mark(int mark)
+{
+    if (!transcript_file) return;
+    readout_mark(&reader, mark);
     write_out();
 }
 
@@ -115,8 +126,8 @@ int transcript_toggle(void)
         plat_title_note(nullptr, 0);
         return 0;
     }
-    char path[sizeof world.adventure_name + 32];
-    FILE *f = transcript_path(path, sizeof path) == 0 ? open_append(path) : nullptr;
+    char *path = transcript_name;
+    FILE *f = transcript_path(path, sizeof transcript_name) == 0 ? open_append(path) : nullptr;
     transcript_file = f;
     if (!f || write_heading() != 0) {
         if (f) fclose(f);
@@ -124,8 +135,9 @@ int transcript_toggle(void)
         plat_title_note("The transcript cannot be written", NOTE_FAILED_MS);
         return -1;
     }
-    readout_reset(&reader);
-    char note[sizeof path + 16];
+    plat_file_written(transcript_name);
+    readout_reset(&reader, 0);
+    char note[sizeof transcript_name + 16];
     const char *base = strrchr(path, '/');
     snprintf(note, sizeof note, "Transcript to %s", base ? base + 1 : path);
     plat_title_note(note, 0);

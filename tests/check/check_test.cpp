@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Checks, Fixture,
                                          "numbers", "control-bytes", "blocks", "places", "settings",
                                          "texts", "unused", "utf8-unmarked", "utf8-converted",
                                          "utf8-bom", "pictures", "sysmsgs", "message-lines", "cut",
-                                         "typing", "typing-utf8", "cascade"),
+                                         "typing", "typing-utf8", "cascade", "terminal"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
                              for (char &c : name)

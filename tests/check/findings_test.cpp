@@ -75,4 +75,17 @@ TEST(Library, RepeatedFindingsOfOneKindCollapseWithTheirCount)
     EXPECT_EQ(typo, 1);
 }
 
+// Past a thousand different texts of one sort, the rest are one line with their
+// count: a source of a million different mistakes still costs little.
+TEST(Library, ManyDifferentFindingsOfOneSortAreCounted)
+{
+    std::string source = "[Locations]\n#0,Dark,,0\n#1,Hall,,0\n";
+    for (int i = 0; i < TEXTS_PER_TEMPLATE + 5; i++) source += "[h" + std::to_string(i) + "\n";
+    std::vector<Line> lines = run(source);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(TEXTS_PER_TEMPLATE) + 1);
+    EXPECT_EQ(lines.back().line, TEXTS_PER_TEMPLATE + 4);
+    EXPECT_EQ(lines.back().text, "'[h1000' is no section header (Error 1) (and 4 more findings of this "
+                                 "sort from here to mem.adv:1008, left out)");
+}
+
 }  // namespace

@@ -145,7 +145,8 @@ const cases = [
     }
   }
   // The problem matchers take every line kqm-check prints, each by one of them,
-  // with its place and severity.
+  // with its place and severity; the one line of a clean run is no problem, and
+  // none of them takes it.
   const matchers = JSON.parse(fs.readFileSync(path.join(root, 'editors', 'vscode', 'package.json'),
                                               'utf8')).contributes.problemMatchers;
   const data = path.join(root, 'tests', 'check', 'data');
@@ -153,6 +154,13 @@ const cases = [
     for (const line of fs.readFileSync(path.join(data, name), 'utf8').split('\n')) {
       if (!line || line.startsWith('exit ')) continue;
       const hits = matchers.map((m) => [m, new RegExp(m.pattern.regexp).exec(line)]).filter(([, r]) => r);
+      if (/^[^:]+: clean: /.test(line)) {
+        if (hits.length) {
+          failures++;
+          console.log(`FAIL problem matchers take the clean line of ${name}: ${line}`);
+        }
+        continue;
+      }
       const want = /^(.+?):(\d+):(\d+): (error|warning|note): /.exec(line);
       const ok = hits.length === 1 && want && hits[0][1][hits[0][0].pattern.file] === want[1]
         && hits[0][1][hits[0][0].pattern.line] === want[2]

@@ -21,6 +21,16 @@ RunResult explore(const std::string &dir, const std::vector<std::string> &args)
     return run_program(r);
 }
 
+RunResult kqm_test(const std::string &dir, const std::vector<std::string> &args)
+{
+    RunRequest r;
+    r.exe = KQM_TEST_PATH;
+    r.args = args;
+    r.dir = dir;
+    r.timeout = 60;
+    return run_program(r);
+}
+
 RunResult play(const std::string &dir, const std::string &name, const std::string &keys)
 {
     RunRequest r;
@@ -80,11 +90,11 @@ TEST(Vault, FindsTheWinTheDeadEndTheLuckyReplyAndWhatNoOneReaches)
               std::string::npos) << json.out;
 }
 
-TEST(Vault, KeyFilesReplayInKqmRun)
+TEST(Vault, KeyAndTestFilesReplay)
 {
     TempDir dir("explore");
     ASSERT_TRUE(write_file(dir.file("vault.adv"), read_file(std::string(KQM_TEST_DATA) + "/vault.adv")));
-    RunResult r = explore(dir.path, {"--quiet", "--keys", ".", "vault"});
+    RunResult r = explore(dir.path, {"--quiet", "--keys", ".", "--tests", ".", "vault"});
     ASSERT_EQ(r.status, 0) << r.out;
     std::string win = read_file(dir.file("win.keys"));
     EXPECT_EQ(win, "nget key\nopen door\nynorth\nn");
@@ -95,6 +105,25 @@ TEST(Vault, KeyFilesReplayInKqmRun)
     EXPECT_EQ(dead, "nget key\nbreak key\n");
     EXPECT_NE(play(dir.path, "vault", dead).out.find("3|The key snaps in two."), std::string::npos);
     EXPECT_EQ(read_file(dir.file("vault.sv1")), "");
+    EXPECT_EQ(read_file(dir.file("win.test")),
+              "| win.test: the shortest win kqm-explore found, 3 commands.\n"
+              "> get key\n> open door\n? yes\n> north\n? no\n$ score = 10\n");
+    RunResult tested = kqm_test(dir.path, {"vault", "win.test", "dead-end-1.test", "dead-end-2.test"});
+    EXPECT_EQ(tested.status, 0) << tested.out;
+}
+
+TEST(Coin, ALuckyWinComesWithTheSeedThatGivesIt)
+{
+    TempDir dir("explore-coin");
+    ASSERT_TRUE(write_file(dir.file("coin.adv"), read_file(std::string(KQM_TEST_DATA) + "/coin.adv")));
+    RunResult r = explore(dir.path, {"--quiet", "--tests", ".", "coin"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Shortest win (the game goes on): 1 commands: dig [+]\n"), std::string::npos) << r.out;
+    std::string test = read_file(dir.file("win.test"));
+    size_t at = test.find("--seed=");
+    ASSERT_NE(at, std::string::npos) << test;
+    std::string seed = test.substr(at, test.find('\n', at) - at);
+    EXPECT_EQ(kqm_test(dir.path, {seed, "coin", "win.test"}).status, 0) << seed;
 }
 
 }  // namespace
@@ -124,6 +153,27 @@ TEST(Demo, FromASavedGameTheShortestWinReachesTheWinningText)
     EXPECT_EQ(win.substr(0, 2), "y1");
     RunResult played = play(dir.path, "demo", win);
     EXPECT_NE(played.out.find("You have saved the Petrel! Final score 100 of 100"), std::string::npos) << played.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Demo, FromTheEndOfATestFileTheWinIsATestThatPasses)
+{
+    TempDir out("explore-tests");
+    std::string demo = std::string(KQM_SOURCE_DIR) + "/examples/demo";
+    RunResult r = explore(demo, {"--quiet", "--from-test", "tests/07-lamp.test", "--depth", "4",
+                                 "--tests", out.path, "--keys", out.path, "demo"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Shortest win: 3 commands: wear coat, east, clean glass\n"), std::string::npos) << r.out;
+    std::string test = read_file(out.file("win.test"));
+    EXPECT_NE(test.find("/examples/demo/tests/07-lamp.test\n> wear coat\n> east\n> clean glass\n? no\n"
+                        "$ score = 100\n"), std::string::npos) << test;
+    RunResult tested = kqm_test(demo, {"demo", out.file("win.test")});
+    EXPECT_EQ(tested.status, 0) << tested.out;
+    RunResult played = play(demo, "demo", read_file(out.file("win.keys")));
+    EXPECT_NE(played.out.find("You have saved the Petrel!"), std::string::npos);
 }
 
 }  // namespace

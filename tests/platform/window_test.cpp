@@ -416,6 +416,148 @@ TEST_F(SlowWorldWindow, CloseOrTerminationDuringAWalkOrAPauseEndsTheProgramAtOnc
     }
 }
 
+/* The real program on an adventure read as UTF-8 (CharSet=u), in French. */
+class PlayerWindow : public WindowTest {
+protected:
+    void SetUp() override { start_server(); }
+
+    std::string utf8_title(Window w)
+    {
+        Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+        Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char *data = nullptr;
+        std::string got;
+        if (XGetWindowProperty(display, w, name, 0, 1024, False, utf8, &type, &format, &count,
+                               &after, &data) == Success && data) {
+            got.assign(reinterpret_cast<char *>(data), count);
+            XFree(data);
+        }
+        return got;
+    }
+
+    Window find_utf8_window(const std::string &title)
+    {
+        long long end = now_ms() + 10000;
+        while (now_ms() < end) {
+            Window root, parent, *children = nullptr;
+            unsigned count = 0;
+            XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+            Window found = 0;
+            for (unsigned i = 0; i < count && !found; i++)
+                if (utf8_title(children[i]) == title) found = children[i];
+            if (children) XFree(children);
+            if (found) return found;
+            usleep(20000);
+        }
+        return 0;
+    }
+
+    uint32_t pixel(int x, int y)
+    {
+        std::vector<uint32_t> p = capture(SCREEN_WIDTH, SCREEN_HEIGHT);
+        return p.empty() ? 0xFFFFFFFFu : p[static_cast<size_t>(y) * SCREEN_WIDTH + x];
+    }
+
+    /* Waits until the window's pixel at (x, y) is (or, with is false, is no longer)
+       the colour; the pixel last seen. */
+    uint32_t wait_pixel(int x, int y, uint32_t colour, bool is = true)
+    {
+        long long end = now_ms() + 5000;
+        uint32_t got = pixel(x, y);
+        while ((got == colour) != is && now_ms() < end) {
+            usleep(20000);
+            got = pixel(x, y);
+        }
+        return got;
+    }
+};
+
+/* The file's text once it holds `part`, or all of it after five seconds. */
+std::string wait_file(const std::string &path, const std::string &part)
+{
+    long long end = now_ms() + 5000;
+    std::string text = read_file(path);
+    while (text.find(part) == std::string::npos && now_ms() < end) {
+        usleep(30000);
+        text = read_file(path);
+    }
+    return text;
+}
+
+/* The colour of pixel (x, y) of an 8-bit screenshot. */
+uint32_t bmp_pixel(const std::string &bmp, int x, int y)
+{
+    auto u32 = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bmp[at])) |
+               static_cast<uint32_t>(static_cast<unsigned char>(bmp[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bmp[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bmp[at + 3])) << 24;
+    };
+    if (bmp.size() < 54 + 1024) return 0xFFFFFFFFu;
+    size_t data = u32(10);
+    size_t at = data + static_cast<size_t>(SCREEN_HEIGHT - 1 - y) * SCREEN_WIDTH + x;
+    if (at >= bmp.size()) return 0xFFFFFFFFu;
+    return u32(54 + 4 * static_cast<unsigned char>(bmp[at])) & 0xFFFFFF;
+}
+
+TEST_F(PlayerWindow, AccentedWordsTitleNotesAndTheListOfKeys)
+{
+    TempDir tmp("window-accents");
+    ASSERT_TRUE(tmp.enter());
+    write_file("cave.adv",
+               "[System]\nCharSet=u\nTitle=Maître des clés\nStartLocation=1\nBgColor=1\n"
+               "[Sysmsg]\n#1,Quoi ?\n#23,Reprendre ?\n#26,Encore ?\n"
+               "[Locations]\n#0,Noir,,0\nNoir.\n#1,Cave,,0\nUne cave.\n"
+               "[Messages]\n#1,Tu prends la clé.\n#2,Tu prends l'épée.\n"
+               "[Verbs]\n#30,prendre\n[Nouns]\n#1,clé\n#2,epee\n"
+               "[Actions]\nif verb prendre noun clé\nthen message 1\n"
+               "if verb prendre noun epee\nthen message 2\n");
+    probe = spawn({KQM_PATH, "cave"}, display_name, nullptr, -1);
+    window = find_utf8_window("Maître des clés");
+    ASSERT_NE(window, 0u) << "no window titled in UTF-8";
+    xdotool({"windowfocus", "--sync", std::to_string(window)});
+    xdotool({"key", "--delay", "40", "n", "ctrl+t"});
+    // Typed with and without the accents the vocabulary has.
+    xdotool({"type", "--delay", "40", "prendre cle"});
+    xdotool({"key", "Return"});
+    xdotool({"type", "--delay", "40", "prendre épée"});
+    xdotool({"key", "Return"});
+    std::string said = wait_file("cave-transcript.txt", "l'épée");
+    EXPECT_NE(said.find("Tu prends la clé."), std::string::npos) << said;
+    EXPECT_NE(said.find("prendre épée"), std::string::npos) << said;
+    EXPECT_NE(said.find("Tu prends l'épée."), std::string::npos) << said;
+
+    // A brief note stands in a strip over the picture pane, never in a screenshot.
+    const uint32_t strip = 0x202020;
+    ASSERT_EQ(wait_pixel(2, 2, strip, false), 0x202088u);  // the pane's blue, no note
+    xdotool({"key", "F12"});
+    EXPECT_EQ(wait_pixel(2, 2, strip), strip);
+    xdotool({"key", "ctrl+shift+s"});
+    std::string shot = wait_file("scrshot.bmp", "BM");
+    EXPECT_EQ(wait_pixel(2, 2, strip), strip);
+    EXPECT_EQ(bmp_pixel(shot, 2, 2), 0x202088u);
+    EXPECT_EQ(wait_pixel(2, 2, strip, false), 0x202088u);   // gone by itself
+
+    // F1 shows the list of keys over the dialogue pane; F1 again gives it back.
+    const std::vector<uint32_t> live = capture(SCREEN_WIDTH, SCREEN_HEIGHT);
+    xdotool({"key", "F1"});
+    long long end = now_ms() + 5000;
+    while (capture(SCREEN_WIDTH, SCREEN_HEIGHT) == live && now_ms() < end) usleep(20000);
+    std::vector<uint32_t> help = capture(SCREEN_WIDTH, SCREEN_HEIGHT);
+    EXPECT_NE(help, live);
+    size_t dialogue_changed = 0;
+    for (int y = 324; y < SCREEN_HEIGHT; y++)
+        for (int x = 0; x < SCREEN_WIDTH; x++)
+            dialogue_changed += help[static_cast<size_t>(y) * SCREEN_WIDTH + x] !=
+                                live[static_cast<size_t>(y) * SCREEN_WIDTH + x];
+    EXPECT_GT(dialogue_changed, 1000u);
+    xdotool({"key", "F1"});
+    EXPECT_EQ(settle(SCREEN_WIDTH, SCREEN_HEIGHT, live), "");
+}
+
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatusOne)
 {
     int out = -1;

@@ -1,7 +1,7 @@
 // kqm-test as an author runs it, in a folder holding a small adventure: the forms
 // of its checks, what a failure reports, questions answered in the file, tests
 // that start from another's state, the seed, --update, --junit and --watch; and
-// the trace and seed options of kqm-run.
+// the trace and seed options of kqm-run (and the seed of kqm-text).
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -66,8 +66,8 @@ TEST(KqmTest, EachFormOfCheckPassesAndFails)
         {"> n\n$ location 2\n$ location Yard\n$ coin is at Hall\n$ moves = 1\n", 0},
         {"> take bell\n$ brass bell is carried\n$ coin is here\n$ carrying 1\n$ moves >= 1\n", 0},
         {"> take bell\n$ moves > 1\n", 1},
+        {"> take bell\n$ pick != 0\n", 1},
         {"> take bell\n$ coin is carried\n", 1},
-        {"> take bell\n$ nosuch is carried\n", 1},
         {"| a comment\n\n> take bell\n> {Undo}\n[status] Moves 0\n$ brass bell is here\n", 0},
     };
     for (const Case &c : cases) {
@@ -96,6 +96,23 @@ TEST(KqmTest, AFailureSaysWhereWhatAndWhy)
     EXPECT_TRUE(has(o, "kqm-test: 1 test, 0 passed, 1 failed")) << o;
 }
 
+TEST(KqmTest, WhatTheReportShowsCannotWorkTheTerminal)
+{
+    Lab lab;
+    // A message with an escape sequence that would retitle a terminal.
+    std::string source = read_file(lab.tmp.file("lab.adv"));
+    size_t at = source.find("#1,Ding!");
+    ASSERT_NE(at, std::string::npos);
+    source.replace(at, 8, "#1,Ding\x1b]0;owned\x07!");
+    write_file(lab.tmp.file("lab.adv"), source);
+    RunResult r = lab.test("> take bell\n> ring bell\n? y\nBong \x1b[2J\n");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos) << r.out;
+    EXPECT_TRUE(has(r.out, "expected: Bong \\x1b[2J")) << r.out;
+    EXPECT_TRUE(has(r.out, "Ding\xe2\x86\x90]0;owned")) << r.out;     // ESC drawn as the font's arrow
+}
+
 TEST(KqmTest, QuestionsAreAnsweredInTheFile)
 {
     Lab lab;
@@ -111,6 +128,8 @@ TEST(KqmTest, QuestionsAreAnsweredInTheFile)
         {"> take bell\n> ring bell\n> look\n", 1, "the game asked \"(y/n)?\""},
         {"> take bell\n? y\n", 1, "? y: the game asked no question for this answer"},
         {"> quit\n? y\n? n\n> look\n", 1, "the game asked \"Again?\""},
+        {"> quit\n? y\n? n\n? n\n> look\n", 1,
+         "t.test:5: > look\n    play stopped: the game ended before this command"},
     };
     for (const Case &c : cases) {
         RunResult r = lab.test(c.body);
@@ -143,6 +162,12 @@ TEST(KqmTest, WhatCannotRunEndsWithStatusTwo)
         {{"t.test"}, "> look\n? maybe\n", "t.test:2: an answer is"},
         {{"t.test"}, "> look\n< other.test\n", "'<' must come before the first command"},
         {{"loop.test"}, "", "starts from itself"},
+        {{"t.test"}, "> look\n[status]\n", "t.test:2: the line gives nothing to look for"},
+        {{"t.test"}, "> look\n~(\n", "t.test:2: the pattern cannot be read"},
+        {{"t.test"}, "> look\n$ nosuch is here\n", "t.test:2: no object is named 'nosuch'"},
+        {{"t.test"}, "> look\n$ nosuch = 1\n", "t.test:2: no variable is named 'nosuch'"},
+        {{"t.test"}, "> look\n$ location Atlantis\n", "no location is named 'Atlantis'"},
+        {{"t.test"}, "> look\n$ score\n", "t.test:2: a state check reads"},
         {{"nosuch", "t.test"}, "> look\n", ""},
     };
     for (const Case &c : cases) {
@@ -192,6 +217,12 @@ TEST(KqmTest, UpdateReplacesPlainTextsAndKeepsTheRest)
               "| take it\nRestore?n\n> take bell\nOK.\n!Eh?\n$ carrying 1\n"
               "> ring bell\n? y\nRing it really?\n(y/n)? y\nDing!\n");
     EXPECT_EQ(lab.run({"t.test"}).status, 0);
+    // A test that stops before its end keeps every line it had.
+    const std::string stops = "> take bell\n> ring bell\n> look\nA bare hall.\n";
+    r = lab.test(stops, {"--update"});
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_TRUE(has(r.out, "t.test: not updated, since play stopped before its end")) << r.out;
+    EXPECT_EQ(read_file(lab.tmp.file("t.test")), stops);
 }
 
 TEST(KqmTest, JunitReportHoldsEachTestAndItsFailure)
@@ -255,7 +286,9 @@ TEST(KqmRun, TraceGoesBesideTheTranscriptAndTheSeedRepeats)
     const std::string trace = read_file(lab.tmp.file("trace.txt"));
     EXPECT_TRUE(has(trace, "actions for verb 30 (ring), noun 1 (bell):\n")) << trace;
     EXPECT_TRUE(has(trace, "  lab.adv:84: if verb ring noun bell carried 1 -- held\n")) << trace;
-    EXPECT_TRUE(has(trace, "  lab.adv:88: then message 1 -- ran\n")) << trace;
+    EXPECT_TRUE(has(trace, "  lab.adv:88: then message 1 -- ran (message 1)\n")) << trace;
+    EXPECT_TRUE(has(trace, "  lab.adv:86: then message 4 bchoiche pick -- ran (message 4, pick=1)\n")) << trace;
+    EXPECT_TRUE(has(trace, "  lab.adv:81: then add moves 1 -- ran (moves=2)\n")) << trace;
     EXPECT_TRUE(has(trace, "  built-in command, verb 14 (get): carried it out\n")) << trace;
     const std::string to_stderr = shell_output(
         "cd " + shell_quote(lab.tmp.path) + " && printf 'nlook\\n' | " +
@@ -272,6 +305,11 @@ TEST(KqmRun, TraceGoesBesideTheTranscriptAndTheSeedRepeats)
     const std::string a = run_program(request).out, b = run_program(request).out;
     EXPECT_EQ(a, b);
     EXPECT_TRUE(has(a, "Heads.") && has(a, "Tails.")) << a;
+    // kqm-text takes the seed too, reading the same keys from a pipe.
+    request.exe = KQM_TEXT_PATH;
+    const std::string c = run_program(request).out, d = run_program(request).out;
+    EXPECT_EQ(c, d);
+    EXPECT_TRUE(has(c, "Heads.") && has(c, "Tails.")) << c;
 }
 
 }  // namespace

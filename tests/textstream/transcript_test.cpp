@@ -69,7 +69,7 @@ std::string without_headings(const std::string &text, int *headings)
         size_t nl = text.find('\n', at);
         if (nl == std::string::npos) nl = text.size() - 1;
         std::string line = text.substr(at, nl + 1 - at);
-        if (line.rfind("=== Caf\xc3\xa9 test, ", 0) == 0)
+        if (line.rfind("=== ", 0) == 0)
             ++*headings;
         else
             out += line;
@@ -113,7 +113,58 @@ TEST_F(TranscriptFileTest, HoldsWhatAReaderFollows)
               ">quit\n"
               "Quit?y\n"
               "(y/n)? n\n"
+              "[The game is over]\n"
               "Again?n\n");
+}
+
+/* A description and a message longer than their panes' lines, two objects, an
+   undo: each text is one paragraph, a take tells only the objects line, the undo
+   tells the place in full. */
+TEST_F(TranscriptFileTest, ReadsAsProse)
+{
+    const std::string description =
+        "A long hall of grey stone, its walls hung with faded banners of houses long "
+        "gone, and a cold draught coming from somewhere beyond the stairs.";
+    const std::string shout =
+        "You shout as loud as you can, and the echo rolls down the hall, up the stairs and "
+        "back again, until the whole house seems to be shouting with you.";
+    ASSERT_TRUE(write_file(tmp.file("hall.adv"),
+        "[System]\nTitle=Hall\nStartLocation=1\nMaxItems=4\nBoolean=yn\nPrompt=>\nShowExits=y\n"
+        "[Sysmsg]\n#1,What?\n#10,OK.\n#11,You see:\n#12,You carry:\n#14,nothing.\n#19,Exits:\n"
+        "#23,Restore?\n#24,Quit?\n#26,Again?\n"
+        "[Directions]\n#1,north\n#2,south\n"
+        "[Locations]\n#0,Dark,,0\nDark.\n#1,Hall,,0,2\n" + description + "\n#2,Yard,,0,0,1\nA yard.\n"
+        "[Objects]\n#1,cup,1,1\n#2,spoon,1,1\n"
+        "[Messages]\n#1," + shout + "\n"
+        "[Verbs]\n#1,n\n#2,s\n#11,i\n#12,look\n#14,take\n#23,quit\n#30,shout\n"
+        "[Nouns]\n#1,cup\n#2,spoon\n"
+        "[Actions]\nif verb shout\nthen message 1\n"));
+    RunRequest r;
+    r.exe = KQM_RUN_PATH;
+    r.args = {"hall"};
+    r.dir = tmp.path;
+    r.input = "n{Transcript}look\ntake cup\nshout\n{Undo}quit\nynn";
+    r.timeout = 60;
+    EXPECT_EQ(run_program(r).status, 0);
+    int headings;
+    std::string body = without_headings(read_file(tmp.file("hall-transcript.txt")), &headings);
+    EXPECT_EQ(body, ">look\n"
+                    "Hall\n" + description + "\n"
+                    "You see: cup, spoon.\n"
+                    "Exits: north.\n"
+                    ">take cup\n"
+                    "OK.\n"
+                    "You see: spoon.\n"
+                    ">shout\n" + shout + "\n"
+                    ">\n"
+                    "Hall\n" + description + "\n"
+                    "You see: spoon.\n"
+                    "Exits: north.\n"
+                    ">quit\n"
+                    "Quit?y\n"
+                    "(y/n)? n\n"
+                    "[The game is over]\n"
+                    "Again?n\n");
 }
 
 TEST_F(TranscriptFileTest, EachStartAddsToTheEnd)

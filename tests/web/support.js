@@ -52,6 +52,15 @@ function launch() {
   });
 }
 
+// Debian's Firefox ESR, driven over WebDriver BiDi.
+function launchFirefox() {
+  return puppeteer.launch({
+    browser: 'firefox',
+    executablePath: process.env.KQM_FIREFOX || '/usr/bin/firefox-esr',
+    headless: true,
+  });
+}
+
 // Opens the page and waits for the program's first frame.
 async function open(page, url) {
   await page.goto(url);
@@ -147,6 +156,6 @@ function bmpRgb(bmp) {
 }
 
 module.exports = {
-  root, site, kqmRun, demoDir, serve, launch, open, typeKeys, demoCopy, replay, textLines,
+  root, site, kqmRun, demoDir, serve, launch, launchFirefox, open, typeKeys, demoCopy, replay, textLines,
   logLines, spokenLines, canvasRgb, bmpRgb,
 };

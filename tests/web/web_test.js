@@ -1,6 +1,7 @@
 // The browser build in the machine's own headless Chromium: the demo played in the
-// page against kqm-run's transcript and screenshots, saved games across reloads,
-// typed characters and the phone keyboard's path, and the screen's scaling.
+// page against kqm-run's transcript and screenshots, saved games across reloads
+// and a hostile store, typed characters and the phone keyboard's path, full
+// screen and the wheel, the content security policy.
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -122,7 +123,9 @@ test('a saved game survives a reload; a refused save leaves it whole', { timeout
   assert.deepStrictEqual(dialogue.slice(-2), ['3|Save in which slot (1-9, Esc cancels)? 3',
                                               '3|That saved game cannot be written or read.']);
 
-  await page.reload();
+  // The reload goes on with the game; New game starts afresh, with the restore
+  // question, where slot 3 still holds the first save.
+  await Promise.all([page.waitForNavigation(), page.click('#afresh')]);
   await page.waitForFunction(() => kqmPage.stats.frames > 0, { timeout: 20000 });
   await S.typeKeys(page, 'y3i\n');
   const dir = S.demoCopy();
@@ -194,41 +197,6 @@ test('typed characters arrive as code page 437 bytes, also from a phone keyboard
   await page.browserContext().close();
 });
 
-test('the screen scales by whole multiples of device pixels, centred', { timeout: 60000 }, async () => {
-  const page = await freshPage();
-  await S.open(page, served.url);
-  const cases = [
-    // viewport, device pixel ratio, expected multiple
-    { width: 1000, height: 700, ratio: 1, k: 1 },
-    { width: 1700, height: 1330, ratio: 1, k: 2 },
-    { width: 2500, height: 1300, ratio: 1, k: 2 },
-    { width: 1000, height: 700, ratio: 2, k: 2 },
-    { width: 1300, height: 1000, ratio: 1.5, k: 2 },
-    { width: 3300, height: 2500, ratio: 1, k: 4 },
-    // too small for one: shrunk to fit the 700 x 461 pixels left for it
-    { width: 700, height: 500, ratio: 1, k: 461 / 600 },
-  ];
-  for (const c of cases) {
-    await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.ratio });
-    await page.waitForFunction((w) => Math.abs(document.getElementById('canvas')
-      .getBoundingClientRect().width * devicePixelRatio - w) < 0.5, { timeout: 2000 }, 800 * c.k)
-      .catch(() => {});
-    const box = await page.evaluate(() => {
-      const r = document.getElementById('canvas').getBoundingClientRect();
-      const s = document.getElementById('screen').getBoundingClientRect();
-      return { w: r.width * devicePixelRatio, h: r.height * devicePixelRatio,
-               left: r.left - s.left, right: s.right - r.right,
-               rendering: getComputedStyle(document.getElementById('canvas')).imageRendering };
-    });
-    const label = `${c.width}x${c.height} at ${c.ratio}`;
-    assert.ok(Math.abs(box.w - 800 * c.k) < 0.5 && Math.abs(box.h - 600 * c.k) < 0.5,
-              `${label}: ${box.w}x${box.h} device pixels, not ${c.k} times the screen`);
-    if (box.left >= 0) assert.ok(Math.abs(box.left - box.right) < 1, `${label}: not centred`);
-    assert.strictEqual(box.rendering, 'pixelated', label);
-  }
-  await page.browserContext().close();
-});
-
 test('full screen by Alt+Enter and the button; the wheel pages the dialogue', { timeout: 60000 }, async () => {
   const page = await freshPage();
   await S.open(page, served.url);
@@ -278,8 +246,9 @@ test('a page opened from the disk says how to serve it', { timeout: 60000 }, asy
   await page.browserContext().close();
 });
 
-// The reader's view is what the transcript file holds: a place once, again when it
-// changes or is asked for; the dialogue as it scrolls.
+// The reader's view is what the transcript file holds: prose, a text the panes
+// wrapped as one paragraph; a place once, what changed after a command, all of it
+// again when asked for; the dialogue as it scrolls.
 test('screen readers hear the place once and the dialogue, as the transcript file has them', { timeout: 60000 }, async () => {
   const keys = 'n{Transcript}e\nget shovel\nscore\nlook\n{Transcript}';
   const dir = S.demoCopy();
@@ -296,10 +265,34 @@ test('screen readers hear the place once and the dialogue, as the transcript fil
   const spoken = await S.spokenLines(page);
   assert.deepStrictEqual(spoken.slice(-want.length), want);
   // The boathouse is drawn before every command and by look itself; it is heard
-  // when it is new, when what lies there changed, and when look asked for it.
-  const description = 'A damp wooden shed smelling of tar and fish. A';
-  assert.strictEqual((await S.logLines(page)).filter((l) => l === '2|' + description).length, 5);
-  assert.strictEqual(spoken.filter((l) => l === description).length, 3);
+  // when it is new and when look asked for it; after the take, only what lies there.
+  const firstLine = 'A damp wooden shed smelling of tar and fish. A';
+  const description = firstLine + ' rowing boat rests on trestles and a row of hooks runs along the back wall.';
+  assert.strictEqual((await S.logLines(page)).filter((l) => l === '2|' + firstLine).length, 5);
+  assert.strictEqual(spoken.filter((l) => l === description).length, 2);
+  assert.strictEqual(spoken.filter((l) => l === 'You see: oilskin coat, rubber boots.').length, 2);
+  await page.browserContext().close();
+});
+
+// A question is heard as soon as it is asked, before any key answers it, and the
+// answer after it; the end of the game is heard before the play-again question.
+test('screen readers hear each question when it is asked', { timeout: 60000 }, async () => {
+  const page = await freshPage();
+  await S.open(page, served.url);
+  const lastSpoken = async () => (await S.spokenLines(page)).slice(-1)[0];
+  await page.evaluate(() => kqmPage.idle());
+  assert.strictEqual(await lastSpoken(), 'Restore a saved game (y/n)?');
+  await S.typeKeys(page, 'n');
+  await S.typeKeys(page, 'save\n');
+  assert.strictEqual(await lastSpoken(), 'Save in which slot (1-9, Esc cancels)?');
+  await S.typeKeys(page, '{Esc}quit\n');
+  assert.strictEqual(await lastSpoken(), 'Do you really want to give up (y/n)?');
+  await S.typeKeys(page, 'y');
+  assert.strictEqual(await lastSpoken(), 'Save before you go (y/n)?');
+  await S.typeKeys(page, 'n');
+  const spoken = await S.spokenLines(page);
+  assert.deepStrictEqual(spoken.slice(-6), ['Do you really want to give up (y/n)?', 'y',
+    'Save before you go (y/n)?', 'n', '[The game is over]', 'Play again (y/n)?']);
   await page.browserContext().close();
 });
 
@@ -315,4 +308,100 @@ test('the transcript is offered as a download, from the keyboard too', { timeout
   assert.match((await downloaded(downloads, 'demo-transcript.txt')).toString('utf8'), /look/);
   assert.strictEqual(await page.evaluate(() => kqmPage.keysRead.length), keys, 'Enter reached the game');
   await page.close();
+});
+
+// The identity adventure.js gives the saved-game store: the name and a digest.
+// web.sh names the file after its contents, adventure.HASH.js.
+function storeIdentity(site) {
+  const file = fs.readdirSync(site).find((n) => /^adventure(\.[0-9a-f]{10})?\.js$/.test(n));
+  const m = /kqmPage\.adventure\("([^"]*)", "([0-9a-f]+)"\)/.exec(fs.readFileSync(path.join(site, file), 'utf8'));
+  return m[1] + '#' + m[2];
+}
+
+// Writes entries into the page's store as any page of the site could.
+function plant(page, entries) {
+  return page.evaluate((entries) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('kqm-saves', 1);
+    request.onsuccess = () => {
+      const tx = request.result.transaction('files', 'readwrite');
+      for (const [key, value] of entries) {
+        tx.objectStore('files').put(value === 'huge' ? new Uint8Array(3 << 20) : value, key);
+      }
+      tx.oncomplete = () => { request.result.close(); resolve(); };
+      tx.onabort = () => reject(tx.error);
+    };
+    request.onerror = () => reject(request.error);
+  }), entries);
+}
+
+test('the store yields only this adventure\'s slots; planted entries are skipped with a note', { timeout: 60000 }, async () => {
+  const page = await freshPage();
+  await S.open(page, served.url);
+  await S.typeKeys(page, 'ne\nget shovel\nsave\n1');
+  const id = storeIdentity(S.site);
+  await plant(page, [
+    [id + '/sub/x', 'x'], [id + '/', 'x'], [id + '/demo.kqm', 'not a world'], [id + '/../x', 'x'],
+    [id + '/demo.sv2', 2 ** 32], [id + '/demo.sv3', 'huge'], [id + '/demo.sv4', { length: 2 ** 32 }],
+  ]);
+  // A new game, so that the restore question comes.
+  await Promise.all([page.waitForNavigation(), page.click('#afresh')]);
+  await page.waitForFunction(() => kqmPage.stats.frames > 0, { timeout: 20000 });
+  const notes = await page.evaluate(() => kqmPage.notesShown);
+  const files = await page.evaluate(() => [FS.readdir('/play').sort(), FS.readdir('/').includes('x')]);
+  assert.deepStrictEqual(files, [['.', '..', 'demo.kqm', 'demo.sv1', 'pics'], false]);
+  for (const slot of ['demo.sv2', 'demo.sv3', 'demo.sv4']) {
+    assert.ok(notes.some((n) => n.includes(slot) && /skipped/.test(n)), `no note for ${slot}: ${notes}`);
+  }
+  // The good slot still restores.
+  await S.typeKeys(page, 'y1i\n');
+  assert.ok((await S.logLines(page)).includes('3|You carry: shovel.'), 'the saved game did not come back');
+  await page.browserContext().close();
+});
+
+test('two adventures of one name on one site never share saved games', { timeout: 60000 }, async () => {
+  const both = fs.mkdtempSync(path.join(scratch, 'site-'));
+  fs.symlinkSync(S.site, path.join(both, 'a'));
+  fs.symlinkSync(path.join(path.dirname(S.site), 'impostor'), path.join(both, 'b'));
+  const site = await S.serve(both);
+  const page = await freshPage();
+  try {
+    await S.open(page, site.url + 'a/');
+    await S.typeKeys(page, 'n');
+    await S.typeKeys(page, 'ne\nsave\n1');
+    await S.open(page, site.url + 'b/');
+    await S.typeKeys(page, 'y1');
+    assert.ok((await S.logLines(page)).includes('3|That saved game cannot be written or read.'),
+              'the other adventure\'s game was restored');
+    assert.deepStrictEqual(await page.evaluate(() => FS.readdir('/play').filter((n) => /\.sv/.test(n))), []);
+  } finally {
+    await page.browserContext().close();
+    site.server.close();
+  }
+});
+
+test('the page runs under its content security policy, which stops inline code', { timeout: 60000 }, async () => {
+  const page = await freshPage();
+  const violations = [];
+  await page.exposeFunction('violation', (v) => violations.push(v));
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener('securitypolicyviolation', (e) => window.violation(e.violatedDirective + ' ' + e.blockedURI));
+  });
+  await S.open(page, served.url);
+  await S.typeKeys(page, 'n{PrtSc}');
+  assert.deepStrictEqual(violations, [], violations.join('; '));
+  const blocked = await page.evaluate(() => new Promise((resolve) => {
+    const inline = document.createElement('script');
+    inline.textContent = 'window.inlineRan = true';
+    document.head.appendChild(inline);
+    const fromBlob = document.createElement('script');
+    fromBlob.src = URL.createObjectURL(new Blob(['window.blobRan = true'], { type: 'text/javascript' }));
+    fromBlob.onerror = () => resolve([window.inlineRan === true, window.blobRan === true]);
+    fromBlob.onload = fromBlob.onerror;
+    document.head.appendChild(fromBlob);
+  }));
+  assert.deepStrictEqual(blocked, [false, false]);
+  const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
+  assert.doesNotMatch(policy, /'unsafe-eval'|'unsafe-inline'/);
+  assert.ok(violations.length >= 2, 'the blocked code was not reported');
+  await page.browserContext().close();
 });

@@ -115,6 +115,14 @@ static void end_program(void)
     exit(plat_exit_status(0));
 }
 
+/* F1 in the terminal: the keys as one note, since the list the window draws over
+   the dialogue pane would not reach a reader here. */
+static const char key_list[] =
+    "Keys: Enter finishes the command, Backspace deletes, Up and Down recall earlier "
+    "commands, Escape cancels a numbered choice, Ctrl+Z takes the last command back, "
+    "Ctrl+T starts or stops the transcript file, F12 turns pictures off and on, "
+    "F1 lists the keys, Ctrl+C ends the program";
+
 static int terminal_key(void)
 {
     for (;;) {
@@ -133,6 +141,10 @@ static int terminal_key(void)
         }
         input_length -= used;
         memmove(input, input + used, static_cast<size_t>(input_length));
+        if (key == KEY_F1) {
+            plat_title_note(key_list, 1);
+            continue;
+        }
         if (key >= 0) return key;
     }
 }

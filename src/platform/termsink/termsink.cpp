@@ -4,8 +4,8 @@
 **
 ** What is written is the reader's view of the stream (textstream/readout.h): the
 ** place's name and description when they change, pictures as one line, then the
-** dialogue lines as they scroll.  The dialogue pane's bottom line is written as it
-** grows, and a change to it (a typed character, Backspace, a line from the
+** dialogue as it scrolls, a text that the pane wrapped over several lines as one
+** line of its own.  The dialogue pane's bottom line is written as it grows, and a change to it (a typed character, Backspace, a line from the
 ** history) writes only what differs: characters added at the end, or Backspace,
 ** blank, Backspace for each one taken away.  No cursor addressing and no redrawn
 ** screen, so the terminal's own scrollback holds the whole session and a screen
@@ -31,6 +31,7 @@ enum { LINE_SIZE = 512, NOTE_SIZE = 300 };
 static Readout reader;                   /* all zero: what readout_reset leaves */
 static char shown[LINE_SIZE];           /* the open line as written, code page 437 */
 static int shown_length = 0;
+static int shown_after = 0;             /* columns of the paragraph before the open line */
 static volatile int line_open = 0;
 
 void termsink_break(void)
@@ -51,6 +52,7 @@ static void close_line(void)
     fputc('\n', stdout);
     line_open = 0;
     shown_length = 0;
+    shown_after = 0;
 }
 
 static void write_readout(void)
@@ -76,11 +78,13 @@ static void update_line(const char *text, int len)
     while (same < shown_length && same < len && shown[same] == text[same]) same++;
     int erase = shown_length - same;
     int width = erase > 0 ? columns() : 0;
-    int column = width > 0 ? shown_length % width : 0;  /* where the line's last row ends */
-    if (erase > 0 && shown_length >= width && (column == 0 || erase > column)) {
+    int written = shown_after + shown_length;
+    int column = width > 0 ? written % width : 0;       /* where the line's last row ends */
+    if (erase > 0 && written >= width && (column == 0 || erase > column)) {
         /* Backspace does not climb back to the row above: the line starts afresh. */
         fputc('\n', stdout);
         same = 0;
+        shown_after = 0;
     } else {
         for (int i = 0; i < erase; i++) fputs("\b \b", stdout);
     }
@@ -90,29 +94,38 @@ static void update_line(const char *text, int len)
     line_open = 1;
 }
 
-static void finish_line(const char *text, int len)
+/* The open line is finished as `text`.  When the pane wrapped the text there, the
+   terminal's line goes on after a blank with the pane's next line. */
+static void finish_line(const char *text, int len, int wrapped)
 {
     int rest_blank = len <= shown_length && memcmp(shown, text, static_cast<size_t>(len)) == 0;
     for (int i = len; rest_blank && i < shown_length; i++) rest_blank = shown[i] == ' ';
-    if (!line_open || !rest_blank) update_line(text, len);
+    if (!line_open || !rest_blank || wrapped) update_line(text, len);
     line_open = 1;
-    close_line();
+    if (!wrapped) {
+        close_line();
+        return;
+    }
+    fputc(' ', stdout);
+    shown_after += shown_length + 1;
+    shown_length = 0;
 }
 
-void sink_line(int pane, const char *text, int len, int cursor)
+void sink_line(int pane, const char *text, int len, int flags)
 {
+    int wrapped = (flags & LINE_WRAPPED) != 0;
     if (pane != 3) {
-        readout_line(&reader, pane, text, len);
+        readout_line(&reader, pane, text, len, wrapped);
         write_readout();
         return;
     }
-    if (cursor) {                       /* the cursor is left out, and the blanks before it */
+    if (flags & LINE_CURSOR) {          /* the cursor is left out, and the blanks before it */
         len--;
         while (len > 0 && text[len - 1] == ' ') len--;
     }
     readout_settle(&reader, 0);
     write_readout();
-    finish_line(text, len);
+    finish_line(text, len, wrapped);
 }
 
 void sink_cleared(int pane)
@@ -123,7 +136,7 @@ void sink_cleared(int pane)
 
 void sink_pending(const char *text, int len, int editing)
 {
-    readout_settle(&reader, editing);
+    readout_pending(&reader, text, len, editing);
     write_readout();
     update_line(text, len);
 }
@@ -131,6 +144,12 @@ void sink_pending(const char *text, int len, int editing)
 void sink_picture(const char *path)
 {
     readout_picture(&reader, path);
+    write_readout();
+}
+
+void sink_mark(int mark)
+{
+    readout_mark(&reader, mark);
     write_readout();
 }
 

@@ -71,9 +71,9 @@ int plat_wait_key_ms(int ms)
 int plat_wait_char(void) { return '\n'; }
 
 /* The text stream's sink: the lines kept for the driver. */
-void sink_line(int pane, const char *text, int len, int cursor)
+void sink_line(int pane, const char *text, int len, int flags)
 {
-    if (cursor && len > 0) len--;
+    if ((flags & LINE_CURSOR) && len > 0) len--;
     shown += static_cast<char>('0' + pane);
     shown += '|';
     shown.append(text, static_cast<size_t>(len));
@@ -99,5 +99,7 @@ void sink_picture(const char *path)
     if (path) shown += path;
     shown += '\n';
 }
+
+void sink_mark(int) {}
 
 void sink_settle(void) {}

@@ -36,10 +36,16 @@ EM_JS(int, web_keep_file, (const char *path), {
     return Asyncify.handleSleep(function (wake) { kqmPage.keepFile(UTF8ToString(path), wake); });
 });
 
+/* Returns once the page has read the browser's storage for this adventure. */
+EM_JS(int, web_store_ready, (void), {
+    return Asyncify.handleSleep(function (wake) { kqmPage.storeReady(wake); });
+});
+
 EM_JS(int, web_take_key, (void), { return kqmPage.takeKey(); });
 EM_JS(int, web_keys_waiting, (void), { return kqmPage.keysWaiting(); });
-EM_JS(void, web_show, (const uint32_t *pixels), {
-    kqmPage.show(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + 800 * 600));
+/* Rows first to first + count - 1 of the screen, as the canvas's R G B A bytes. */
+EM_JS(void, web_show, (const uint32_t *rgba, int first, int count), {
+    kqmPage.show(HEAPU8, rgba, first, count);
 });
 EM_JS(void, web_title, (const char *text), { kqmPage.title(UTF8ToString(text)); });
 EM_JS(void, web_key_read, (int key), { kqmPage.keyRead(key); });
@@ -48,17 +54,36 @@ EM_JS(void, web_note, (const char *text, int ms), { kqmPage.note(text ? UTF8ToSt
 enum { UTF8_LINE = 1024, POLL_YIELD_MS = 100 };
 
 static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
+static uint32_t canvas_rgba[SCREEN_WIDTH * SCREEN_HEIGHT];
 static int shown_valid = 0;
 
-/* Draws the screen into the canvas unless the canvas already holds exactly that. */
+/* 0x00RRGGBB as the canvas's bytes R G B A, read as a little-endian word. */
+static uint32_t rgba_of(uint32_t p)
+{
+    return 0xff000000u | (p & 0xffu) << 16 | (p & 0xff00u) | (p >> 16 & 0xffu);
+}
+
+/* Draws the rows that changed since the canvas was last drawn (all of them when
+   forced), converted here rather than pixel by pixel in the page. */
 static void present(int force)
 {
     const GfxSurface *s = gfx_screen();
     if (!s || s->width != SCREEN_WIDTH || s->height != SCREEN_HEIGHT) return;
-    if (!force && shown_valid && memcmp(shown, s->pixels, sizeof shown) == 0) return;
-    memcpy(shown, s->pixels, sizeof shown);
+    const size_t row = SCREEN_WIDTH * sizeof shown[0];
+    int first = 0, last = SCREEN_HEIGHT - 1;
+    if (!force && shown_valid) {
+        while (first <= last && memcmp(shown + first * SCREEN_WIDTH, s->pixels + first * SCREEN_WIDTH, row) == 0)
+            first++;
+        if (first > last) return;
+        while (memcmp(shown + last * SCREEN_WIDTH, s->pixels + last * SCREEN_WIDTH, row) == 0) last--;
+    }
+    size_t from = static_cast<size_t>(first) * SCREEN_WIDTH, to = static_cast<size_t>(last + 1) * SCREEN_WIDTH;
+    for (size_t i = from; i < to; i++) {
+        shown[i] = s->pixels[i];
+        canvas_rgba[i] = rgba_of(shown[i]);
+    }
     shown_valid = 1;
-    web_show(shown);
+    web_show(canvas_rgba, first, last - first + 1);
 }
 
 /* Code page 437 bytes as a terminated UTF-8 text, cut to what fits out. */
@@ -121,6 +146,14 @@ void plat_title_note(const char *note, int ms) { web_note(note, ms); }
 int plat_wait_char(void) { return plat_read_key(); }
 
 int plat_file_written(const char *path) { return web_keep_file(path); }
+
+/* The page keeps the game in the browser's storage, so a closed tab goes on. */
+int plat_keeps_play(void)
+{
+    static int ready = 0;
+    if (!ready) ready = web_store_ready();
+    return 1;
+}
 
 /* Scripts that run long without waiting would freeze the page: every so often the
    screen is shown and the page gets a moment for its events. */

@@ -68,6 +68,8 @@ void sink_cleared(int pane)
 
 void sink_pending(const char *, int, int) {}
 
+void sink_mark(int) {}
+
 void sink_picture(const char *path)
 {
     if (!path) {

@@ -37,7 +37,8 @@ struct TermSession {
         return shell_output("tmux -L " + socket + " " + args + " 2>/dev/null");
     }
 
-    bool start(int width, int height)
+    /* The demo, or the adventure `source` when one is given. */
+    bool start(int width, int height, const std::string &source = "")
     {
         if (tmp.path.empty()) return false;
         dir = tmp.path;
@@ -46,10 +47,12 @@ struct TermSession {
         fs::copy_file(demo_dir / "demo.adv", dir + "/demo.adv");
         fs::copy_file(demo_dir / "messages.inc", dir + "/messages.inc");
         fs::copy(demo_dir / "pics", dir + "/pics", fs::copy_options::recursive);
+        const std::string name = source.empty() ? "demo" : "own";
+        if (!source.empty()) write_file(dir + "/own.adv", source);
         write_file(tmp.file("tmux.conf"), "set -g remain-on-exit on\nset -g history-limit 50000\n");
         const std::string script =
             "cd " + shell_quote(dir) + " && while [ ! -e go ]; do sleep 0.02; done; "
-            "before=$(stty -g); " + shell_quote(KQM_TEXT_PATH) + " demo; s=$?; "
+            "before=$(stty -g); " + shell_quote(KQM_TEXT_PATH) + " " + name + "; s=$?; "
             "[ \"$(stty -g)\" = \"$before\" ] && echo '[restored]'; echo \"[exit $s]\"";
         tmux("-f " + shell_quote(tmp.file("tmux.conf")) + " new-session -d -s t -x " +
              std::to_string(width) + " -y " + std::to_string(height) + " " +
@@ -245,6 +248,51 @@ TEST(Term, FirstRoomsHistoryQuestionsSaveAndLoad)
     EXPECT_EQ(stray_controls(read_file(t.raw)), "");
 }
 
+/* What a reader follows reads as prose: a text the pane wrapped is one line, a
+   take tells only the objects line, an undo tells the place in full again, and the
+   end of the game is told before the play-again question. */
+TEST(Term, ReadsAsProse)
+{
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TermSession t;
+    ASSERT_TRUE(t.start(100, 50));
+    ASSERT_TRUE(t.wait_last("Restore a saved game (y/n)?")) << t.screen();
+    const std::string intro =
+        "The supply boat leaves you on the jetty of Gull Rock and hurries home before the weather "
+        "turns. Old Ansel, the keeper, has not lit the lighthouse for three nights, and tonight the "
+        "mail ship Petrel must pass the reef.\n";
+    EXPECT_EQ(t.screen().find(intro), 0u) << t.screen();
+    t.type("n");
+    ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
+    t.type("e");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_for("[picture: boathouse]\nWhat now?")) << t.screen();
+    const std::string shed =
+        "\nA damp wooden shed smelling of tar and fish. A rowing boat rests on trestles and a row "
+        "of hooks runs along the back wall.\nYou see: shovel, oilskin coat, rubber boots.\n"
+        "Exits: west.\n";
+    t.type("get shovel");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_for("What now? get shovel\nOK.\nYou see: oilskin coat, rubber boots.\nWhat now?"))
+        << t.screen();
+    t.press("C-z");
+    ASSERT_TRUE(t.wait_for("[Undone]")) << t.screen();
+    ASSERT_TRUE(t.wait_for(shed, 2)) << t.screen();
+    t.type("quit");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_last("Do you really want to give up (y/n)?")) << t.screen();
+    t.type("y");
+    ASSERT_TRUE(t.wait_last("Save before you go (y/n)?")) << t.screen();
+    t.type("n");
+    ASSERT_TRUE(t.wait_last("Play again (y/n)?")) << t.screen();
+    EXPECT_NE(t.screen().find("Save before you go (y/n)? n\n[The game is over]\nPlay again (y/n)?"),
+              std::string::npos) << t.screen();
+    t.type("n");
+    ASSERT_TRUE(t.wait_for("[exit 0]")) << t.screen();
+    EXPECT_EQ(count_of(t.screen(), shed), 2) << t.screen();
+    EXPECT_EQ(stray_controls(read_file(t.raw)), "");
+}
+
 TEST(Term, EditingWritesOnlyWhatChanged)
 {
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
@@ -292,6 +340,40 @@ TEST(Term, TheWalkthroughFinishesTheDemo)
     EXPECT_NE(s.find("[picture: win]\n"), std::string::npos) << s;
     EXPECT_NE(s.find("Play again (y/n)? n\n[restored]\n"), std::string::npos) << s;
     EXPECT_EQ(stray_controls(read_file(t.raw)), "");
+}
+
+/* An adventure read as UTF-8: words typed with accents or without reach the
+   vocabulary either way; F1 lists the keys. */
+TEST(Term, AccentedWordsAreTypedEitherWay)
+{
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TermSession t;
+    ASSERT_TRUE(t.start(80, 24,
+                        "[System]\nCharSet=u\nStartLocation=1\n[Sysmsg]\n#1,Quoi ?\n"
+                        "#23,Reprendre ?\n#26,Encore ?\n[Locations]\n#0,Noir,,0\nNoir.\n"
+                        "#1,Cave,,0\nUne cave.\n[Messages]\n#1,Tu prends la clé.\n"
+                        "#2,Tu prends l'épée.\n[Verbs]\n#30,prendre\n[Nouns]\n#1,clé\n#2,epee\n"
+                        "[Actions]\nif verb prendre noun clé\nthen message 1\n"
+                        "if verb prendre noun epee\nthen message 2\n"));
+    ASSERT_TRUE(t.wait_for("Reprendre ?")) << t.screen();
+    t.type("n");
+    t.type("prendre cle");
+    t.press("Enter");
+    ASSERT_TRUE(t.wait_for("Tu prends la clé.")) << t.screen();
+    t.type("prendre épée");
+    t.press("Enter");
+    EXPECT_TRUE(t.wait_for("Tu prends l'épée.")) << t.screen();
+    t.type("prendre clé");
+    t.press("Enter");
+    EXPECT_TRUE(t.wait_for("Tu prends la clé.", 2)) << t.screen();
+    EXPECT_EQ(count_of(t.screen(), "Quoi ?"), 0) << t.screen();
+    // F1 lists the keys as a note; the half-typed line goes on after it.
+    t.type("pren");
+    t.press("F1");
+    EXPECT_TRUE(t.wait_for("[Keys: Enter finishes the command,")) << t.screen();
+    t.type("dre cle");
+    t.press("Enter");
+    EXPECT_TRUE(t.wait_for("Tu prends la clé.", 3)) << t.screen();
 }
 
 TEST(Term, ASignalLeavesTheTerminalAsItWas)

@@ -1,0 +1,14 @@
+/*
+ * What the page's modules share about the program: whether it runs and has
+ * ended, and the Emscripten module object once kqm.js has it.  The timings are
+ * what the tests and the benchmark read.
+ */
+export const program = {
+  running: false,      /* the program has started and not ended */
+  finished: false,     /* the program has ended */
+  adventure: 'adventure',
+  identity: 'adventure',
+  module: null,
+};
+
+export const stats = { firstFrame: 0, frames: 0, lastDraw: 0 };   /* times from the page's start */
