@@ -29,6 +29,9 @@ static void usage(void)
         "  --memory MB         stop when the search's tables take this much\n"
         "  --goal CONDITION    what winning is, as a condition line (eq score 100);\n"
         "                      default: the highest score any state reaches\n"
+        "  --beam N            carry on only the N states of each layer with the\n"
+        "                      highest score: a win in a game too big to search whole,\n"
+        "                      maybe not the shortest\n"
         "  --seed N            sample each random test with this seed instead of\n"
         "                      following both of its outcomes\n"
         "  --all-vars          tell states apart by every variable, also those no\n"
@@ -75,7 +78,8 @@ int main(int argc, char **argv)
             }
             o.jobs = v < 1 ? 1 : static_cast<int>(v);
         } else if (takes("-j", "--jobs") || takes("--states", nullptr) || takes("--depth", nullptr) ||
-            takes("--time", nullptr) || takes("--memory", nullptr) || takes("--seed", nullptr)) {
+            takes("--time", nullptr) || takes("--memory", nullptr) || takes("--seed", nullptr) ||
+                   takes("--beam", nullptr)) {
             if (!value || number(value, &v) < 0) {
                 usage();
                 return 2;
@@ -86,6 +90,7 @@ int main(int argc, char **argv)
             else if (takes("--depth", nullptr)) o.max_depth = static_cast<int>(v);
             else if (takes("--time", nullptr)) o.max_seconds = v;
             else if (takes("--memory", nullptr)) o.max_memory = static_cast<long long>(v * 1048576.0);
+            else if (takes("--beam", nullptr)) o.beam = static_cast<long long>(v);
             else {
                 o.random_mode = RANDOM_SAMPLED;
                 o.seed = static_cast<uint32_t>(v);

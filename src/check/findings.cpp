@@ -7,8 +7,10 @@
 **
 ** A finding whose text repeats is kept at its first places only, and the rest of
 ** its kind become one line with their count, so that a source of a million equal
-** mistakes costs memory for a handful.  What the store holds is bounded by the
-** number of different texts, not by the number of findings.
+** mistakes costs memory for a handful; and one sort of finding (one wording, or
+** one cause of the compiler's) keeps its first thousand different texts, the
+** rest again one line with their count.  So what the store holds is bounded by
+** the checks there are, not by the number of findings.
 */
 #include "check/check.h"
 
@@ -41,6 +43,7 @@ struct Kind {
     char severity;
     int kept[FINDINGS_PER_KIND];        /* entries of `findings` */
     int kept_count;
+    int latest;                         /* of `kept`, the one last in report order once full */
     int more;                           /* findings of the kind past the kept ones */
     Place first_more, last_more;
 };
@@ -171,20 +174,26 @@ static void count_more(Kind *k, const Place &p)
     k->more++;
 }
 
+/* Which of the kind's kept findings comes last in the report. */
+static void latest_kept(Kind *k)
+{
+    k->latest = 0;
+    for (int i = 1; i < k->kept_count; i++)
+        if (before(store.findings[k->kept[k->latest]].place, store.findings[k->kept[i]].place))
+            k->latest = i;
+}
+
 /* Keeps the finding among the first FINDINGS_PER_KIND of its kind in report
    order; the one it displaces, or the finding itself, is counted as one more. */
 static void add_finding(int kind, const Place &p)
 {
     Kind *k = &store.kinds[kind];
     if (k->kept_count == FINDINGS_PER_KIND) {
-        int latest = 0;
-        for (int i = 1; i < FINDINGS_PER_KIND; i++)
-            if (before(store.findings[k->kept[latest]].place, store.findings[k->kept[i]].place))
-                latest = i;
-        Finding *f = &store.findings[k->kept[latest]];
+        Finding *f = &store.findings[k->kept[k->latest]];
         if (before(p, f->place)) {
             count_more(k, f->place);
             f->place = p;
+            latest_kept(k);
         } else {
             count_more(k, p);
         }
@@ -202,6 +211,7 @@ static void add_finding(int kind, const Place &p)
     }
     store.findings[store.finding_count] = Finding{p, kind};
     k->kept[k->kept_count++] = store.finding_count++;
+    if (k->kept_count == FINDINGS_PER_KIND) latest_kept(k);
 }
 
 void check_quiet_line(int line)

@@ -107,7 +107,10 @@ void trace_handed(int line, const char *handed)
 {
     current_line = line;
     current_base = handed;
-    if (compile_trace.on && line >= 0) compile_trace.lines[line].handed = keep_text(handed);
+    if (!compile_trace.on || line < 0) return;
+    /* Most lines reach their handler as they were read: they share the copy. */
+    TraceLine *l = &compile_trace.lines[line];
+    l->handed = strcmp(trace_text(l->raw), handed) == 0 ? l->raw : keep_text(handed);
 }
 
 void trace_script(char list, int index)
@@ -128,8 +131,8 @@ void trace_word(const char *word, char role, char letter, int slot, int operand)
     if (!t->on || current_line < 0 || ROOM(words, word_count, word_cap) < 0) return;
     TraceWord *w = &t->words[t->word_count++];
     w->line = current_line;
-    w->column = column_of(word);
-    w->length = static_cast<int>(strlen(word));
+    w->column = static_cast<int16_t>(column_of(word));
+    w->length = static_cast<int16_t>(strlen(word));
     w->role = role;
     w->letter = letter;
     w->slot = static_cast<int8_t>(slot);

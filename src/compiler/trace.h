@@ -91,8 +91,8 @@ struct TraceLine {
 
 struct TraceWord {
     int line;
-    int column;                 /* 1-based, in the line handed on */
-    int length;
+    int16_t column;             /* 1-based, in the line handed on (of at most 512 bytes) */
+    int16_t length;
     char role;
     char letter;                /* the slot's keyword letter */
     int8_t slot;                /* the slot it belongs to, -1 for none */

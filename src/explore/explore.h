@@ -24,6 +24,8 @@ struct ExploreOptions {
     int all_vars;               /* 1: variables no condition reads tell states apart too */
     const char *goal;           /* a condition line, or nullptr for the highest score */
     int progress;               /* 1: a progress line on standard error */
+    long long beam;             /* 0, or only this many states of each layer go on: those
+                                   with the highest score (not a whole search) */
 };
 
 void explore_default_options(ExploreOptions *o);

@@ -177,6 +177,7 @@ struct SearchResult {
     uint64_t cut;
     uint64_t peak_bytes;
     int jobs;
+    int beamed;                 /* a beam left states of some layer unexpanded */
 };
 extern SearchResult result;
 extern ExploreOptions options;
@@ -196,6 +197,8 @@ extern int have_trace;
 /* World text for a person: UTF-8, control bytes escaped. */
 void put_world_text(FILE *out, const char *text);
 void put_json_string(FILE *out, const char *text);
+void put_json_path(FILE *out, const char *text);
+void put_source_text(FILE *out, const char *text);  /* a file name, control bytes as \\xHH */    /* a place in the source: its bytes as a source's */
 void put_json_bytes(FILE *out, const char *text);   /* keys and words: ASCII as it is */
 /* A command as words the parser reads back to its numbers. */
 int command_words(const Command *c, char *out, int size);

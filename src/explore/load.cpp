@@ -99,6 +99,9 @@ int explore_load(const char *name)
         fclose(source);
         check_index_build();
         have_trace = 1;
+        if (compile_trace.message_count > 0)
+            fprintf(stderr, "kqm-explore: the source has compiler messages (kqm-check names them); "
+                            "the search plays it as kqm would\n");
     } else {
         snprintf(path, sizeof path, "%.*s.kqm", static_cast<int>(len), name);
         if (pool_alloc() < 0) {
@@ -283,6 +286,39 @@ void put_world_text(FILE *out, const char *text)
     printable_world_text(text, len, shown, 4 * len + 1);
     fputs(shown, out);
     free(shown);
+}
+
+void put_source_text(FILE *out, const char *text)
+{
+    int len = static_cast<int>(strlen(text));
+    char *shown = static_cast<char *>(malloc(4 * static_cast<size_t>(len) + 1));
+    if (!shown) return;
+    printable_source_text(text, len, shown, 4 * len + 1);
+    fputs(shown, out);
+    free(shown);
+}
+
+static void put_json_shown(FILE *out, const char *shown)
+{
+    for (const char *p = shown; *p; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\') fprintf(out, "\\%c", c);
+        else if (c < 32) fprintf(out, "\\u%04x", c);
+        else fputc(c, out);
+    }
+}
+
+void put_json_path(FILE *out, const char *text)
+{
+    int len = static_cast<int>(strlen(text));
+    char *shown = static_cast<char *>(malloc(4 * static_cast<size_t>(len) + 1));
+    fputc('"', out);
+    if (shown) {
+        printable_source_text(text, len, shown, 4 * len + 1);
+        put_json_shown(out, shown);
+        free(shown);
+    }
+    fputc('"', out);
 }
 
 void put_json_string(FILE *out, const char *text)

@@ -301,8 +301,8 @@ static const char *bounds_note(void)
 
 static void put_place(FILE *out, const char *place)
 {
-    if (place[0]) fprintf(out, "%s: ", place);
-    else fprintf(out, "%s: ", world.adventure_name);
+    put_source_text(out, place[0] ? place : world.adventure_name);
+    fputs(": ", out);
 }
 
 static void report_search(FILE *out)
@@ -322,6 +322,12 @@ static void report_search(FILE *out)
     fprintf(out, "%llu commands tried in %.2f s by %d %s (%.0f a second)\n",
             static_cast<unsigned long long>(result.commands), result.seconds, result.jobs,
             result.jobs == 1 ? "process" : "workers", rate);
+    if (options.random_mode == RANDOM_SAMPLED)
+        fprintf(out, "Random tests: one outcome each, drawn with seed %u, so the search covers one luck of many\n",
+                options.seed);
+    if (result.beamed)
+        fprintf(out, "Beam: only the %lld states of each layer with the highest score went on, so the "
+                "win found may not be the shortest\n", options.beam);
     int left = 0;
     for (int v = 1; v < world.vars.count; v++) left += !var_mask[v];
     if (left) {
@@ -537,6 +543,7 @@ void explore_report_json(FILE *out)
     fprintf(out, ",\n  \"search\": {\"complete\": %s, \"stopped_by\": ", result.complete ? "true" : "false");
     if (result.stopped_by) put_json_string(out, result.stopped_by);
     else fprintf(out, "null");
+    fprintf(out, ", \"beam\": %lld", result.beamed ? options.beam : 0LL);
     fprintf(out, ", \"states\": %u, \"steps\": %llu, \"depth\": %u, \"commands\": %llu, \"seconds\": %.3f, "
             "\"jobs\": %d, \"peak_bytes\": %llu, \"choices_cut\": %llu},\n",
             result.node_count, static_cast<unsigned long long>(result.edge_count), result.depth_done,
@@ -588,7 +595,7 @@ void explore_report_json(FILE *out)
             char place[400];
             place_of_record(k.section, n, place, sizeof place);
             fprintf(out, "%s\n    {\"what\": \"%s\", \"number\": %d, \"place\": ", first ? "" : ",", k.what, n);
-            put_json_string(out, place);
+            put_json_path(out, place);
             fprintf(out, ", \"finding\": \"%s\"}", k.never);
             first = 0;
         }
@@ -603,7 +610,7 @@ void explore_report_json(FILE *out)
             char place[400];
             place_of_record(k.section, n, place, sizeof place);
             fprintf(out, "%s\n    {\"what\": \"%s\", \"number\": %d, \"place\": ", first ? "" : ",", k.what, n);
-            put_json_string(out, place);
+            put_json_path(out, place);
             fprintf(out, ", \"times\": %llu, \"sequence\": ",
                     static_cast<unsigned long long>(facts.count[fact_base[k.kind] + n]));
             json_steps(out, h->state, h);
@@ -621,7 +628,7 @@ void explore_report_json(FILE *out)
             place_of_script(list ? 'a' : 'e', n, place, sizeof place);
             fprintf(out, "%s\n    {\"list\": \"%s\", \"line\": %d, \"place\": ", first ? "" : ",",
                     list ? "actions" : "events", n);
-            put_json_string(out, place);
+            put_json_path(out, place);
             fprintf(out, ", \"runs\": %llu}", static_cast<unsigned long long>(facts.count[fact_base[kind] + n]));
             first = 0;
         }

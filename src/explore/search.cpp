@@ -41,6 +41,7 @@ void explore_default_options(ExploreOptions *o)
     o->all_vars = 0;
     o->goal = nullptr;
     o->progress = 0;
+    o->beam = 0;
 }
 
 static double now_seconds(void)
@@ -550,6 +551,44 @@ static int expand_layer(Layer *cur, Layer *next, uint32_t depth)
     return timed_out || taken < chunks;
 }
 
+/* A beam: only the `keep` states of the layer with the highest score go on, the
+   earliest first among equals; the others stay unexpanded, so nothing after them
+   counts as a dead end. */
+static uint32_t *beam_order = nullptr;
+
+static int by_score(const void *a, const void *b)
+{
+    uint32_t x = beam_order[*static_cast<const size_t *>(a)], y = beam_order[*static_cast<const size_t *>(b)];
+    int sx = result.nodes[x].score, sy = result.nodes[y].score;
+    if (sx != sy) return sy - sx;
+    return x < y ? -1 : x > y;
+}
+
+static void narrow_layer(Layer *l, Layer *spare, long long keep)
+{
+    size_t *pick = static_cast<size_t *>(malloc(l->count * sizeof(size_t)));
+    if (!pick) return;
+    for (size_t i = 0; i < l->count; i++) pick[i] = i;
+    beam_order = l->ids;
+    qsort(pick, l->count, sizeof(size_t), by_score);
+    size_t n = static_cast<size_t>(keep);
+    /* The kept ones in their first order, so the numbering stays breadth first. */
+    qsort(pick, n, sizeof(size_t), [](const void *a, const void *b) {
+        size_t x = *static_cast<const size_t *>(a), y = *static_cast<const size_t *>(b);
+        return x < y ? -1 : x > y;
+    });
+    layer_clear(spare);
+    for (size_t i = 0; i < n; i++) {
+        size_t k = pick[i];
+        layer_add(spare, l->ids[k], l->diffs.data + l->at[k], l->at[k + 1] - l->at[k]);
+    }
+    free(pick);
+    Layer t = *l;
+    *l = *spare;
+    *spare = t;
+    result.beamed = 1;
+}
+
 static void release_tables(void)
 {
     free(slots);
@@ -610,7 +649,8 @@ int explore_run(const ExploreOptions *o)
     int stopped = 0;
     for (;;) {
         if (cur->count == 0) {
-            result.complete = admitting;
+            result.complete = admitting && !result.beamed;
+            if (result.beamed) result.stopped_by = "beam";
             break;
         }
         if (o->max_depth && depth >= static_cast<uint32_t>(o->max_depth)) {
@@ -630,6 +670,7 @@ int explore_run(const ExploreOptions *o)
             result.stopped_by = "time";
             break;
         }
+        if (o->beam > 0 && next->count > static_cast<size_t>(o->beam)) narrow_layer(next, cur, o->beam);
         layer_clear(cur);
         Layer *t = cur;
         cur = next;

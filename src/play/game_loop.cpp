@@ -8,6 +8,10 @@
 ** command line or at the play-again question returns to the state before the last
 ** command and shows the location again, as a load does: the next prompt comes
 ** without an event pass.  A new game and a load start with nothing to undo.
+**
+** Where the backend keeps the game going (resume.cpp), the first game may be the
+** one the last run left, taken up at its next command line without the start's
+** events and restore question.
 */
 #include "play/play.h"
 
@@ -70,6 +74,7 @@ static void play_game(void)
     for (;;) {
         if (command_result != CMD_SKIP_EVENTS && run_events(0) == CMD_QUIT) return;
         describe_location(world.current_location, 1);
+        resume_keep();
         char line[COMMAND_BUFFER];
         command_result = CMD_SKIP_EVENTS;
         if (read_command_line_or_undo(line, COMMAND_MAX, undo_levels() > 0) == ANSWER_UNDO) {
@@ -103,13 +108,19 @@ int game_loop(void)
 {
     open_screen();
     pictures_back_on = show_picture_again;
+    int resumed = resume_load() == 0;
     do {
         draw_frames();
         forget_picture();
-        undo_clear();
-        reset_game();
+        if (!resumed) {
+            undo_clear();
+            resume_forget();
+            reset_game();
+        }
+        resumed = 0;
         history_reset();
     } while (play_until_asked_again());
+    resume_forget();
     close_screen();
     return 0;
 }

@@ -25,6 +25,10 @@ int load_state(const unsigned char *data, size_t size);    /* 0, or -1 for a bad
    trailing garbage and is not read. */
 size_t state_size_limit(void);
 
+/* A file of the adventure's beside its slots: the slot files' folder and first 8
+   characters of its name, then `ending` (".sv3"). */
+void play_file_path(const char *ending, char *out, size_t size);
+
 /* Undo: the state before each of the last UNDO_LEVELS commands. */
 enum { UNDO_LEVELS = 100 };
 void undo_clear(void);
@@ -32,5 +36,18 @@ void undo_push(void);                   /* keeps the state before a command */
 int undo_pop(void);                     /* back to the state before the last command; -1: none */
 int undo_levels(void);                  /* commands that can be taken back */
 size_t undo_bytes(void);                /* memory the store holds */
+/* The records undo keeps, newest first, state_size() bytes each, at most count of
+   them into out; the number written.  undo_import takes such records back, the
+   world being left in the oldest one's state: 0, or -1 for a bad record (nothing
+   is then kept); the world is left in the newest record's state. */
+int undo_export(unsigned char *out, int count);
+int undo_import(const unsigned char *records, int count, size_t size);
+
+/* The game kept going where the backend keeps it (the browser): after every
+   command the state of play and what undo holds are written to the resume file,
+   from which the next run continues. */
+void resume_keep(void);
+int resume_load(void);                  /* 0 when the game was taken up again */
+void resume_forget(void);               /* a new game: the resume file is removed */
 
 #endif

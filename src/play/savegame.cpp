@@ -32,7 +32,7 @@ enum { SLOT_COUNT = 9, SLOT_PATH_SIZE = 300 };
    from the adventure's own name after it, so that games/castle and games/cave
    have slots of their own; a name without a folder gives NAME8.svN as it always
    did. */
-static void slot_path(int slot, char *out, size_t size)
+void play_file_path(const char *ending, char *out, size_t size)
 {
     const char *name = world.adventure_name;
     const char *own = strrchr(name, '/');
@@ -41,7 +41,14 @@ static void slot_path(int slot, char *out, size_t size)
     if (back && (!own || back > own)) own = back;
 #endif
     int folder = own ? static_cast<int>(own - name + 1) : 0;
-    snprintf(out, size, "%.*s%.8s.sv%c", folder, name, name + folder, '0' + slot);
+    snprintf(out, size, "%.*s%.8s%s", folder, name, name + folder, ending);
+}
+
+static void slot_path(int slot, char *out, size_t size)
+{
+    char ending[] = ".sv0";
+    ending[3] = static_cast<char>('0' + slot);
+    play_file_path(ending, out, size);
 }
 
 int save_game(void)

@@ -193,3 +193,45 @@ int undo_pop(void)
     }
     return failed ? -1 : 0;
 }
+
+/* Turns a record into the one before it, in place, by a level of the store. */
+static void apply_level(const UndoBuffer &level, unsigned char *record, size_t size)
+{
+    if (level.data[0] == LEVEL_WHOLE) {
+        memcpy(record, level.data + 1, level.size - 1 < size ? level.size - 1 : size);
+        return;
+    }
+    for (size_t at = 1; at + RUN_HEAD <= level.size;) {
+        size_t offset = get_u32(level.data + at), length = get_u32(level.data + at + 4);
+        memcpy(record + offset, level.data + at + RUN_HEAD, length);
+        at += RUN_HEAD + length;
+    }
+}
+
+int undo_export(unsigned char *out, int count)
+{
+    if (!have_newest || count <= 0) return 0;
+    size_t size = newest.size;
+    memcpy(out, newest.data, size);
+    int written = 1;
+    for (; written < count && written <= level_count; written++) {
+        unsigned char *record = out + size * static_cast<size_t>(written);
+        memcpy(record, record - size, size);
+        int slot = (first_level + level_count - written) % (UNDO_LEVELS - 1);
+        apply_level(levels[slot], record, size);
+    }
+    return written;
+}
+
+int undo_import(const unsigned char *records, int count, size_t size)
+{
+    undo_clear();
+    for (int i = count - 1; i >= 0; i--) {
+        if (load_state(records + size * static_cast<size_t>(i), size) != 0) {
+            undo_clear();
+            return -1;
+        }
+        undo_push();
+    }
+    return 0;
+}

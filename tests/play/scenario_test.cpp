@@ -107,4 +107,26 @@ TEST(RandomKeys, LongStreamEndsCleanly)
     EXPECT_FALSE(transcript.empty());
 }
 
+/* Pictures switched off for a move and on again show the new place's picture at
+   once: the screen is then exactly what it is when they were never switched off. */
+TEST(PicturesSwitch, OnAgainDrawsThePictureOfWhereThePlayerIs)
+{
+    const fs::path demo = fs::path(KQM_SOURCE_DIR) / "examples" / "demo";
+    std::vector<std::string> shots;
+    for (const char *keys : {"ne\n{PrtSc}", "n{F12}e\n{F12}{PrtSc}"}) {
+        TempDir tmp("play-pictures");
+        ASSERT_FALSE(tmp.path.empty());
+        const fs::path dir = tmp.path;
+        fs::copy_file(demo / "demo.adv", dir / "demo.adv");
+        fs::copy_file(demo / "messages.inc", dir / "messages.inc");
+        fs::copy(demo / "pics", dir / "pics", fs::copy_options::recursive);
+        write_file((dir / "keys.txt").string(), keys);
+        std::string log;
+        EXPECT_EQ(play(dir, "demo", dir / "keys.txt", false, &log), 0);
+        shots.push_back(read_file((dir / "scrshot.bmp").string()));
+        ASSERT_GT(shots.back().size(), 800u * 600u) << keys;
+    }
+    EXPECT_TRUE(shots[0] == shots[1]);
+}
+
 }

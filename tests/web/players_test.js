@@ -1,4 +1,5 @@
-// The page as players meet it: the screen filling desktops, phones in both
+// The page as players meet it: the game going on after a reload or a closed tab,
+// the screen filling desktops, phones in both
 // orientations and zoomed pages; the reading mode of narrow screens; touch
 // typing that keeps the phone keyboard open; the log scrolled from the keyboard;
 // the loading bar and the note of a frame not clicked yet; and axe-core's
@@ -173,6 +174,41 @@ test('loading shows its progress; a frame not clicked yet says so', { timeout: 6
   }
 });
 
+test('a reload or a closed tab goes on with the game, undo included; New game starts afresh', { timeout: 60000 }, async () => {
+  const page = await freshPage(chromium);
+  const context = page.browserContext();
+  let dialogs = 0;
+  await S.open(page, served.url);
+  await S.typeKeys(page, 'ne\nget shovel\n');
+  const carried = async (p) => {
+    await S.typeKeys(p, 'i\n');
+    return (await S.logLines(p)).filter((l) => l.startsWith('3|You carry') || l.startsWith('3|You are')).pop();
+  };
+  assert.strictEqual(await carried(page), '3|You carry: shovel.');
+  // Closing the tab asks nothing; a new tab takes the game up, and undo goes back
+  // over the commands before the close.
+  page.on('dialog', () => { dialogs++; });
+  await page.close({ runBeforeUnload: true });
+  const again = await context.newPage();
+  await again.setViewport({ width: 1000, height: 700 });
+  await S.open(again, served.url);
+  assert.ok((await again.evaluate(() => kqmPage.notesShown)).some((n) => /goes on/.test(n)), 'no note');
+  assert.strictEqual(await carried(again), '3|You carry: shovel.');
+  // Back over the two looks at the inventory and the taking of the shovel.
+  await S.typeKeys(again, '{Undo}{Undo}{Undo}');
+  assert.notStrictEqual(await carried(again), '3|You carry: shovel.');
+  await again.reload();
+  await again.waitForFunction(() => kqmPage.stats.frames > 0, { timeout: 20000 });
+  assert.notStrictEqual(await carried(again), '3|You carry: shovel.');
+  // New game: the restore question of a fresh start.
+  await Promise.all([again.waitForNavigation(), again.click('#afresh')]);
+  await again.waitForFunction(() => kqmPage.stats.frames > 0, { timeout: 20000 });
+  await again.evaluate(() => kqmPage.idle());
+  assert.match((await again.$eval('#line', (l) => l.textContent)), /Restore a saved game/);
+  assert.strictEqual(dialogs, 0, 'closing the tab asked for confirmation');
+  await context.close();
+});
+
 // axe-core's rules, run in the page (loaded by the test driver, which the page's
 // security policy does not stop); violations as "rule: target" lines.
 async function axeViolations(page) {
@@ -187,7 +223,7 @@ async function axeThroughAGame(browser, name) {
   try {
     await S.open(page, served.url);
     assert.deepStrictEqual(await axeViolations(page), [], `${name}, at the start`);
-    await S.typeKeys(page, 'n' + 'ne\nget shovel\n');
+    await S.typeKeys(page, 'ne\nget shovel\n');
     assert.deepStrictEqual(await axeViolations(page), [], `${name}, mid-game`);
     await page.click('#show-log');
     assert.deepStrictEqual(await axeViolations(page), [], `${name}, with the log open`);

@@ -170,12 +170,37 @@ test('the studio: diagnostics as one types, hover, an edit replayed in the game,
     figures.push(['studio load to editor ready (ms)', ready.toFixed(0)]);
     await new Promise((r) => setTimeout(r, 1500));
     figures.push(['studio first visit download (KB, uncompressed server)', (bytes / 1024).toFixed(0)]);
+    // Once loaded it works without the network: the offline copy serves a reload.
+    await page.waitForFunction(() => navigator.serviceWorker.controller || navigator.serviceWorker.ready, { timeout: 10000 });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.setOfflineMode(true);
+    await page.reload();
+    await page.waitForFunction(() => window.kqmStudio && kqmStudio.ready, { timeout: 30000 });
+    await gameFrame(page, 1);
     await fresh.close();
   } finally {
     await browser.close();
     served.server.close();
   }
   for (const [name, value] of figures) console.log('# ' + name.padEnd(66) + ' ' + value);
+});
+
+test('web.sh packs only the pictures the adventure can show', { timeout: 120000 }, async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kqm-webpics-'));
+  try {
+    const demo = path.join(__dirname, '..', '..', 'examples', 'demo');
+    fs.cpSync(demo, path.join(dir, 'demo'), { recursive: true });
+    fs.writeFileSync(path.join(dir, 'demo', 'pics', 'spoiler.png'), fs.readFileSync(path.join(demo, 'pics', 'jetty.png')));
+    execFileSync('bash', [path.join(__dirname, '..', '..', 'scripts', 'web.sh'), path.join(dir, 'demo'), path.join(dir, 'out', 'demo')],
+                 { stdio: ['ignore', 'ignore', 'inherit'] });
+    const loader = fs.readdirSync(path.join(dir, 'out', 'demo')).find((n) => /^adventure\.[0-9a-f]{10}\.js$/.test(n));
+    const text = fs.readFileSync(path.join(dir, 'out', 'demo', loader), 'utf8');
+    assert.ok(text.includes('jetty.png') && text.includes('win.png'), 'the shown pictures are packed');
+    assert.ok(!text.includes('spoiler.png'), 'a picture nothing shows is left out');
+    assert.ok(fs.existsSync(path.join(dir, 'out', 'demo.zip')));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 test('web.sh writes a zip beside the folder that plays when unpacked', { timeout: 60000 }, async () => {

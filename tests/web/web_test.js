@@ -123,7 +123,9 @@ test('a saved game survives a reload; a refused save leaves it whole', { timeout
   assert.deepStrictEqual(dialogue.slice(-2), ['3|Save in which slot (1-9, Esc cancels)? 3',
                                               '3|That saved game cannot be written or read.']);
 
-  await page.reload();
+  // The reload goes on with the game; New game starts afresh, with the restore
+  // question, where slot 3 still holds the first save.
+  await Promise.all([page.waitForNavigation(), page.click('#afresh')]);
   await page.waitForFunction(() => kqmPage.stats.frames > 0, { timeout: 20000 });
   await S.typeKeys(page, 'y3i\n');
   const dir = S.demoCopy();
@@ -341,7 +343,8 @@ test('the store yields only this adventure\'s slots; planted entries are skipped
     [id + '/sub/x', 'x'], [id + '/', 'x'], [id + '/demo.kqm', 'not a world'], [id + '/../x', 'x'],
     [id + '/demo.sv2', 2 ** 32], [id + '/demo.sv3', 'huge'], [id + '/demo.sv4', { length: 2 ** 32 }],
   ]);
-  await page.reload();
+  // A new game, so that the restore question comes.
+  await Promise.all([page.waitForNavigation(), page.click('#afresh')]);
   await page.waitForFunction(() => kqmPage.stats.frames > 0, { timeout: 20000 });
   const notes = await page.evaluate(() => kqmPage.notesShown);
   const files = await page.evaluate(() => [FS.readdir('/play').sort(), FS.readdir('/').includes('x')]);

@@ -36,6 +36,11 @@ EM_JS(int, web_keep_file, (const char *path), {
     return Asyncify.handleSleep(function (wake) { kqmPage.keepFile(UTF8ToString(path), wake); });
 });
 
+/* Returns once the page has read the browser's storage for this adventure. */
+EM_JS(int, web_store_ready, (void), {
+    return Asyncify.handleSleep(function (wake) { kqmPage.storeReady(wake); });
+});
+
 EM_JS(int, web_take_key, (void), { return kqmPage.takeKey(); });
 EM_JS(int, web_keys_waiting, (void), { return kqmPage.keysWaiting(); });
 /* Rows first to first + count - 1 of the screen, as the canvas's R G B A bytes. */
@@ -141,6 +146,14 @@ void plat_title_note(const char *note, int ms) { web_note(note, ms); }
 int plat_wait_char(void) { return plat_read_key(); }
 
 int plat_file_written(const char *path) { return web_keep_file(path); }
+
+/* The page keeps the game in the browser's storage, so a closed tab goes on. */
+int plat_keeps_play(void)
+{
+    static int ready = 0;
+    if (!ready) ready = web_store_ready();
+    return 1;
+}
 
 /* Scripts that run long without waiting would freeze the page: every so often the
    screen is shown and the page gets a moment for its events. */

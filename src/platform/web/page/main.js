@@ -28,6 +28,7 @@ function slotsRead() {
 function keepFile(path, wake) {
   const name = path.replace(/^.*\//, '');
   if (store.isSlot(name)) { store.keep(window.FS, name, wake); return; }
+  if (store.isResume(name)) store.keepResume(window.FS, name);
   if (name === 'scrshot.bmp') downloads.screenshot(path);
   else if (downloads.isTranscript(name)) downloads.transcriptWritten(path);
   wake(0);
@@ -50,6 +51,8 @@ const compiled = (WebAssembly.compileStreaming
   .catch(() => fetchWasm().then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
 compiled.catch(() => { /* reported when the program asks for it */ });
 
+let placed = null;       /* kept once the stored files are in the program's folder */
+
 const output = [];
 function ended(message) {
   program.running = false;
@@ -69,7 +72,8 @@ window.Module = {
     downloads.use(FS);
     /* The program starts at once; the keys wait until the slots are in its
        folder, since no slot is read before the player has answered. */
-    keys.holdUntil(slotsRead().then(() => store.place(FS)));
+    placed = slotsRead().then(() => store.place(FS));
+    keys.holdUntil(placed);
   }],
   instantiateWasm(imports, receive) {
     compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
@@ -103,6 +107,7 @@ button('full', screen.toggleFullScreen);
 button('shot', () => keys.push(keys.KEY_SCREENSHOT));
 button('show-log', log.toggleLog);
 document.getElementById('again').addEventListener('click', () => location.reload());
+document.getElementById('afresh').addEventListener('click', () => store.forgetResume(() => location.reload()));
 notices.watchFrame();
 screen.focus();
 
@@ -117,6 +122,7 @@ window.kqmPage = {
   show: screen.show, title(text) { document.title = text; }, note: notices.note,
   text: log.text, speak: log.speak, waitKey: keys.waitKey, takeKey: keys.takeKey,
   keysWaiting: keys.keysWaiting, keyRead: keys.keyRead, keepFile, fit: screen.fit,
+  storeReady(wake) { placed.then(() => wake(1)); },
   /* what the browser tests and the benchmark watch */
   stats, keysRead: keys.keysRead, notesShown: notices.notesShown, idle: keys.idle,
   ended() { return program.finished; },

@@ -14,8 +14,10 @@ import { program } from './program.js';
 import { note } from './notices.js';
 
 const DATABASE = 'kqm-saves', FILES = 'files';
-/* Larger than any saved game: 32,767 objects, variables and locations of 11 exits. */
+/* Larger than any saved game: 32,767 objects, variables and locations of 11 exits;
+   the resume file is bounded by the program (play/resume.cpp). */
 export const SLOT_LIMIT = 2 * (4 + 32768 * 13 + 3);
+export const RESUME_LIMIT = 16 << 20;
 
 let db = null;
 const kept = {};           /* each slot file's bytes as the storage holds them */
@@ -29,15 +31,19 @@ export function slotNames() {
 }
 export function isSlot(name) { return slotNames().includes(name); }
 
+/* The file the program keeps the game going in, between runs. */
+export function resumeName() { return program.adventure.slice(0, 8) + '.resume'; }
+export function isResume(name) { return name === resumeName(); }
+
 function storeKey(name) { return program.identity + '/' + name; }
 
 /* Bytes of a stored value, or a reason it cannot be used. */
-function bytesOf(value) {
+function bytesOf(value, limit) {
   let size;
   if (value instanceof Uint8Array) size = value.byteLength;
   else if (value instanceof ArrayBuffer) size = value.byteLength;
   else return { reason: 'not a saved game' };
-  if (!(size >= 0 && size <= SLOT_LIMIT)) return { reason: 'too large' };
+  if (!(size >= 0 && size <= limit)) return { reason: 'too large' };
   return { bytes: new Uint8Array(value.slice(0)) };
 }
 
@@ -59,14 +65,14 @@ export function read() {
   return new Promise((resolve) => {
     try {
       const files = db.transaction(FILES, 'readonly').objectStore(FILES);
-      const names = slotNames();
+      const names = slotNames().concat(resumeName());
       let left = names.length;
       const done = () => { if (--left === 0) resolve(); };
       for (const name of names) {
         const get = files.get(storeKey(name));
         get.onsuccess = () => {
           if (get.result !== undefined) {
-            const got = bytesOf(get.result);
+            const got = bytesOf(get.result, isResume(name) ? RESUME_LIMIT : SLOT_LIMIT);
             if (got.bytes) kept[name] = got.bytes;
             else note('A stored game (' + name + ') was skipped: ' + got.reason, 6000);
           }
@@ -80,6 +86,7 @@ export function read() {
 
 /* The slots read, into the program's folder before it starts. */
 export function place(FS) {
+  if (kept[resumeName()]) note('The game goes on where you left it; New game starts afresh', 6000);
   for (const name of Object.keys(kept)) {
     try { FS.writeFile('/play/' + name, kept[name]); } catch (e) { note('A stored game (' + name + ') was skipped', 6000); }
   }
@@ -105,4 +112,29 @@ export function keep(FS, name, wake) {
     tx.oncomplete = () => { kept[name] = data; wake(0); };
     tx.onabort = failed;
   } catch (e) { failed(); }
+}
+
+/* The program has written or removed its resume file: the storage follows, without
+   the program waiting for it (the next command line writes it again). */
+let afresh = false;
+export function keepResume(FS, name) {
+  if (!db || afresh) return;
+  let data = null;
+  try { data = FS.readFile('/play/' + name); } catch (e) { /* removed: a new game */ }
+  try {
+    const files = db.transaction(FILES, 'readwrite').objectStore(FILES);
+    if (data) files.put(data, storeKey(name)); else files.delete(storeKey(name));
+  } catch (e) { /* the game goes on; only a reload would miss it */ }
+}
+
+/* Start afresh: the game kept going is forgotten, then done() (a reload). */
+export function forgetResume(done) {
+  afresh = true;
+  if (!db) { done(); return; }
+  try {
+    const tx = db.transaction(FILES, 'readwrite');
+    tx.objectStore(FILES).delete(storeKey(resumeName()));
+    tx.oncomplete = done;
+    tx.onabort = done;
+  } catch (e) { done(); }
 }
