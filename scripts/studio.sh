@@ -35,7 +35,7 @@ cp -R "$studio_src/src" "$tools/src"
 (cd "$tools" && node_modules/.bin/esbuild src/main.js --bundle --minify --format=iife \
    --target=es2020 --log-level=warning --outfile="$out/studio.js")
 
-rm -rf "$out/player" "$out/demo"
+rm -rf "$out"/player "$out"/player.* "$out/demo" "$out"/*.*.js "$out"/*.*.wasm "$out"/*.*.css
 mkdir -p "$out/player" "$out/demo"
 cp "$studio_src/index.html" "$studio_src/studio.css" "$out/"
 cp "$work/wasm/kqm-studio.js" "$work/wasm/kqm-studio.wasm" "$work/wasm/kqm-test.js" \
@@ -58,6 +58,31 @@ while IFS= read -r f; do
 done < "$work/studio-demo.txt"
 python3 -c 'import json, sys; print(json.dumps([l.strip() for l in open(sys.argv[1]) if l.strip()]))' \
   "$work/studio-demo.txt" > "$out/demo/files.json"
+
+# Names that change with the contents, so no cache mixes two builds: each file the
+# page loads, and the player's folder as a whole (player.HASH/); index.html lists
+# them for the studio's code in its kqm-files meta element.
+python3 - "$out" <<'PY'
+import hashlib, json, os, re, sys
+out = sys.argv[1]
+digest = lambda data: hashlib.sha256(data).hexdigest()[:10]
+names = {}
+h = hashlib.sha256()
+for name in sorted(os.listdir(os.path.join(out, "player"))):
+    h.update(name.encode() + b"\0" + open(os.path.join(out, "player", name), "rb").read())
+names["player/"] = "player.%s/" % h.hexdigest()[:10]
+os.rename(os.path.join(out, "player"), os.path.join(out, names["player/"]))
+for name in ["kqm-studio.wasm", "kqm-test.wasm", "kqm-test.js", "kqm-studio.js", "studio.js", "studio.css"]:
+    data = open(os.path.join(out, name), "rb").read()
+    stem, ext = os.path.splitext(name)
+    names[name] = "%s.%s%s" % (stem, digest(data), ext)
+    os.rename(os.path.join(out, name), os.path.join(out, names[name]))
+index = os.path.join(out, "index.html")
+html = open(index, encoding="utf-8").read()
+html = re.sub(r'((?:src|href)=")([^"/:]+)(")', lambda m: m.group(1) + names.get(m.group(2), m.group(2)) + m.group(3), html)
+html = html.replace("<head>\n", "<head>\n<meta name=\"kqm-files\" content='%s'>\n" % json.dumps(names), 1)
+open(index, "w", encoding="utf-8").write(html)
+PY
 
 # The offline copy: every file of the build under one version, which changes with
 # any file, so the browser never mixes files of two builds.

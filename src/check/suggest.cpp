@@ -102,6 +102,20 @@ const char *suggest_result(const Suggestion *s)
     return s->best[0] ? s->best : nullptr;
 }
 
+/* Every candidate of the set tried in order. */
+static void suggest_candidates(int set, Suggestion *s)
+{
+    switch (set) {
+    case SUGGEST_VARIABLES: suggest_table(s, world.vars.rows, world.vars.count); break;
+    case SUGGEST_VERBS: suggest_table(s, world.verbs.rows, world.verbs.count); break;
+    case SUGGEST_NOUNS: suggest_table(s, world.nouns.rows, world.nouns.count); break;
+    default:
+        suggest_keywords(s, set == SUGGEST_CONDITION_WORDS);
+        suggest_table(s, world.vars.rows, world.vars.count);
+        break;
+    }
+}
+
 /* Remembered answers: open addressing over the word's folded significant
    characters and the set. */
 struct Remembered {
@@ -150,6 +164,185 @@ static int remember_room(void)
     return 0;
 }
 
+/* An index of a set's candidates by the strings left after deleting up to two of
+   their (folded) characters.  Two words within k edits of each other, an edit
+   being a letter added, dropped, changed or two neighbours swapped, always leave
+   a common string after at most k deletions from each; so the candidates that
+   share one of the word's own deletion strings are all that can be close, and
+   only they are measured.  The answer is the one trying every candidate gives:
+   the closest, and of equally close ones the first. */
+struct Nearby {
+    const char **texts;                 /* the candidates, in the order they are tried */
+    int *lengths;
+    int count;
+    uint32_t *keys;                     /* per slot: a deletion string's hash */
+    int *heads;                         /* per slot: its first posting, -1 an empty slot */
+    int *postings;                      /* candidate, next posting: pairs */
+    int posting_count, posting_cap;
+    uint32_t mask;
+    int *stamp;                         /* per candidate: the query that measured it last */
+    int query;
+};
+
+static Nearby nearby[SUGGEST_SETS];
+static int queries[SUGGEST_SETS];      /* answers worked out by trying every candidate */
+
+enum { QUERIES_BEFORE_INDEX = 64 };
+
+/* A deletion string's hash; strings that clash only cost a measurement more. */
+static uint32_t pack(const char *text, int n)
+{
+    uint64_t key = 0;
+    for (int i = 0; i < n; i++) key = key << 8 | static_cast<unsigned char>(lower(text[i]));
+    key = (key << 4 | static_cast<uint64_t>(n)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(key >> 32);
+}
+
+static uint32_t nearby_slot(const Nearby *x, uint32_t key)
+{
+    uint32_t s = key & x->mask;
+    while (x->heads[s] >= 0 && x->keys[s] != key) s = (s + 1) & x->mask;
+    return s;
+}
+
+/* The strings left after deleting up to `most` characters of a word (some more
+   than once), into `out`; their count. */
+struct Deletions {
+    char text[SIGNIFICANT];
+    int length;
+};
+
+static int deletions(const char *word, int n, int most, Deletions *out)
+{
+    int count = 0;
+    out[count].length = n;
+    memcpy(out[count++].text, word, static_cast<size_t>(n));
+    for (int i = 0; i < n && most >= 1; i++) {
+        Deletions *d = &out[count++];
+        d->length = n - 1;
+        memcpy(d->text, word, static_cast<size_t>(i));
+        memcpy(d->text + i, word + i + 1, static_cast<size_t>(n - i - 1));
+        for (int j = i; j < n - 1 && most >= 2; j++) {
+            Deletions *e = &out[count++];
+            e->length = n - 2;
+            memcpy(e->text, d->text, static_cast<size_t>(j));
+            memcpy(e->text + j, d->text + j + 1, static_cast<size_t>(n - 2 - j));
+        }
+    }
+    return count;
+}
+
+enum { DELETIONS_MAX = 1 + SIGNIFICANT + SIGNIFICANT * (SIGNIFICANT - 1) / 2 };
+
+static void nearby_free(Nearby *x)
+{
+    free(x->texts);
+    free(x->lengths);
+    free(x->keys);
+    free(x->heads);
+    free(x->postings);
+    free(x->stamp);
+    memset(x, 0, sizeof *x);
+}
+
+static int nearby_add_candidate(Nearby *x, const char *text, int n)
+{
+    x->texts[x->count] = text;
+    x->lengths[x->count] = n;
+    return x->count++;
+}
+
+/* The set's candidates indexed; 0, or -1 without memory (nothing is kept). */
+static int nearby_build(Nearby *x, int set)
+{
+    const WordTable *table = set == SUGGEST_VERBS ? &world.verbs : set == SUGGEST_NOUNS ? &world.nouns
+                                                                                     : &world.vars;
+    int keywords = 0;
+    if (set == SUGGEST_CONDITION_WORDS || set == SUGGEST_ACTION_WORDS)
+        while (script_keyword(set == SUGGEST_CONDITION_WORDS, keywords)) keywords++;
+    int most = keywords + table->count;
+    x->texts = static_cast<const char **>(malloc(sizeof(char *) * static_cast<size_t>(most + 1)));
+    x->lengths = static_cast<int *>(malloc(sizeof(int) * static_cast<size_t>(most + 1)));
+    x->stamp = static_cast<int *>(calloc(static_cast<size_t>(most + 1), sizeof(int)));
+    /* Room for every deletion string twice over: n characters leave at most
+       1 + n + n (n - 1) / 2 of them. */
+    size_t strings = 0;
+    for (int i = 0; i < keywords; i++) {
+        size_t n = strnlen(script_keyword(set == SUGGEST_CONDITION_WORDS, i), SIGNIFICANT);
+        strings += 1 + n + n * (n - 1) / 2;
+    }
+    for (int i = 0; i < table->count; i++) {
+        size_t n = strnlen(table->rows[i].name, 8);
+        strings += 1 + n + n * (n - 1) / 2;
+    }
+    uint32_t cap = 64;
+    while (cap < strings * 2) cap *= 2;
+    x->mask = cap - 1;
+    x->keys = static_cast<uint32_t *>(malloc(sizeof(uint32_t) * cap));
+    x->heads = static_cast<int *>(malloc(sizeof(int) * cap));
+    if (!x->texts || !x->lengths || !x->stamp || !x->keys || !x->heads) {
+        nearby_free(x);
+        return -1;
+    }
+    for (uint32_t i = 0; i < cap; i++) x->heads[i] = -1;
+    for (int i = 0; i < keywords; i++) {
+        const char *k = script_keyword(set == SUGGEST_CONDITION_WORDS, i);
+        nearby_add_candidate(x, k, static_cast<int>(strnlen(k, SIGNIFICANT)));
+    }
+    for (int i = 0; i < table->count; i++)
+        nearby_add_candidate(x, table->rows[i].name, static_cast<int>(strnlen(table->rows[i].name, 8)));
+    Deletions d[DELETIONS_MAX];
+    for (int c = 0; c < x->count; c++) {
+        int n = deletions(x->texts[c], x->lengths[c], 2, d);
+        for (int i = 0; i < n; i++) {
+            if (x->posting_count == x->posting_cap) {
+                int grown = x->posting_cap ? x->posting_cap * 2 : 1024;
+                void *p = realloc(x->postings, sizeof(int) * 2 * static_cast<size_t>(grown));
+                if (!p) {
+                    nearby_free(x);
+                    return -1;
+                }
+                x->postings = static_cast<int *>(p);
+                x->posting_cap = grown;
+            }
+            uint32_t key = pack(d[i].text, d[i].length);
+            uint32_t s = nearby_slot(x, key);
+            if (x->heads[s] < 0) x->keys[s] = key;
+            x->postings[2 * x->posting_count] = c;
+            x->postings[2 * x->posting_count + 1] = x->heads[s];
+            x->heads[s] = x->posting_count++;
+        }
+    }
+    return 0;
+}
+
+/* The same answer as suggest_start and suggest_consider over every candidate. */
+static void nearby_best(Nearby *x, const char *word, Suggestion *s)
+{
+    Suggestion start;
+    suggest_start(&start, word);
+    *s = start;
+    int best = -1;
+    x->query++;
+    Deletions d[DELETIONS_MAX];
+    int count = deletions(word, static_cast<int>(strnlen(word, SIGNIFICANT)), start.distance - 1, d);
+    for (int i = 0; i < count; i++) {
+        uint32_t slot = nearby_slot(x, pack(d[i].text, d[i].length));
+        for (int p = x->heads[slot]; p >= 0; p = x->postings[2 * p + 1]) {
+            int c = x->postings[2 * p];
+            if (x->stamp[c] == x->query) continue;
+            x->stamp[c] = x->query;
+            Suggestion one = start;
+            suggest_consider(&one, x->texts[c], static_cast<size_t>(x->lengths[c]));
+            if (!one.best[0]) continue;
+            if (best < 0 || one.distance < s->distance || (one.distance == s->distance && c < best)) {
+                *s = one;
+                best = c;
+            }
+        }
+    }
+}
+
 const char *suggest_from(int set, const char *word)
 {
     uint64_t key = folded(word);
@@ -159,16 +352,15 @@ const char *suggest_from(int set, const char *word)
     }
     Suggestion s;
     suggest_start(&s, word);
-    switch (set) {
-    case SUGGEST_VARIABLES: suggest_table(&s, world.vars.rows, world.vars.count); break;
-    case SUGGEST_VERBS: suggest_table(&s, world.verbs.rows, world.verbs.count); break;
-    case SUGGEST_NOUNS: suggest_table(&s, world.nouns.rows, world.nouns.count); break;
-    default:
-        suggest_keywords(&s, set == SUGGEST_CONDITION_WORDS);
-        suggest_table(&s, world.vars.rows, world.vars.count);
-        break;
+    if (!nearby[set].keys && queries[set] >= QUERIES_BEFORE_INDEX) nearby_build(&nearby[set], set);
+    if (nearby[set].keys) {
+        nearby_best(&nearby[set], word, &s);
+    } else {
+        queries[set]++;
+        suggest_candidates(set, &s);
     }
     if (remember_room() < 0) {
+
         static char best[SIGNIFICANT + 1];
         memcpy(best, s.best, sizeof best);
         return best[0] ? best : nullptr;
@@ -183,6 +375,10 @@ const char *suggest_from(int set, const char *word)
 
 void suggest_forget(void)
 {
+    for (int i = 0; i < SUGGEST_SETS; i++) {
+        nearby_free(&nearby[i]);
+        queries[i] = 0;
+    }
     free(remembered);
     remembered = nullptr;
     remembered_cap = remembered_used = 0;

@@ -3,12 +3,12 @@
 ** and Page Down can show earlier ones in the pane while the program waits for a
 ** key.  The pane's pixels are put aside on the way in and put back on the way
 ** out, so the live pane is exactly as it was; the view draws straight to the
-** screen and reaches neither the transcript nor anything else that follows the
+** screen and reaches neither the text stream nor anything else that follows the
 ** panes.
 **
 ** F1 shows the list of keys over the pane in the same way, until the next key.
 **
-** The bottom line is followed as the transcript follows it: a scrolling write
+** The bottom line is followed as the text stream follows it: a scrolling write
 ** finishes the line that was there, an in-place write changes it from its column
 ** on.  A cleared pane keeps its earlier lines in the scrollback.
 */

@@ -100,14 +100,14 @@ function demoCopy() {
   return dir;
 }
 
-// kqm-run in dir with keys on standard input: its transcript, as bytes.
+// kqm-run in dir with keys on standard input: its pane log, as bytes.
 function replay(dir, keys) {
   return execFileSync(kqmRun, ['demo'], { cwd: dir, input: keys, maxBuffer: 1 << 26 });
 }
 
-// The transcript's text lines ("1|", "2|", "3|"), as the page's log holds them.
-function textLines(transcript) {
-  return transcript.toString('latin1').split('\n').filter((l) => /^[123]\|/.test(l));
+// The pane log's text lines ("1|", "2|", "3|"), as the page's log holds them.
+function textLines(paneLog) {
+  return paneLog.toString('latin1').split('\n').filter((l) => /^[123]\|/.test(l));
 }
 
 async function logLines(page) {

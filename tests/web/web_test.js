@@ -1,5 +1,5 @@
 // The browser build in the machine's own headless Chromium: the demo played in the
-// page against kqm-run's transcript and screenshots, saved games across reloads
+// page against kqm-run's pane log and screenshots, saved games across reloads
 // and a hostile store, typed characters and the phone keyboard's path, full
 // screen and the wheel, the content security policy.
 'use strict';
@@ -96,10 +96,10 @@ test('the demo walkthrough in the page', { timeout: 180000 }, async (t) => {
 
   const log = await S.logLines(page);
   const dir = S.demoCopy();
-  const transcript = S.replay(dir, walkthrough);
+  const paneLog = S.replay(dir, walkthrough);
   fs.rmSync(dir, { recursive: true, force: true });
-  await t.test('the live region holds the transcript\'s text lines', async () => {
-    assert.deepStrictEqual(log, S.textLines(transcript));
+  await t.test('the log holds the pane log\'s text lines', async () => {
+    assert.deepStrictEqual(log, S.textLines(paneLog));
   });
   await t.test('the game ends, with a notice and play again', async () => {
     assert.ok(await page.evaluate(() => kqmPage.ended()), 'the program has not ended');

@@ -154,12 +154,26 @@ static const uint32_t *with_note(const uint32_t *frame)
     GfxSurface copy = {SCREEN_WIDTH, SCREEN_HEIGHT, framed};
     GfxSurface *target = gfx_target();
     gfx_set_target(&copy);
-    gfx_filled_box(NOTE_X1, NOTE_Y1, NOTE_X2, NOTE_Y2, NOTE_BACKGROUND);
-    gfx_box(NOTE_X1, NOTE_Y1, NOTE_X2, NOTE_Y2, NOTE_EDGE);
+    /* A note longer than the strip goes on to a second line, broken at a blank. */
     int room = (NOTE_X2 - NOTE_X1 - 2 * NOTE_INSET) / FONT_WIDTH;
     int len = static_cast<int>(strlen(shown_note));
-    gfx_draw_string(NOTE_X1 + NOTE_INSET, NOTE_Y1 + (NOTE_Y2 - NOTE_Y1 + 1 - FONT_HEIGHT) / 2,
-                    shown_note, len < room ? len : room, NOTE_TEXT, NOTE_BACKGROUND);
+    int first = len;
+    if (len > room) {
+        first = room;
+        while (first > 0 && shown_note[first] != ' ') first--;
+        if (first == 0) first = room;
+    }
+    const char *rest = shown_note + first + (shown_note[first] == ' ' ? 1 : 0);
+    int rest_len = static_cast<int>(strlen(rest));
+    if (rest_len > room) rest_len = room;
+    int y2 = NOTE_Y2 + (rest_len > 0 ? FONT_HEIGHT : 0);
+    gfx_filled_box(NOTE_X1, NOTE_Y1, NOTE_X2, y2, NOTE_BACKGROUND);
+    gfx_box(NOTE_X1, NOTE_Y1, NOTE_X2, y2, NOTE_EDGE);
+    int y = NOTE_Y1 + (NOTE_Y2 - NOTE_Y1 + 1 - FONT_HEIGHT) / 2;
+    gfx_draw_string(NOTE_X1 + NOTE_INSET, y, shown_note, first, NOTE_TEXT, NOTE_BACKGROUND);
+    if (rest_len > 0)
+        gfx_draw_string(NOTE_X1 + NOTE_INSET, y + FONT_HEIGHT, rest, rest_len, NOTE_TEXT,
+                        NOTE_BACKGROUND);
     gfx_set_target(target);
     return framed;
 }

@@ -1,7 +1,7 @@
 /*
 ** The backend a test driver plays through: keys come from a queue the driver
 ** fills whenever the game waits for one, and the text stream is kept as lines the
-** driver reads, in the headless transcript's form ("2|text", "3#", "0|path").
+** driver reads, in the form of kqm-run's pane log ("2|text", "3#", "0|path").
 ** Time is virtual, as in the headless backend.
 */
 #ifndef KQM_TESTPLAY_H

@@ -9,7 +9,8 @@
 ** a terminal, which would act on a control byte in a world's text (retitle the
 ** window, clear the screen, write the clipboard), each byte is written instead as
 ** the UTF-8 of the glyph the screen font draws for it; to a pipe or a file the
-** bytes go as they are.
+** bytes go as they are.  A Windows console shows code page 437 itself, so there
+** only the control bytes change, into \xHH.
 */
 #include "panelog.h"
 
@@ -39,12 +40,22 @@ static void write_text(const char *text, int len)
         fwrite(text, 1, static_cast<size_t>(len), stdout);
         return;
     }
+#ifdef _WIN32
+    for (int i = 0; i < len; i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 32 || c == 127)
+            fprintf(stdout, "\\x%02X", c);
+        else
+            fputc(c, stdout);
+    }
+#else
     char shown[4 * PIECE + 1];
     for (int at = 0; at < len; at += PIECE) {
         int n = len - at < PIECE ? len - at : PIECE;
         int shown_length = printable_world_text(text + at, n, shown, sizeof shown);
         fwrite(shown, 1, static_cast<size_t>(shown_length), stdout);
     }
+#endif
 }
 
 static void print_line(const char *tag, const char *text, int len)

@@ -16,6 +16,7 @@ import { loadProject, saveProject } from './store.js';
 import { drawMap } from './map.js';
 import { publish } from './publish.js';
 import { runTests } from './tests.js';
+import { asset } from './assets.js';
 
 const $ = (id) => document.getElementById(id);
 const TEXT = /\.(adv|inc|test|txt|keys|md)$/i;
@@ -337,7 +338,7 @@ function restartGame(replay) {
   timing.restarts++;
   typing = !!(view && view.hasFocus);
   status(replay && project.keys.length ? 'Replaying the game...' : 'Starting the game...');
-  $('game').src = 'player/index.html?run=' + timing.restarts;
+  $('game').src = asset('player/index.html') + '?run=' + timing.restarts;
 }
 
 /* What the game's page asks of the studio (player/studio-play.js). */

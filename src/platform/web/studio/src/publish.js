@@ -4,6 +4,7 @@
 // at its root.  Every file but index.html is named after a digest of its bytes,
 // so no cache mixes two builds.
 import { writeZip } from './zip.js';
+import { asset } from './assets.js';
 
 async function digest(bytes) {
   if (crypto.subtle) {
@@ -51,10 +52,10 @@ export async function publish(services, name, files) {
   let at = 0;
   for (const f of packed) { data.set(f.bytes, at); manifest.push([f.path, at, f.bytes.length]); at += f.bytes.length; }
 
-  const wasm = await fetchBytes('player/kqm.wasm');
+  const wasm = await fetchBytes(asset('player/kqm.wasm'));
   const wasmName = await named('kqm.wasm', wasm);
   const dataName = await named('adventure.data', data);
-  const kqmJs = text(new TextDecoder().decode(await fetchBytes('player/kqm.js')).replace('"kqm.wasm"', JSON.stringify(wasmName)));
+  const kqmJs = text(new TextDecoder().decode(await fetchBytes(asset('player/kqm.js'))).replace('"kqm.wasm"', JSON.stringify(wasmName)));
   const loader = text(
     'kqmPage.adventure(' + JSON.stringify(name) + ', ' + JSON.stringify(await identity(compiled)) + ');\n' +
     '(function () {\n' +
@@ -80,8 +81,8 @@ export async function publish(services, name, files) {
     '  });\n' +
     '})();\n');
   const page = {
-    'page.js': await fetchBytes('player/page.js'),
-    'page.css': await fetchBytes('player/page.css'),
+    'page.js': await fetchBytes(asset('player/page.js')),
+    'page.css': await fetchBytes(asset('player/page.css')),
     'kqm.js': kqmJs,
     'adventure.js': loader,
   };
@@ -91,7 +92,7 @@ export async function publish(services, name, files) {
     names[n] = await named(n, bytes);
     out.push({ path: names[n], bytes });
   }
-  let html = new TextDecoder().decode(await fetchBytes('player/page.html'));
+  let html = new TextDecoder().decode(await fetchBytes(asset('player/page.html')));
   html = html.replace(/((?:src|href)=")([^"/:]+)(")/g, (m, a, file, b) => a + (names[file] || file) + b);
   out.unshift({ path: 'index.html', bytes: text(html) });
   return { zip: writeZip(out), files: out.map((f) => f.path) };

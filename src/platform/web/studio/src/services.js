@@ -1,11 +1,13 @@
 // The language services compiled to WebAssembly (kqm-studio.js): the language
 // server's handler called with one message at a time, over a file system in the
 // module's memory that holds the adventure's files under /adv.
+import { asset } from './assets.js';
+
 export const ROOT = '/adv';
 
 export async function startServices() {
   // kqm-studio.js is loaded by the page before this bundle and defines kqmServices.
-  const mod = await window.kqmServices({ locateFile: (p) => p.replace('kqm-studio.wasm', window.kqmStudioWasm || p) });
+  const mod = await window.kqmServices({ locateFile: (p) => asset(p) });
   mod.FS.mkdir(ROOT);
   let id = 1;
   const listeners = [];

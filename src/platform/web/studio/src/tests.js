@@ -1,6 +1,8 @@
 // The adventure's kqm-test files run in the page: kqm-test compiled to WebAssembly
 // (kqm-test.js, loaded the first time tests run), a fresh instance for each run,
 // on the studio's files written into its own file system.
+import { asset } from './assets.js';
+
 const ROOT = '/adv';
 let loading = null;
 
@@ -8,7 +10,7 @@ function load() {
   if (!loading) {
     loading = new Promise((resolve, reject) => {
       const script = document.createElement('script');
-      script.src = 'kqm-test.js';
+      script.src = asset('kqm-test.js');
       script.onload = () => resolve(window.kqmTests);
       script.onerror = () => reject(new Error('kqm-test.js could not be loaded'));
       document.head.appendChild(script);
@@ -22,7 +24,7 @@ function load() {
 export async function runTests(name, files, tests) {
   const factory = await load();
   const output = [];
-  const mod = await factory({ print: (t) => output.push(t), printErr: (t) => output.push(t) });
+  const mod = await factory({ locateFile: (p) => asset(p), print: (t) => output.push(t), printErr: (t) => output.push(t) });
   mod.FS.mkdir(ROOT);
   for (const [path, f] of files) {
     const parts = path.split('/');
