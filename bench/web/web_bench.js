@@ -72,21 +72,28 @@ async function cpuOver(browser, ms) {
 }
 
 // Page load to the first frame, each load in a fresh context (nothing cached), as
-// it is and with the CPU slowed down four times (Chromium's own throttling).
+// it is and with the CPU slowed down four times (Chromium's own throttling); and
+// the main thread's script time by then, which other work on the machine sways
+// less than the wall clock.
 async function firstFrames(browser, served, results) {
   for (const rate of [1, 4]) {
-    const loads = [];
+    const loads = [], scripts = [];
     for (let i = 0; i < 11; i++) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.setViewport({ width: 1000, height: 700 });
-      if (rate > 1) await (await page.createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate });
+      const session = await page.createCDPSession();
+      await session.send('Performance.enable');
+      if (rate > 1) await session.send('Emulation.setCPUThrottlingRate', { rate });
       await S.open(page, served.url);
       loads.push(await page.evaluate(() => kqmPage.stats.firstFrame));
+      const metrics = (await session.send('Performance.getMetrics')).metrics;
+      scripts.push(metrics.find((m) => m.name === 'ScriptDuration').value * 1000);
       await context.close();
     }
     const label = rate > 1 ? `, CPU ${rate}x slower` : '';
     results.push([`page load to first frame${label} (median of 11, ms)`, median(loads).toFixed(1)]);
+    results.push([`  main thread's script time by then${label} (ms)`, median(scripts).toFixed(1)]);
   }
 }
 
