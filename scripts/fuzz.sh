@@ -14,7 +14,7 @@ seconds=${1:-60}
 shift || true
 bash scripts/deps.sh
 
-all=(fuzz_compiler fuzz_advfile fuzz_savegame fuzz_png fuzz_keys fuzz_world fuzz_check fuzz_rot)
+all=(fuzz_compiler fuzz_advfile fuzz_savegame fuzz_png fuzz_keys fuzz_world fuzz_check fuzz_rot fuzz_lsp)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 present=()
@@ -40,6 +40,7 @@ seed fuzz_advfile tests/fuzz/data/fuzz_advfile/*
 seed fuzz_world tests/fuzz/data/fuzz_world/* tests/**/*.keys examples/**/*.keys
 seed fuzz_check tests/**/*.adv examples/**/*.adv tests/fuzz/data/fuzz_check/*
 seed fuzz_rot tests/**/*.adv examples/**/*.adv tests/fuzz/data/fuzz_rot/*
+seed fuzz_lsp tests/fuzz/data/fuzz_lsp/*
 # Compiled files of the sample sources, made by the kqm-run of this build and
 # stored plain behind the byte that says so.
 tmp=$(mktemp -d)

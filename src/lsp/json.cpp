@@ -4,6 +4,7 @@
 */
 #include "lsp/json.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -461,6 +462,9 @@ void jw_node(JsonOut *w, const JsonDoc *doc, int node)
     case JSON_STRING: jw_string_n(w, json_string(doc, node), static_cast<size_t>(json_string_length(doc, node))); break;
     case JSON_NUMBER: {
         double v = doc->nodes[node].number;
+        /* A number too large for a double read as infinite: the largest one stands
+           in for it, as JSON has no infinity. */
+        if (std::isinf(v)) v = v > 0 ? DBL_MAX : -DBL_MAX;
         if (v == std::floor(v) && std::fabs(v) < 9.0e15) jw_int(w, static_cast<long long>(v));
         else {
             before_value(w);

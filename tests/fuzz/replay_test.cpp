@@ -22,10 +22,11 @@ int fuzz_keys(const uint8_t *data, size_t size);
 int fuzz_world(const uint8_t *data, size_t size);
 int fuzz_check(const uint8_t *data, size_t size);
 int fuzz_rot(const uint8_t *data, size_t size);
+int fuzz_lsp(const uint8_t *data, size_t size);
 
 namespace {
 
-enum { COMPILER, ADVFILE, SAVEGAME, PNG, KEYS, WORLD, CHECK, ROT, TARGETS };
+enum { COMPILER, ADVFILE, SAVEGAME, PNG, KEYS, WORLD, CHECK, ROT, LSP, TARGETS };
 
 struct Target {
     const char *name;
@@ -35,7 +36,7 @@ struct Target {
 const Target targets[TARGETS] = {
     {"fuzz_compiler", ".adv"}, {"fuzz_advfile", nullptr}, {"fuzz_savegame", nullptr},
     {"fuzz_png", ".png"},      {"fuzz_keys", ".keys"},    {"fuzz_world", ".keys"},
-    {"fuzz_check", ".adv"},    {"fuzz_rot", ".adv"},
+    {"fuzz_check", ".adv"},    {"fuzz_rot", ".adv"},      {"fuzz_lsp", nullptr},
 };
 
 int replay(int target, const std::vector<unsigned char> &in)
@@ -48,7 +49,8 @@ int replay(int target, const std::vector<unsigned char> &in)
     case KEYS: return fuzz_keys(in.data(), in.size());
     case WORLD: return fuzz_world(in.data(), in.size());
     case CHECK: return fuzz_check(in.data(), in.size());
-    default: return fuzz_rot(in.data(), in.size());
+    case ROT: return fuzz_rot(in.data(), in.size());
+    default: return fuzz_lsp(in.data(), in.size());
     }
 }
 

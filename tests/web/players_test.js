@@ -228,6 +228,9 @@ async function axeThroughAGame(browser, name) {
     await page.click('#show-log');
     assert.deepStrictEqual(await axeViolations(page), [], `${name}, with the log open`);
     await page.click('#show-log');
+    await page.click('#show-saves');
+    assert.deepStrictEqual(await axeViolations(page), [], `${name}, with the saved games shown`);
+    await page.click('#show-saves');
     await S.typeKeys(page, 'quit\nynn');
     await page.waitForFunction(() => kqmPage.ended(), { timeout: 10000 });
     assert.deepStrictEqual(await axeViolations(page), [], `${name}, at the end`);
@@ -236,7 +239,7 @@ async function axeThroughAGame(browser, name) {
   }
 }
 
-test('axe-core finds no violation at the start, mid-game, with the log and at the end (Chromium)', { timeout: 90000 }, async () => {
+test('axe-core finds no violation at the start, mid-game, with the log or the saved games and at the end (Chromium)', { timeout: 90000 }, async () => {
   await axeThroughAGame(chromium, 'Chromium');
 });
 

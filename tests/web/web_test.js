@@ -405,3 +405,43 @@ test('the page runs under its content security policy, which stops inline code',
   assert.ok(violations.length >= 2, 'the blocked code was not reported');
   await page.browserContext().close();
 });
+
+// The slots leave the page as the window's slot files and come back from them.
+test('saved games download and upload as the same bytes as the window\'s slot files', { timeout: 60000 }, async () => {
+  const { page, downloads } = await downloadingPage();
+  await Promise.all([page.waitForNavigation(), page.click('#afresh')]);
+  await page.waitForFunction(() => kqmPage.stats.frames > 0, { timeout: 20000 });
+  const dir = S.demoCopy();
+  try {
+    await S.typeKeys(page, 'ne\nget shovel\nsave\n3');
+    S.replay(dir, 'ne\nget shovel\nsave\n3');
+    await page.click('#show-saves');
+    await page.click('#slot-list a[download="demo.sv3"]');
+    assert.ok((await downloaded(downloads, 'demo.sv3')).equals(fs.readFileSync(path.join(dir, 'demo.sv3'))));
+
+    // A game saved by the program on disk, put into slot 5, restores as it does there.
+    S.replay(dir, 'ne\nget shovel\nget coat\nsave\n5');
+    const native = path.join(dir, 'demo.sv5');
+    const other = path.join(dir, 'notes.txt');
+    fs.writeFileSync(other, 'not a game');
+    await page.select('#upload-slot', 'demo.sv1');
+    await (await page.$('#upload-file')).uploadFile(other);
+    await page.waitForFunction(() => kqmPage.notesShown.some((n) => /not a saved game/.test(n)), { timeout: 5000 });
+    await page.select('#upload-slot', 'demo.sv5');
+    await (await page.$('#upload-file')).uploadFile(native);
+    await page.waitForFunction(() => kqmPage.notesShown.some((n) => /Slot 5 holds/.test(n)), { timeout: 5000 });
+    const slots = await page.evaluate(() => FS.readdir('/play').filter((n) => /\.sv\d$/.test(n))
+      .map((n) => [n, btoa(String.fromCharCode.apply(null, FS.readFile('/play/' + n)))]));
+    for (const [name, bytes] of slots) assert.match(Buffer.from(bytes, 'base64').toString('latin1'), /^KQS2/, name);
+    assert.ok(Buffer.from(Object.fromEntries(slots)['demo.sv5'], 'base64').equals(fs.readFileSync(native)));
+    await Promise.all([page.waitForNavigation(), page.click('#afresh')]);
+    await page.waitForFunction(() => kqmPage.stats.frames > 0, { timeout: 20000 });
+    await S.typeKeys(page, 'y5i\n');
+    const want = S.textLines(S.replay(dir, 'y5i\n'));
+    want.pop();
+    assert.deepStrictEqual((await S.logLines(page)).slice(-want.length), want);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+    await page.close();
+  }
+});

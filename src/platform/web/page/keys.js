@@ -141,6 +141,8 @@ function onKeyDown(e) {
   /* Enter and Space on a button or link of the bar are the browser's: they press it. */
   const control = e.target.tagName === 'BUTTON' || e.target.tagName === 'A';
   if (control && (e.key === 'Enter' || e.key === ' ')) return;
+  /* The saved games' panel is an ordinary form: its keys are the browser's. */
+  if (e.target.closest && e.target.closest('#saves')) return;
   /* In the text log, the keys that scroll it are the browser's. */
   if (e.target.id === 'side' && SCROLLING.includes(e.key)) return;
   if (e.key === 'Enter' && e.altKey) {

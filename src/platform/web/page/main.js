@@ -107,6 +107,10 @@ button('full', screen.toggleFullScreen);
 button('shot', () => keys.push(keys.KEY_SCREENSHOT));
 button('show-log', log.toggleLog);
 document.getElementById('again').addEventListener('click', () => location.reload());
+/* The saved games' panel closed, the keys go to the game again. */
+document.getElementById('show-saves').addEventListener('click', () => {
+  if (document.getElementById('saves').hidden) keys.focusGame();
+});
 document.getElementById('afresh').addEventListener('click', () => store.forgetResume(() => location.reload()));
 notices.watchFrame();
 screen.focus();

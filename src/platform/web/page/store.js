@@ -138,3 +138,17 @@ export function forgetResume(done) {
     tx.onabort = done;
   } catch (e) { done(); }
 }
+
+/* A file the player brings for a slot: checked like what the storage holds, put
+   into the program's folder and kept; done(0), or done(-1) with the reason noted. */
+export function bring(FS, name, bytes, done) {
+  const got = bytesOf(bytes, SLOT_LIMIT);
+  const magic = got.bytes && String.fromCharCode.apply(null, got.bytes.subarray(0, 4));
+  if (!got.bytes || magic !== 'KQS2') {
+    note('That file is not a saved game', 4000);
+    done(-1);
+    return;
+  }
+  try { FS.writeFile('/play/' + name, got.bytes); } catch (e) { done(-1); return; }
+  keep(FS, name, done);
+}
