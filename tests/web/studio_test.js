@@ -169,7 +169,7 @@ test('the studio: diagnostics as one types, hover, an edit replayed in the game,
     const ready = await page.evaluate(() => performance.now());
     figures.push(['studio load to editor ready (ms)', ready.toFixed(0)]);
     await new Promise((r) => setTimeout(r, 1500));
-    figures.push(['studio first visit download (KB, uncompressed server)', (bytes / 1024).toFixed(0)]);
+    figures.push(['studio first visit: what the page downloads (KB, as sent)', (bytes / 1024).toFixed(0)]);
     // Once loaded it works without the network: the offline copy serves a reload.
     await page.waitForFunction(() => navigator.serviceWorker.controller || navigator.serviceWorker.ready, { timeout: 10000 });
     await page.evaluate(() => navigator.serviceWorker.ready);
