@@ -43,11 +43,13 @@ cp "$work/wasm/kqm-studio.js" "$work/wasm/kqm-studio.wasm" "$work/wasm/kqm-test.
 player=$work/studio-player
 cp "$player/page.js" "$player/page.css" "$player/kqm.js" "$player/kqm.wasm" "$out/player/"
 cp "$studio_src/player/studio-play.js" "$out/player/"
-# The player's page as published, and the same page playing the studio's files.
+# The player's page as published, and the same page playing the studio's files
+# (which has no packed files to preload).
 cp "$player/index.html" "$out/player/page.html"
 grep -q 'src="adventure.js"' "$player/index.html" || {
   echo "studio.sh: the player's index.html no longer loads adventure.js" >&2; exit 1; }
-sed 's|src="adventure.js"|src="studio-play.js"|' "$player/index.html" > "$out/player/index.html"
+sed -e 's|src="adventure.js"|src="studio-play.js"|' -e '/href="adventure.data"/d' \
+  "$player/index.html" > "$out/player/index.html"
 
 # The demo as the first project: its sources, includes, pictures and tests.
 (cd "$root/examples/demo" && find . -type f \( -name '*.adv' -o -name '*.inc' -o -name '*.png' \

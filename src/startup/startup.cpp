@@ -25,6 +25,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 enum { PATH_SIZE = 256 };
 
@@ -44,9 +49,20 @@ static const char *const help_lines[] = {
 
 static const char version_line[] = "K.Q.M. 2.4.0";
 
+enum { MESSAGE_SIZE = 2 * PATH_SIZE + 64 };
+
+/* A message on standard output.  It may name the adventure as the command line
+   gave it, whose control bytes a terminal would act on: there they show as \xHH. */
 static void say(const char *text)
 {
-    puts(text);
+    if (isatty(fileno(stdout))) {
+        char shown[4 * MESSAGE_SIZE + 1];
+        int len = static_cast<int>(strnlen(text, MESSAGE_SIZE));
+        printable_source_text(text, len, shown, sizeof shown);
+        puts(shown);
+    } else {
+        puts(text);
+    }
     fflush(stdout);
 }
 
@@ -227,7 +243,7 @@ int kqm_main(int argc, char **argv)
     }
 
     if (!found) {
-        char text[2 * PATH_SIZE + 64];
+        char text[MESSAGE_SIZE];
         if (mode == RUN_NORMAL)
             snprintf(text, sizeof text, "Cannot find file %s nor file %s!", source, compiled);
         else

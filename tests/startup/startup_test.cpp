@@ -290,4 +290,19 @@ TEST_F(StartupTest, FirstAdventurePlays)
     EXPECT_NE(lit.find("3|You are carrying: brass lamp, gold coin.\n"), std::string::npos);
 }
 
+/* A name from the command line with control bytes in it: the start-up message that
+   names it shows them as escapes on a terminal and keeps them in a pipe. */
+TEST(StartupMessages, ControlBytesOfANameAreShownOnATerminal)
+{
+    if (!on_path("script")) GTEST_SKIP() << "script (util-linux) is not installed";
+    TempDir tmp("startup-terminal");
+    ASSERT_FALSE(tmp.path.empty());
+    const std::string run = shell_quote(KQM_RUN_PATH) + " " + shell_quote("b\x1b]0;owned\x07");
+    const std::string in = "cd " + shell_quote(tmp.path) + " && ";
+    std::string shown = shell_output(in + "script -qec " + shell_quote(run) + " /dev/null");
+    EXPECT_NE(shown.find("b\\x1b]0;owned\\x07.adv"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+    EXPECT_NE(shell_output(in + run).find("b\x1b]0;owned\x07.adv"), std::string::npos);
+}
+
 }  // namespace

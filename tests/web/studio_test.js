@@ -169,7 +169,7 @@ test('the studio: diagnostics as one types, hover, an edit replayed in the game,
     const ready = await page.evaluate(() => performance.now());
     figures.push(['studio load to editor ready (ms)', ready.toFixed(0)]);
     await new Promise((r) => setTimeout(r, 1500));
-    figures.push(['studio first visit download (KB, uncompressed server)', (bytes / 1024).toFixed(0)]);
+    figures.push(['studio first visit: what the page downloads (KB, as sent)', (bytes / 1024).toFixed(0)]);
     // Once loaded it works without the network: the offline copy serves a reload.
     await page.waitForFunction(() => navigator.serviceWorker.controller || navigator.serviceWorker.ready, { timeout: 10000 });
     await page.evaluate(() => navigator.serviceWorker.ready);
@@ -183,6 +183,33 @@ test('the studio: diagnostics as one types, hover, an edit replayed in the game,
     served.server.close();
   }
   for (const [name, value] of figures) console.log('# ' + name.padEnd(66) + ' ' + value);
+});
+
+test('the studio opens an adventure from a zip: its files, its game and its map', { timeout: 60000 }, async () => {
+  const served = await S.serve(studio);
+  const browser = await S.launch();
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kqm-studio-zip-'));
+  try {
+    // A zip holding one folder, as archivers make them: the folder's name is left off.
+    const first = path.join(__dirname, '..', '..', 'examples', 'first');
+    fs.cpSync(first, path.join(dir, 'first'), { recursive: true });
+    execFileSync('python3', ['-m', 'zipfile', '-c', path.join(dir, 'first.zip'), path.join(dir, 'first')]);
+    const page = await openStudio(browser, served.url);
+    const input = await page.$('#open-zip');
+    await input.uploadFile(path.join(dir, 'first.zip'));
+    await page.waitForFunction(() => document.getElementById('file-name').textContent === 'first.adv', { timeout: 10000 });
+    const files = await page.$$eval('#file-list li', (l) => l.map((e) => e.firstChild.textContent));
+    assert.ok(files.includes('first.adv') && !files.includes('demo.adv'), files.join(' '));
+    const boxes = await page.$$eval('#map text', (t) => t.map((e) => e.firstChild.textContent));
+    assert.deepStrictEqual(boxes.sort(), ['0 Darkness', '1 Cottage', '2 Garden', '3 Shed']);
+    const run = await page.evaluate(() => kqmStudio.timing.restarts);
+    const frame = await gameFrame(page, run);
+    await frame.waitForFunction(() => document.title.includes('Lost Lamp'), { timeout: 10000 });
+  } finally {
+    await browser.close();
+    served.server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 test('web.sh packs only the pictures the adventure can show', { timeout: 120000 }, async () => {

@@ -87,7 +87,7 @@ export async function publish(services, name, files) {
     'adventure.js': loader,
   };
   const out = [{ path: wasmName, bytes: wasm }, { path: dataName, bytes: data }];
-  const names = { 'kqm.wasm': wasmName };
+  const names = { 'kqm.wasm': wasmName, 'adventure.data': dataName };
   for (const [n, bytes] of Object.entries(page)) {
     names[n] = await named(n, bytes);
     out.push({ path: names[n], bytes });
