@@ -44,12 +44,14 @@ function fetchWasm() {
     return r;
   });
 }
-const compiled = (WebAssembly.compileStreaming
+/* From the disk (file:) fetch is refused, and Emscripten reads the file itself. */
+const fromDisk = location.protocol === 'file:';
+const compiled = fromDisk ? null : (WebAssembly.compileStreaming
   ? WebAssembly.compileStreaming(fetchWasm())
   : Promise.reject(new Error('no streaming')))
   /* a server that does not call it application/wasm still gets it compiled */
   .catch(() => fetchWasm().then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
-compiled.catch(() => { /* reported when the program asks for it */ });
+if (compiled) compiled.catch(() => { /* reported when the program asks for it */ });
 
 let placed = null;       /* kept once the stored files are in the program's folder */
 
@@ -75,11 +77,6 @@ window.Module = {
     placed = slotsRead().then(() => store.place(FS));
     keys.holdUntil(placed);
   }],
-  instantiateWasm(imports, receive) {
-    compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
-      .catch((e) => cannotLoad(e.message || String(e)));
-    return {};
-  },
   onRuntimeInitialized() { program.running = true; },
   setStatus: notices.status,
   print(t) { output.push(t); },
@@ -87,6 +84,14 @@ window.Module = {
   onExit() { ended('The adventure has ended.'); },
   onAbort(what) { ended('The program stopped: ' + what); },
 };
+
+if (compiled) {
+  window.Module.instantiateWasm = (imports, receive) => {
+    compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+      .catch((e) => cannotLoad(e.message || String(e)));
+    return {};
+  };
+}
 
 /* A page opened from the disk may not load its files; it says so instead of
    loading for ever. */
