@@ -223,6 +223,14 @@ async function axeThroughAGame(browser, name) {
   try {
     await S.open(page, served.url);
     assert.deepStrictEqual(await axeViolations(page), [], `${name}, at the start`);
+    // The focus shows where the keys go: a ring on the screen reached by Tab.
+    await page.focus('#type');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    const ring = await page.evaluate(() => [document.activeElement.id,
+      getComputedStyle(document.activeElement).outlineStyle]);
+    assert.deepStrictEqual(ring, ['canvas', 'solid'], `${name}: focus ring`);
     await S.typeKeys(page, 'ne\nget shovel\n');
     assert.deepStrictEqual(await axeViolations(page), [], `${name}, mid-game`);
     await page.click('#show-log');
@@ -243,10 +251,14 @@ test('axe-core finds no violation at the start, mid-game, with the log or the sa
   await axeThroughAGame(chromium, 'Chromium');
 });
 
-test('the same in Firefox ESR, where the demo plays too', { timeout: 120000 }, async () => {
+test('the same in Firefox ESR, where the page also plays opened from the disk', { timeout: 120000 }, async () => {
   const firefox = await S.launchFirefox();
   try {
     await axeThroughAGame(firefox, 'Firefox');
+    const page = await firefox.newPage();
+    await page.goto('file://' + path.join(S.site, 'index.html'));
+    await page.waitForFunction(() => window.kqmPage && kqmPage.stats.frames > 0, { timeout: 20000 });
+    assert.ok(await page.$eval('#notice', (n) => n.hidden), 'the page stopped');
   } finally {
     await firefox.close();
   }

@@ -9,7 +9,7 @@ import {
   KEY_LEFT, KEY_RIGHT, KEY_END, KEY_DOWN, KEY_PAGE_DOWN, KEY_INSERT, KEY_DELETE,
   KEY_SCREENSHOT, KEY_F12, KEY_UNDO, KEY_TRANSCRIPT,
 } from './keycodes.js';
-import { program } from './program.js';
+import { program, wakeProgram } from './program.js';
 import { canvas, toggleFullScreen } from './screen.js';
 
 export { KEY_ENTER, KEY_SCREENSHOT };
@@ -30,7 +30,7 @@ export function push(key) {
     const w = waiter;
     waiter = null;
     clearTimeout(w.timer);
-    w.wake(w.mode === WAIT_TAKE ? queue.shift() : 0);
+    wakeProgram(w.wake, w.mode === WAIT_TAKE ? queue.shift() : 0);
   }
 }
 
@@ -54,7 +54,7 @@ export function holdUntil(promise) {
       const w = waiter;
       waiter = null;
       clearTimeout(w.timer);
-      w.wake(w.mode === WAIT_TAKE ? queue.shift() : 0);
+      wakeProgram(w.wake, w.mode === WAIT_TAKE ? queue.shift() : 0);
     } else if (waiter && waiter.mode === WAIT_TAKE) {
       settle();
     }
@@ -75,7 +75,7 @@ export function waitKey(ms, mode, wake) {
     waiter.timer = setTimeout(() => {
       const w = waiter;
       waiter = null;
-      w.wake(mode === WAIT_TAKE ? -1 : 0);
+      wakeProgram(w.wake, mode === WAIT_TAKE ? -1 : 0);
     }, ms);
   }
 }

@@ -7,7 +7,7 @@
  * src/platform/web/web.cpp); adventure.js, written by scripts/web.sh, names the
  * adventure and packs its files.
  */
-import { program, stats } from './program.js';
+import { program, stats, wakeProgram } from './program.js';
 import * as screen from './screen.js';
 import * as keys from './keys.js';
 import * as store from './store.js';
@@ -131,7 +131,7 @@ window.kqmPage = {
   show: screen.show, title(text) { document.title = text; }, note: notices.note,
   text: log.text, speak: log.speak, waitKey: keys.waitKey, takeKey: keys.takeKey,
   keysWaiting: keys.keysWaiting, keyRead: keys.keyRead, keepFile, fit: screen.fit,
-  storeReady(wake) { placed.then(() => wake(1)); },
+  storeReady(wake) { placed.then(() => wakeProgram(wake, 1)); },
   /* what the browser tests and the benchmark watch */
   stats, keysRead: keys.keysRead, notesShown: notices.notesShown, idle: keys.idle,
   ended() { return program.finished; },

@@ -12,3 +12,14 @@ export const program = {
 };
 
 export const stats = { firstFrame: 0, frames: 0, lastDraw: 0 };   /* times from the page's start */
+
+/* Resumes the program after a wait from an event of the page.  When it then ends,
+   Emscripten's exit unwinds by throwing ExitStatus, which only says the program
+   is over (Module.onExit has been told): it is not an error of the page. */
+export function wakeProgram(wake, value) {
+  try {
+    wake(value);
+  } catch (e) {
+    if (!(e && e.name === 'ExitStatus')) throw e;
+  }
+}

@@ -10,7 +10,7 @@
  * one; a value that is not bytes, or larger than a saved game can be, is
  * skipped with a note; and a failing read never stops the page.
  */
-import { program } from './program.js';
+import { program, wakeProgram } from './program.js';
 import { note } from './notices.js';
 
 const DATABASE = 'kqm-saves', FILES = 'files';
@@ -103,13 +103,13 @@ export function keep(FS, name, wake) {
       if (kept[name]) FS.writeFile(path, kept[name]);
       else FS.unlink(path);
     } catch (e) { /* nothing there to restore */ }
-    wake(-1);
+    wakeProgram(wake, -1);
   }
   if (!db) { failed(); return; }
   try {
     const tx = db.transaction(FILES, 'readwrite');
     tx.objectStore(FILES).put(data, storeKey(name));
-    tx.oncomplete = () => { kept[name] = data; wake(0); };
+    tx.oncomplete = () => { kept[name] = data; wakeProgram(wake, 0); };
     tx.onabort = failed;
   } catch (e) { failed(); }
 }
