@@ -5,7 +5,9 @@
 
 #include "gfx/gfx.h"
 
+#include <csetjmp>
 #include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -215,6 +217,120 @@ TEST_F(PaneTest, ScrollingMovesTheDialogueUp)
     for (int y = 324; y <= 580; y += 16) EXPECT_NE(screen_text(4, y, 5), "first") << y;
     // The frame is never moved.
     for (int x = 0; x < 800; x += 13) EXPECT_EQ(gfx_pixel(x, 320), fg_value);
+}
+
+// The lines of one scrolling text move the pane once; the screen, the pane log,
+// the scrollback, the results and the work counted must be those of scrolling
+// line by line.  The texts have words of random lengths, forced and empty lines,
+// words too long for a line, start offsets anywhere on the bottom line (in-place
+// writes between them) and up to about three panes of lines, some about as many
+// as the pane shows.  The screen is noise before most writes, so that every row
+// that should have moved, stayed or been filled shows it.  After each write the
+// rows from the dialogue frame down are kept, and the whole screen at the end,
+// as nothing else is ever drawn.
+struct Written {
+    std::vector<std::vector<uint32_t>> screens;
+    std::vector<int> results;
+    std::vector<long long> units;
+    Lines log;
+};
+
+std::vector<uint32_t> dialogue_rows(void)
+{
+    const GfxSurface *s = gfx_screen();
+    return std::vector<uint32_t>(s->pixels + 320 * s->width, s->pixels + s->width * s->height);
+}
+
+std::string random_text(std::mt19937 &rng)
+{
+    std::string text;
+    if (rng() % 6 == 0) {               // about as many lines as the pane shows
+        for (int n = 15 + static_cast<int>(rng() % 5); n > 0; n--)
+            text += std::string(1 + rng() % 30, 'n') + (n > 1 ? "\\" : "");
+        return text;
+    }
+    int words = static_cast<int>(rng() % 300);
+    int breaks = 1 + static_cast<int>(rng() % 12);   // in 40 pieces
+    for (int w = 0; w < words && text.size() < 2000; w++) {
+        int kind = static_cast<int>(rng() % 40);
+        if (kind == 0) {
+            text += std::string(90 + rng() % 120, static_cast<char>('A' + rng() % 26));
+        } else if (kind <= breaks) {
+            text += kind == 1 ? "\\\\" : "\\";
+            continue;
+        } else {
+            text += std::string(1 + rng() % 12, static_cast<char>('a' + rng() % 26));
+        }
+        if (rng() % 5 != 0) text += ' ';
+    }
+    return text;
+}
+
+Written write_all(const std::vector<std::string> &texts, const std::vector<int> &starts,
+                  int together)
+{
+    Written out;
+    GfxSurface *screen = gfx_screen();
+    std::mt19937 noise(7);
+    batch_scrolls = together;
+    current_pane = PANE_DIALOGUE;
+    out.log = pane_log_of([&] {
+        for (size_t i = 0; i < texts.size(); i++) {
+            if (i % 3 != 2)
+                for (int p = 0; p < screen->width * screen->height; p++)
+                    screen->pixels[p] = noise() & 0xffffff;
+            output_mode = OUT_SCROLL | OUT_BOTTOM | OUT_FILL;
+            if (i % 7 == 3) output_mode |= OUT_CLEAR;
+            long long before = drawn_units;
+            out.results.push_back(pane_write_at(texts[i].c_str(), starts[i]));
+            out.units.push_back(drawn_units - before);
+            out.screens.push_back(dialogue_rows());
+            output_mode = OUT_BOTTOM | OUT_FILL;         // an answer echoed in place
+            if (i % 5 == 1) pane_write_at("yes", starts[i] / 2);
+        }
+    });
+    batch_scrolls = 1;
+    out.screens.push_back(screen_copy());
+    // What the scrollback kept, as Page Up shows it.
+    static jmp_buf end;
+    headless_set_keys("{PgUp}{PgUp}{PgUp}");
+    headless_end_jump(&end);
+    if (setjmp(end) == 0) pause_for(0);
+    headless_end_jump(nullptr);
+    out.screens.push_back(dialogue_rows());
+    headless_set_keys("x");
+    pause_for(0);
+    return out;
+}
+
+TEST_F(PaneTest, TextsScrollInAsLineByLine)
+{
+    const PaneRect &r = pane_texts[PANE_DIALOGUE];
+    const int span = r.x2 - r.x1;
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 12; round++) {
+        std::vector<std::string> texts;
+        std::vector<int> starts;
+        for (int i = 0; i < 30; i++) {
+            texts.push_back(random_text(rng));
+            int pick = static_cast<int>(rng() % 6);
+            starts.push_back(pick == 0 ? 0 : pick == 1 ? span : static_cast<int>(rng() % (span + 1)));
+        }
+        reopen();
+        Written line_by_line = write_all(texts, starts, 0);
+        reopen();
+        Written together = write_all(texts, starts, 1);
+        EXPECT_EQ(together.results, line_by_line.results) << round;
+        EXPECT_EQ(together.units, line_by_line.units) << round;
+        EXPECT_EQ(together.log, line_by_line.log) << round;
+        ASSERT_EQ(together.screens.size(), line_by_line.screens.size());
+        for (size_t i = 0; i < together.screens.size(); i++) {
+            const std::vector<uint32_t> &a = together.screens[i], &b = line_by_line.screens[i];
+            size_t at = 0;
+            while (at < a.size() && a[at] == b[at]) at++;
+            ASSERT_EQ(at, a.size()) << "round " << round << ", screen " << i << ", pixel " << at;
+        }
+    }
 }
 
 TEST_F(PaneTest, RewriteInPlaceFillsFromItsStart)
