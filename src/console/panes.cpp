@@ -129,12 +129,14 @@ static int output_line(const PaneRect &r, const char *t, int len, int s, int wra
    16 rows, the last line all 17; and left of the first line's start its band keeps
    the old bottom row on its top row and the old rows y2-15..y2-1 below that.
    Drawing goes through a view of the screen from the pane's top row down, so
-   that lines pushed past the top are cut there. */
-static void scroll_in_held(const PaneRect &r)
+   that lines pushed past the top are cut there.  Without a screen nothing is
+   drawn, as nothing is line by line. */
+static void draw_held(const PaneRect &r)
 {
+    GfxSurface *screen = gfx_screen();
+    if (!screen) return;
     int k = held_count;
     int s = held_start;
-    GfxSurface *screen = gfx_screen();
     int shift = LINE_HEIGHT * k;
     if (shift <= r.y2 - r.y1) gfx_copy(screen, r.x1, r.y1, screen, r.x1, r.y1 + shift, r.x2, r.y2);
     GfxSurface below = {screen->width, screen->height - r.y1,
@@ -153,9 +155,16 @@ static void scroll_in_held(const PaneRect &r)
         gfx_draw_string(x, y, held[j].text, held[j].len, text_fg, text_bg);
     }
     gfx_set_target(nullptr);
-    drawn_units += static_cast<long long>(SCROLL_UNITS) * k;
-    for (int j = 0; j < k; j++) {
-        int start = j == 0 ? s : 0;
+}
+
+/* The held lines drawn, counted and passed to the text stream and the scrollback
+   in their order. */
+static void scroll_in_held(const PaneRect &r)
+{
+    draw_held(r);
+    drawn_units += static_cast<long long>(SCROLL_UNITS) * held_count;
+    for (int j = 0; j < held_count; j++) {
+        int start = j == 0 ? held_start : 0;
         stream_line(current_pane, held[j].text, held[j].len, start, 1, 1, held[j].wrapped);
         if (current_pane == PANE_DIALOGUE) scrollback_line(held[j].text, held[j].len, start, 1, 1);
     }
