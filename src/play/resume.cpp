@@ -19,6 +19,7 @@
 #include "base/files.h"
 #include "platform/platform.h"
 #include "world/bytes.h"
+#include "world/world.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +31,25 @@ static const char RESUME_MAGIC[] = "KQR1";
 
 static void resume_path(char *out, size_t size) { play_file_path(".resume", out, size); }
 
+/* What a saved game of this adventure holds: its tables' sizes, which fix the
+   record's layout, and a digest of the title.  A backend that keeps slots for
+   several adventures keys them by it: a new build of an adventure keeps its
+   players' games as long as they still line up, and another adventure under the
+   same name never sees them. */
+static const char *layout(void)
+{
+    static char text[64];
+    uint32_t digest = 2166136261u;
+    for (size_t i = 0; i < sizeof world.settings.title && world.settings.title[i]; i++)
+        digest = (digest ^ static_cast<unsigned char>(world.settings.title[i])) * 16777619u;
+    snprintf(text, sizeof text, "%d.%d.%d.%08x", world.last_object, world.vars.count,
+             world.last_location, static_cast<unsigned>(digest));
+    return text;
+}
+
 void resume_keep(void)
 {
-    if (!plat_keeps_play()) return;
+    if (!plat_keeps_play(layout())) return;
     size_t size = state_size();
     if (size == 0 || RESUME_HEAD + size > RESUME_LIMIT) return;
     size_t room = (RESUME_LIMIT - RESUME_HEAD) / size - 1;
@@ -73,7 +90,7 @@ static unsigned char *read_resume(const char *path, size_t *size)
 
 int resume_load(void)
 {
-    if (!plat_keeps_play()) return -1;
+    if (!plat_keeps_play(layout())) return -1;
     char path[RESUME_PATH_SIZE];
     resume_path(path, sizeof path);
     size_t size = 0;
@@ -101,7 +118,7 @@ int resume_load(void)
 
 void resume_forget(void)
 {
-    if (!plat_keeps_play()) return;
+    if (!plat_keeps_play(layout())) return;
     char path[RESUME_PATH_SIZE];
     resume_path(path, sizeof path);
     if (remove(path) == 0) plat_file_written(path);
