@@ -3,8 +3,9 @@
  * soon as the page starts, and this adventure's files are read when the program
  * asks, at the start of play.  The slots are keyed by the adventure's name and
  * the layout of its saved games, which the program names (its tables' sizes and
- * its title), so a new build keeps the games that still line up while another
- * adventure of the same name never sees them; the game kept going between runs
+ * a digest of its title, places, things and words), so a new build keeps the
+ * games that still line up while another adventure of the same name never sees
+ * them; the game kept going between runs
  * is keyed by the build itself (the name and a digest of the compiled world,
  * written by scripts/web.sh).
  *
