@@ -10,41 +10,20 @@
 **   check_bench --write-sources DIR    writes the four sources into DIR and stops,
 **                                      for comparing the checker's reports
 */
+#include "source_text.h"
+
 #include "check/check.h"
 #include "compiler/compiler.h"
 #include "world/world.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <unistd.h>
-
-/* Appends printf-style text to `s`. */
-__attribute__((format(printf, 2, 3))) static void add(std::string &s, const char *format, ...)
-{
-    char buf[512];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    s += buf;
-}
-
-/* A distinct word of at most 8 characters for every number below 26^7. */
-static std::string word(char first, int n)
-{
-    std::string w(1, first);
-    do {
-        w += static_cast<char>('a' + n % 26);
-        n /= 26;
-    } while (n);
-    return w;
-}
 
 enum { TEXT_UNITS_MAX = 1400 };         /* the units whose texts still fit the pool */
 

@@ -4,13 +4,14 @@
 ** source of about 200 kB, compiled in-process from a file; and the compiled file
 ** of each written and read back.
 */
+#include "source_text.h"
+
 #include "advfile/advfile.h"
 #include "compiler/compiler.h"
 #include "world/world.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,28 +35,6 @@ static std::string write_source(const char *name, const std::string &text)
     FILE *f = fopen(path.c_str(), "wb");
     if (!f || fwrite(text.data(), 1, text.size(), f) != text.size() || fclose(f) != 0) abort();
     return path;
-}
-
-/* Appends printf-style text to `s`. */
-__attribute__((format(printf, 2, 3))) static void add(std::string &s, const char *format, ...)
-{
-    char buf[512];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    s += buf;
-}
-
-/* A distinct word of at most 8 characters for every number. */
-static std::string word(char first, int n)
-{
-    std::string w(1, first);
-    do {
-        w += static_cast<char>('a' + n % 26);
-        n /= 26;
-    } while (n);
-    return w;
 }
 
 static void word_section(std::string &s, const char *header, char first)

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 /* A walk's budget of work, lowered from hours to a fraction of a second, so that a
    loop of random draws ends as quickly as one the runner knows to be endless. */
-enum { FUZZ_WALK_STEPS = 2000000 };
+enum { FUZZ_WALK_STEPS = 100000 };
 
 void fuzz_setup(void)
 {

@@ -12,6 +12,12 @@ if [ -x build/kqm-check ]; then export KQM_CHECK=$PWD/build/kqm-check; fi
 bash scripts/web.sh examples/demo >/dev/null
 bash scripts/web.sh tests/web/data/accents >/dev/null
 bash scripts/web.sh tests/web/data/impostor build-web/impostor >/dev/null
+# A new build of the demo with one text changed: its saved games still line up.
+rebuilt=build-web/rebuilt-source
+rm -rf "$rebuilt"
+cp -R examples/demo "$rebuilt"
+sed -i 's/^#1,Nothing comes of that\./#1,Nothing at all comes of that./' "$rebuilt/demo.adv"
+bash scripts/web.sh "$rebuilt" build-web/rebuilt >/dev/null
 bash scripts/studio.sh >/dev/null
 for browser in chromium firefox-esr; do
   if ! command -v $browser >/dev/null; then

@@ -524,6 +524,21 @@ FILE *open_append(const char *path)
 }
 #endif
 
+FILE *open_fresh(const char *path)
+{
+    FILE *f = open_append(path);
+#ifdef _WIN32
+    int emptied = f && _chsize(_fileno(f), 0) == 0;
+#else
+    int emptied = f && ftruncate(fileno(f), 0) == 0;
+#endif
+    if (f && !emptied) {
+        fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
 void keep_standard_descriptors(void)
 {
 #ifndef _WIN32

@@ -82,6 +82,10 @@ FILE *read_with_bounded_wait(int fd, const char *mode);
    than followed, written through, waited on or written to.  Null when it cannot be
    opened. */
 FILE *open_append(const char *path);
+/* The same, for a file written afresh while the program runs (a trace): under the
+   same refusals it is created when missing and emptied when there, and every
+   write lands at once at its end. */
+FILE *open_fresh(const char *path);
 
 /* Gives a closed standard input, output or error a descriptor that fails every
    write, so that no file the program opens later takes its place. */

@@ -23,10 +23,11 @@ enum { TABLE_ENTRIES_PER_STEP = 6, STEPS_PER_DRAWN_UNIT = 1000 };
 extern long long walk_step_limit;
 
 /* Loops known to be endless: loop_repeats is 1 when a walk comes back to a loop in
-   the state (its own, given, and the world's) it had at an earlier return since
-   the last loop_forget, which every walk's start and every random draw or
-   question calls. */
+   the state (its own, given, and the world's) it had at an earlier return, with no
+   random draw or question (loop_drawn) in between.  Every walk's start calls
+   loop_forget. */
 void loop_forget(void);
+void loop_drawn(void);
 int loop_repeats(const int16_t *walk_state, int walk_len);
 
 /* What a command came to, as run_actions and do_builtin tell the game loop.  The

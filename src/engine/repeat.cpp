@@ -6,7 +6,8 @@
 ** in between, it will come back there in that state for ever: the loop is endless
 ** and cutting it off changes nothing a finite script could do.
 **
-** The runner hands every return to loop_repeats.  It keeps one snapshot and
+** The runner hands every return to loop_repeats, and tells it of every random
+** draw and question with loop_drawn.  It keeps one snapshot and
 ** compares each return with it, taking a new one when the count of returns since
 ** the last reaches a power of two (Brent's way of finding a cycle), so a loop that
 ** repeats a state after n returns is found within about 2n returns, and the
@@ -23,10 +24,17 @@ static int16_t *snapshot;               /* the walk's state, then the world's */
 static size_t snapshot_cap;             /* int16 values there is room for */
 static size_t snapshot_len;             /* 0: none taken since the last forget */
 static long since_snapshot, next_snapshot;
+static bool drawn;                      /* a random draw or a question since the last return */
 
 void loop_forget(void)
 {
     snapshot_len = 0;
+    drawn = false;
+}
+
+void loop_drawn(void)
+{
+    drawn = true;
 }
 
 /* How many values the world's changeable state takes. */
@@ -86,6 +94,12 @@ static void take_snapshot(const int16_t *walk_state, int walk_len)
 
 int loop_repeats(const int16_t *walk_state, int walk_len)
 {
+    /* What came before a draw says nothing of what comes after it, and a loop that
+       draws at every round is never snapshotted at all. */
+    if (drawn) {
+        loop_forget();
+        return 0;
+    }
     if (snapshot_len == 0) {
         take_snapshot(walk_state, walk_len);
         next_snapshot = 1;

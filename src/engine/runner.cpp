@@ -93,12 +93,12 @@ static void charge_line(Walk *w, const ScriptLine *line, int action_line)
         int code = line->op[i];
         if (!action_line) {
             if (code == COND_DARK || code == -COND_DARK) entries += objects;
-            else if (code == COND_RANDOM || code == -COND_RANDOM) loop_forget();
+            else if (code == COND_RANDOM || code == -COND_RANDOM) loop_drawn();
             continue;
         }
         if (code == ACT_MOVEALL || code == ACT_REDESC) entries += objects;
         else if (code == ACT_SUBST) entries += exits;
-        else if (code == ACT_MCHOICHE || code == ACT_BCHOICHE) loop_forget();
+        else if (code == ACT_MCHOICHE || code == ACT_BCHOICHE) loop_drawn();
     }
     w->steps += entries / TABLE_ENTRIES_PER_STEP;
 }

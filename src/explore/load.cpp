@@ -33,8 +33,6 @@ char start_keys[1 << 16] = "";
 /* The test file played first, as a kqm-test file's first line names it. */
 char start_test[1024] = "";
 
-void reset_world(void);
-
 /* Which variables a state keeps: those a condition reads, in the scripts or the
    goal, and the score while it is the goal. */
 static void choose_kept_vars(int all)

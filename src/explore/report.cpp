@@ -151,6 +151,17 @@ static int path_to(uint32_t s, const Hit *extra, Step **out)
     return n;
 }
 
+/* A dead end's shortest example as the step that makes it, with the choices it
+   was made with; the state before the step.  The steps path_to makes of it point
+   into the hit, so it must outlive them. */
+static uint32_t cause_hit(const Cause *c, Hit *h)
+{
+    const Edge *e = &result.edges[c->edge];
+    h->command = e->command;
+    snprintf(h->choices, sizeof h->choices, "%s", result.choice_strings[e->choices]);
+    return e->from;
+}
+
 /* Keys for one choice letter. */
 static const char *choice_keys(char c, char *buf)
 {
@@ -436,10 +447,9 @@ static void report_dead_ends(FILE *out)
                 c->times == 1 ? "time" : "times", c->ends ? ", the game ends" : "",
                 result.nodes[e->to].depth);
         Hit h;
-        h.command = e->command;
-        snprintf(h.choices, sizeof h.choices, "%s", result.choice_strings[e->choices]);
+        uint32_t from = cause_hit(c, &h);
         Step *steps;
-        int n = path_to(e->from, &h, &steps);
+        int n = path_to(from, &h, &steps);
         if (n < 0) continue;
         put_steps(out, steps, n);
         fprintf(out, "\n");
@@ -570,7 +580,6 @@ void explore_report_json(FILE *out)
     fprintf(out, "],\n  \"dead_ends\": [");
     for (int k = 0; k < cause_count; k++) {
         const Cause *c = &causes[k];
-        const Edge *e = &result.edges[c->edge];
         char words[64];
         if (command_words(&c->command, words, sizeof words) < 0) words[0] = '\0';
         fprintf(out, "%s\n    {\"words\": ", k ? "," : "");
@@ -580,9 +589,8 @@ void explore_report_json(FILE *out)
         fprintf(out, ", \"times\": %llu, \"ends_game\": %s, \"sequence\": ",
                 static_cast<unsigned long long>(c->times), c->ends ? "true" : "false");
         Hit h;
-        h.command = e->command;
-        snprintf(h.choices, sizeof h.choices, "%s", result.choice_strings[e->choices]);
-        json_steps(out, e->from, &h);
+        uint32_t from = cause_hit(c, &h);
+        json_steps(out, from, &h);
         fprintf(out, "}");
     }
     fprintf(out, "],\n  \"never\": [");
@@ -656,12 +664,10 @@ int explore_write_keys(const char *folder)
         failed |= write_text_file(path, keys);
     }
     for (int k = 0; k < cause_count; k++) {
-        const Edge *e = &result.edges[causes[k].edge];
         Hit h;
-        h.command = e->command;
-        snprintf(h.choices, sizeof h.choices, "%s", result.choice_strings[e->choices]);
+        uint32_t from = cause_hit(&causes[k], &h);
         Step *steps;
-        int n = path_to(e->from, &h, &steps);
+        int n = path_to(from, &h, &steps);
         if (n < 0) continue;
         if (steps_keys(steps, n, causes[k].ends, keys, sizeof keys) == 0) {
             snprintf(path, sizeof path, "%s/dead-end-%d.keys", folder, k + 1);
@@ -734,15 +740,13 @@ int explore_write_tests(const char *folder)
         }
     }
     for (int k = 0; k < cause_count; k++) {
-        const Edge *e = &result.edges[causes[k].edge];
         Hit h;
-        h.command = e->command;
-        snprintf(h.choices, sizeof h.choices, "%s", result.choice_strings[e->choices]);
+        uint32_t from = cause_hit(&causes[k], &h);
         Step *steps;
-        int n = path_to(e->from, &h, &steps);
+        int n = path_to(from, &h, &steps);
         if (n < 0) continue;
         char words[64];
-        if (command_words(&e->command, words, sizeof words) < 0) snprintf(words, sizeof words, "?");
+        if (command_words(&h.command, words, sizeof words) < 0) snprintf(words, sizeof words, "?");
         snprintf(path, sizeof path, "%s/dead-end-%d.test", folder, k + 1);
         snprintf(about, sizeof about, "dead-end-%d.test: after %s the goal can no longer be reached.", k + 1, words);
         failed |= write_test(path, about, steps, n, causes[k].ends);

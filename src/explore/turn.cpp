@@ -33,29 +33,6 @@ int goal_score(void)
     return score_var > 0 && score_var < world.vars.count ? world.vars.rows[score_var].value : 0;
 }
 
-/* The start of a game: the places, variables, exits and light as the game loop's
-   reset sets them, before the start-of-game pass. */
-void reset_world(void)
-{
-    world.current_location = world.settings.start_location;
-    world.carried_count = 0;
-    for (int o = 0; o <= world.last_object; o++) {
-        ObjectRec *r = &world.objects[o];
-        if (r->name) {
-            r->current_place = r->initial_place;
-            if (r->initial_place == CARRIED || r->initial_place == WORN) world.carried_count++;
-        } else {
-            r->current_place = UNCHANGED;
-        }
-    }
-    for (int v = 0; v < world.vars.count; v++) world.vars.rows[v].value = 0;
-    for (int l = 0; l <= world.last_location; l++) {
-        LocationRec *r = &world.locations[l];
-        for (int d = 0; d < EXIT_COUNT; d++) r->current_exits[d] = UNCHANGED;
-        r->current_light = UNCHANGED;
-    }
-}
-
 static void line_watch(int actions, int index)
 {
     note_fact(fact_index(actions ? FACT_ACTION_LINE : FACT_EVENT_LINE, index));

@@ -85,8 +85,10 @@ int plat_message_box(const char *text, const char *caption);
 int plat_file_written(const char *path);
 /* 1 where the state of play is kept after every command so that the next run takes
    the game up again (the browser, whose page may be closed at any moment); it
-   returns once the kept state can be read.  Default: 0. */
-int plat_keeps_play(void);
+   returns once the kept state and the slots can be read.  `layout` names what a
+   saved game of this adventure holds (play/resume.cpp), so that a backend keeping
+   slots for several adventures keys them by it.  Default: 0. */
+int plat_keeps_play(const char *layout);
 /* Called often while scripts run without waiting for a key: looks at the window's
    pending events without waiting, so that a close or a termination request ends
    the program here (status 0) however long the scripts go on.  Cheap to call: it

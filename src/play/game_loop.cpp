@@ -27,23 +27,7 @@ enum { COMMAND_BUFFER = 136 };
 
 int reset_game(void)
 {
-    world.current_location = world.settings.start_location;
-    world.carried_count = 0;
-    for (int o = 0; o <= world.last_object; o++) {
-        ObjectRec *r = &world.objects[o];
-        if (r->name) {
-            r->current_place = r->initial_place;
-            if (r->initial_place == CARRIED || r->initial_place == WORN) world.carried_count++;
-        } else {
-            r->current_place = UNCHANGED;
-        }
-    }
-    for (int v = 0; v < world.vars.count; v++) world.vars.rows[v].value = 0;
-    for (int l = 0; l <= world.last_location; l++) {
-        LocationRec *r = &world.locations[l];
-        for (int d = 0; d < EXIT_COUNT; d++) r->current_exits[d] = UNCHANGED;
-        r->current_light = UNCHANGED;
-    }
+    reset_world();
     run_events(1);
     if (ask_yes_no(sysmsg_text(SYSMSG_RESTORE_AT_START))) load_game();
     return 0;

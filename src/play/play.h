@@ -11,6 +11,7 @@ enum { COMMAND_MAX = 127 };
 
 int game_loop(void);
 int reset_game(void);
+void reset_world(void);                 /* the start state, before the start-of-game events */
 int debug_inspect(const char *line);
 int parse_command(char *line, int *verb, int *noun, int *noun2, int *noun3);
 int save_game(void);

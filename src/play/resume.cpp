@@ -19,7 +19,9 @@
 #include "base/files.h"
 #include "platform/platform.h"
 #include "world/bytes.h"
+#include "world/world.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,9 +32,48 @@ static const char RESUME_MAGIC[] = "KQR1";
 
 static void resume_path(char *out, size_t size) { play_file_path(".resume", out, size); }
 
+/* What a saved game of this adventure holds and what the world is: its tables'
+   sizes, which fix the record's layout, and a digest of the names that make it
+   this adventure (the title, the locations' and objects' names and the words of
+   its vocabulary, with their numbers).  A backend that keeps slots for several
+   adventures keys them by it: a new build that changes texts or scripts keeps its
+   players' games, while another adventure under the same name, with other places,
+   things or words, never sees them. */
+static uint64_t digest_text(uint64_t digest, const char *text, size_t most)
+{
+    for (size_t i = 0; text && i < most && text[i]; i++)
+        digest = (digest ^ static_cast<unsigned char>(text[i])) * 1099511628211u;
+    return (digest ^ 0xFFu) * 1099511628211u;      /* a mark between the texts */
+}
+
+static uint64_t digest_words(uint64_t digest, const WordTable *table)
+{
+    for (int i = 0; i < table->count; i++) {
+        char value[8];
+        snprintf(value, sizeof value, "%d", table->rows[i].value);
+        digest = digest_text(digest_text(digest, table->rows[i].name, sizeof table->rows[i].name), value,
+                             sizeof value);
+    }
+    return digest;
+}
+
+static const char *layout(void)
+{
+    static char text[80];
+    uint64_t digest = digest_text(14695981039346656037u, world.settings.title, sizeof world.settings.title);
+    for (int l = 0; l <= world.last_location; l++)
+        digest = digest_text(digest, text_of(world.locations[l].name), SIZE_MAX);
+    for (int o = 0; o <= world.last_object; o++)
+        digest = digest_text(digest, text_of(world.objects[o].name), SIZE_MAX);
+    digest = digest_words(digest_words(digest_words(digest, &world.verbs), &world.nouns), &world.vars);
+    snprintf(text, sizeof text, "%d.%d.%d.%016llx", world.last_object, world.vars.count,
+             world.last_location, static_cast<unsigned long long>(digest));
+    return text;
+}
+
 void resume_keep(void)
 {
-    if (!plat_keeps_play()) return;
+    if (!plat_keeps_play(layout())) return;
     size_t size = state_size();
     if (size == 0 || RESUME_HEAD + size > RESUME_LIMIT) return;
     size_t room = (RESUME_LIMIT - RESUME_HEAD) / size - 1;
@@ -73,7 +114,7 @@ static unsigned char *read_resume(const char *path, size_t *size)
 
 int resume_load(void)
 {
-    if (!plat_keeps_play()) return -1;
+    if (!plat_keeps_play(layout())) return -1;
     char path[RESUME_PATH_SIZE];
     resume_path(path, sizeof path);
     size_t size = 0;
@@ -101,7 +142,7 @@ int resume_load(void)
 
 void resume_forget(void)
 {
-    if (!plat_keeps_play()) return;
+    if (!plat_keeps_play(layout())) return;
     char path[RESUME_PATH_SIZE];
     resume_path(path, sizeof path);
     if (remove(path) == 0) plat_file_written(path);

@@ -2,7 +2,8 @@
 ** The state of play as one record, the same for a slot file and for the undo
 ** store in memory: object places, variable values, exits and light, the location
 ** and the carried count.  A record is checked whole before any of it is applied,
-** so a short or inconsistent one leaves the game as it was.
+** so a short or inconsistent one leaves the game as it was.  Also the state a
+** new game starts in.
 */
 #include "play/play.h"
 
@@ -149,4 +150,28 @@ int load_state(const unsigned char *data, size_t size)
     if (check_save(data, size, &layout) < 0) return -1;
     apply_save(data, &layout);
     return 0;
+}
+
+/* The state a game starts in, before the start-of-game events: every field of the
+   record as the adventure sets it.  The game loop's reset and the explorer's
+   first state both come from here. */
+void reset_world(void)
+{
+    world.current_location = world.settings.start_location;
+    world.carried_count = 0;
+    for (int o = 0; o <= world.last_object; o++) {
+        ObjectRec *r = &world.objects[o];
+        if (r->name) {
+            r->current_place = r->initial_place;
+            if (r->initial_place == CARRIED || r->initial_place == WORN) world.carried_count++;
+        } else {
+            r->current_place = UNCHANGED;
+        }
+    }
+    for (int v = 0; v < world.vars.count; v++) world.vars.rows[v].value = 0;
+    for (int l = 0; l <= world.last_location; l++) {
+        LocationRec *r = &world.locations[l];
+        for (int d = 0; d < EXIT_COUNT; d++) r->current_exits[d] = UNCHANGED;
+        r->current_light = UNCHANGED;
+    }
 }

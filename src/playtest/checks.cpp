@@ -24,6 +24,16 @@ std::string shown_utf8(const std::string &cp437)
     return out;
 }
 
+int next_shown_line(const std::string &shown, size_t *at, std::string *line)
+{
+    if (*at >= shown.size()) return 0;
+    size_t end = shown.find('\n', *at);
+    if (end == std::string::npos) end = shown.size();
+    *line = shown.substr(*at, end - *at);
+    *at = end + 1;
+    return 1;
+}
+
 /* The lines of each pane, UTF-8; the status line is the location-name box's lines after
    the first since it was last cleared. */
 struct PaneLines {
@@ -35,11 +45,8 @@ static void split_panes(const std::string &shown, int drop_echo, PaneLines *p)
     size_t at = 0;
     int name_lines = 0;
     int first = 1;
-    while (at < shown.size()) {
-        size_t end = shown.find('\n', at);
-        if (end == std::string::npos) end = shown.size();
-        std::string line = shown.substr(at, end - at);
-        at = end + 1;
+    std::string line;
+    while (next_shown_line(shown, &at, &line)) {
         if (line.size() < 2) continue;
         int pane = line[0] - '0';
         if (pane < 0 || pane > 3) continue;

@@ -112,6 +112,9 @@ std::string printable_utf8(const std::string &utf8);
 
 /* Shown text: the transcript lines of a pane (PANE_ANY all), as UTF-8. */
 std::string shown_utf8(const std::string &cp437);
+/* The next line of a step's shown text from *at on, without its newline; 0 once
+   none is left. */
+int next_shown_line(const std::string &shown, size_t *at, std::string *line);
 
 /* Reruns the given command (kqm-test without --watch) whenever one of the files it
    reads changes, printing only what changed in its report.  Ends after max_runs

@@ -64,11 +64,8 @@ static void write_shown(FILE *out, const std::string &shown)
     size_t at = 0;
     int any = 0;
     int name_lines = 0;
-    while (at < shown.size()) {
-        size_t end = shown.find('\n', at);
-        if (end == std::string::npos) end = shown.size();
-        std::string line = shown.substr(at, end - at);
-        at = end + 1;
+    std::string line;
+    while (next_shown_line(shown, &at, &line)) {
         if (line.size() >= 2 && line[0] == '1' && line[1] == '#') name_lines = 0;
         if (line.size() < 2 || line[1] != '|') continue;
         int pane = line[0] - '0';

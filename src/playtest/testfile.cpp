@@ -24,6 +24,7 @@
 #include "playtest.h"
 
 #include "base/cp437.h"
+#include "base/files.h"
 #include "base/utf8.h"
 #include "console/console.h"
 #include "platform/platform.h"
@@ -49,7 +50,7 @@ static std::string trim(const std::string &s)
 
 static int read_lines(const char *path, std::vector<std::string> *lines)
 {
-    FILE *f = fopen(path, "rb");
+    FILE *f = open_regular(path, "rb");
     if (!f) return -1;
     std::string cur;
     int c;
@@ -62,8 +63,9 @@ static int read_lines(const char *path, std::vector<std::string> *lines)
         }
     }
     if (!cur.empty()) lines->push_back(cur);
+    int failed = ferror(f);
     fclose(f);
-    return 0;
+    return failed ? -1 : 0;
 }
 
 static const struct { const char *name; int key; } key_names[] = {

@@ -20,11 +20,8 @@ static std::vector<std::string> dialogue_lines(const std::string &shown, int dro
     std::vector<std::string> out;
     size_t at = 0;
     int first = 1;
-    while (at < shown.size()) {
-        size_t end = shown.find('\n', at);
-        if (end == std::string::npos) end = shown.size();
-        std::string line = shown.substr(at, end - at);
-        at = end + 1;
+    std::string line;
+    while (next_shown_line(shown, &at, &line)) {
         if (line.size() < 2) continue;
         int was_first = first;
         first = 0;

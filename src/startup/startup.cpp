@@ -118,7 +118,7 @@ static int tool_option(const char *a)
 static int start_walk_trace(void)
 {
     FILE *out = stderr;
-    if (trace_path && !(out = fopen(trace_path, "w"))) {
+    if (trace_path && !(out = open_fresh(trace_path))) {
         fprintf(stderr, "kqm: the trace cannot be written to %s\n", trace_path);
         return -1;
     }
@@ -267,6 +267,8 @@ int kqm_main(int argc, char **argv)
             }
         } else if (!trace_wanted || start_walk_trace() == 0) {
             game_loop();
+        } else {
+            status = 1;
         }
     }
     fflush(stdout);

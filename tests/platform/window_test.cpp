@@ -176,7 +176,27 @@ protected:
         gfx_close_screen();
     }
 
-    Window find_window(const char *title)
+    /* The window's UTF-8 title (_NET_WM_NAME), empty when it has none. */
+    std::string utf8_title(Window w)
+    {
+        Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+        Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char *data = nullptr;
+        std::string got;
+        if (XGetWindowProperty(display, w, name, 0, 1024, False, utf8, &type, &format, &count,
+                               &after, &data) == Success && data) {
+            got.assign(reinterpret_cast<char *>(data), count);
+            XFree(data);
+        }
+        return got;
+    }
+
+    /* A top-level window of that title: its WM_NAME, or with `utf8` its UTF-8
+       _NET_WM_NAME; 0 when none appears within ten seconds. */
+    Window find_window(const std::string &title, int utf8 = 0)
     {
         long long end = now_ms() + 10000;
         while (now_ms() < end) {
@@ -185,9 +205,13 @@ protected:
             XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
             Window found = 0;
             for (unsigned i = 0; i < count && !found; i++) {
+                if (utf8) {
+                    if (utf8_title(children[i]) == title) found = children[i];
+                    continue;
+                }
                 char *name = nullptr;
                 if (XFetchName(display, children[i], &name) && name) {
-                    if (strcmp(name, title) == 0) found = children[i];
+                    if (title == name) found = children[i];
                     XFree(name);
                 }
             }
@@ -421,40 +445,6 @@ class PlayerWindow : public WindowTest {
 protected:
     void SetUp() override { start_server(); }
 
-    std::string utf8_title(Window w)
-    {
-        Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-        Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-        Atom type;
-        int format;
-        unsigned long count, after;
-        unsigned char *data = nullptr;
-        std::string got;
-        if (XGetWindowProperty(display, w, name, 0, 1024, False, utf8, &type, &format, &count,
-                               &after, &data) == Success && data) {
-            got.assign(reinterpret_cast<char *>(data), count);
-            XFree(data);
-        }
-        return got;
-    }
-
-    Window find_utf8_window(const std::string &title)
-    {
-        long long end = now_ms() + 10000;
-        while (now_ms() < end) {
-            Window root, parent, *children = nullptr;
-            unsigned count = 0;
-            XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-            Window found = 0;
-            for (unsigned i = 0; i < count && !found; i++)
-                if (utf8_title(children[i]) == title) found = children[i];
-            if (children) XFree(children);
-            if (found) return found;
-            usleep(20000);
-        }
-        return 0;
-    }
-
     uint32_t pixel(int x, int y)
     {
         std::vector<uint32_t> p = capture(SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -516,7 +506,7 @@ TEST_F(PlayerWindow, AccentedWordsTitleNotesAndTheListOfKeys)
                "[Actions]\nif verb prendre noun clé\nthen message 1\n"
                "if verb prendre noun epee\nthen message 2\n");
     probe = spawn({KQM_PATH, "cave"}, display_name, nullptr, -1);
-    window = find_utf8_window("Maître des clés");
+    window = find_window("Maître des clés", 1);
     ASSERT_NE(window, 0u) << "no window titled in UTF-8";
     xdotool({"windowfocus", "--sync", std::to_string(window)});
     xdotool({"key", "--delay", "40", "n", "ctrl+t"});

@@ -17,7 +17,7 @@
 /* This test program's backend keeps the game only while a test asks it to: the
    other tests of the program see the default, a backend that keeps nothing. */
 static int keeps_play = 0;
-extern "C" int plat_keeps_play(void) { return keeps_play; }
+extern "C" int plat_keeps_play(const char *) { return keeps_play; }
 
 namespace {
 

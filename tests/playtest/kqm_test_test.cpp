@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -176,9 +178,51 @@ TEST(KqmTest, WhatCannotRunEndsWithStatusTwo)
         EXPECT_EQ(r.status, 2) << c.body << r.out;
         EXPECT_TRUE(has(r.out, c.said)) << c.body << r.out;
     }
+    // A FIFO named as a test file is no file: nothing waits for a writer.
+    ASSERT_EQ(mkfifo(lab.tmp.file("fifo.test").c_str(), 0600), 0);
+    RunResult fifo = lab.run({"fifo.test"});
+    EXPECT_EQ(fifo.status, 2) << fifo.out;
+    EXPECT_TRUE(has(fifo.out, "fifo.test: cannot be read")) << fifo.out;
     // A source with errors cannot be played.
     write_file(lab.tmp.file("lab.adv"), "[Locations]\n#1,Hall\n[Nonsense]\n");
     EXPECT_EQ(lab.test("> look\n").status, 2);
+}
+
+/* The trace file is written only where a file of its own can be: a planted link,
+   hard link or read-only file is refused, with a message and status 1, and what
+   it named is left as it was; a plain file is written afresh. */
+TEST(KqmTest, TheTraceFileIsWrittenOnlyAsAFileOfItsOwn)
+{
+    Lab lab;
+    write_file(lab.tmp.file("other"), "kept");
+    fs::create_symlink(lab.tmp.file("other"), lab.tmp.file("link.trace"));
+    fs::create_hard_link(lab.tmp.file("other"), lab.tmp.file("hard.trace"));
+    write_file(lab.tmp.file("locked.trace"), "kept");
+    fs::permissions(lab.tmp.file("locked.trace"), fs::perms::owner_read);
+    for (const char *name : {"link.trace", "hard.trace", "locked.trace"}) {
+        RunRequest request;
+        request.exe = KQM_RUN_PATH;
+        request.args = {std::string("--trace=") + name, "lab"};
+        request.dir = lab.tmp.path;
+        request.input = "nlook\n";
+        request.timeout = 60;
+        request.quiet = true;
+        RunResult r = run_program(request);
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(read_file(lab.tmp.file("other")), "kept") << name;
+    }
+    EXPECT_EQ(read_file(lab.tmp.file("locked.trace")), "kept");
+    write_file(lab.tmp.file("plain.trace"), std::string(5000, 'x'));
+    RunRequest request;
+    request.exe = KQM_RUN_PATH;
+    request.args = {"--trace=plain.trace", "lab"};
+    request.dir = lab.tmp.path;
+    request.input = "nlook\n";
+    request.timeout = 60;
+    EXPECT_EQ(run_program(request).status, 0);
+    std::string trace = read_file(lab.tmp.file("plain.trace"));
+    EXPECT_EQ(trace.find('x'), std::string::npos) << trace.substr(0, 200);
+    EXPECT_FALSE(trace.empty());
 }
 
 TEST(KqmTest, TheSeedMakesEveryRunTheSame)

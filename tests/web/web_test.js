@@ -310,12 +310,20 @@ test('the transcript is offered as a download, from the keyboard too', { timeout
   await page.close();
 });
 
-// The identity adventure.js gives the saved-game store: the name and a digest.
-// web.sh names the file after its contents, adventure.HASH.js.
-function storeIdentity(site) {
-  const file = fs.readdirSync(site).find((n) => /^adventure(\.[0-9a-f]{10})?\.js$/.test(n));
-  const m = /kqmPage\.adventure\("([^"]*)", "([0-9a-f]+)"\)/.exec(fs.readFileSync(path.join(site, file), 'utf8'));
-  return m[1] + '#' + m[2];
+// Where the page's store keeps this adventure's slots: the key of slot 1, once a
+// game was saved there, without the slot's name.
+function slotPrefix(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open('kqm-saves', 1);
+    request.onsuccess = () => {
+      const keys = request.result.transaction('files').objectStore('files').getAllKeys();
+      keys.onsuccess = () => {
+        request.result.close();
+        resolve(keys.result.find((k) => k.endsWith('/demo.sv1')).slice(0, -'/demo.sv1'.length));
+      };
+    };
+    request.onerror = () => reject(request.error);
+  }));
 }
 
 // Writes entries into the page's store as any page of the site could.
@@ -338,7 +346,8 @@ test('the store yields only this adventure\'s slots; planted entries are skipped
   const page = await freshPage();
   await S.open(page, served.url);
   await S.typeKeys(page, 'ne\nget shovel\nsave\n1');
-  const id = storeIdentity(S.site);
+  const id = await slotPrefix(page);
+  assert.match(id, /^demo@/);
   await plant(page, [
     [id + '/sub/x', 'x'], [id + '/', 'x'], [id + '/demo.kqm', 'not a world'], [id + '/../x', 'x'],
     [id + '/demo.sv2', 2 ** 32], [id + '/demo.sv3', 'huge'], [id + '/demo.sv4', { length: 2 ** 32 }],
@@ -358,10 +367,11 @@ test('the store yields only this adventure\'s slots; planted entries are skipped
   await page.browserContext().close();
 });
 
-test('two adventures of one name on one site never share saved games', { timeout: 60000 }, async () => {
+test('two adventures of one name on one site never share saved games; a new build keeps them', { timeout: 60000 }, async () => {
   const both = fs.mkdtempSync(path.join(scratch, 'site-'));
   fs.symlinkSync(S.site, path.join(both, 'a'));
   fs.symlinkSync(path.join(path.dirname(S.site), 'impostor'), path.join(both, 'b'));
+  fs.symlinkSync(path.join(path.dirname(S.site), 'rebuilt'), path.join(both, 'c'));
   const site = await S.serve(both);
   const page = await freshPage();
   try {
@@ -373,6 +383,14 @@ test('two adventures of one name on one site never share saved games', { timeout
     assert.ok((await S.logLines(page)).includes('3|That saved game cannot be written or read.'),
               'the other adventure\'s game was restored');
     assert.deepStrictEqual(await page.evaluate(() => FS.readdir('/play').filter((n) => /\.sv/.test(n))), []);
+    // The demo built again with a text changed: the game saved in the first build
+    // comes back, and the game kept going belongs to the first build alone.
+    await S.open(page, site.url + 'c/');
+    await S.typeKeys(page, 'y1');
+    const log = await S.logLines(page);
+    assert.ok(!log.includes('3|That saved game cannot be written or read.'), 'the new build lost the save');
+    assert.ok(log.includes('3|Restore which slot (1-9, Esc cancels)? 1'), 'no slot was asked for');
+    assert.ok(await page.evaluate(() => FS.readdir('/play').includes('demo.sv1')), 'the slot is missing');
   } finally {
     await page.browserContext().close();
     site.server.close();

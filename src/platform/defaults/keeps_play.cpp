@@ -5,4 +5,4 @@
 */
 #include "platform/platform.h"
 
-int plat_keeps_play(void) { return 0; }
+int plat_keeps_play(const char *) { return 0; }

@@ -36,9 +36,10 @@ EM_JS(int, web_keep_file, (const char *path), {
     return Asyncify.handleSleep(function (wake) { kqmPage.keepFile(UTF8ToString(path), wake); });
 });
 
-/* Returns once the page has read the browser's storage for this adventure. */
-EM_JS(int, web_store_ready, (void), {
-    return Asyncify.handleSleep(function (wake) { kqmPage.storeReady(wake); });
+/* Returns once the page has read the browser's storage for this adventure, whose
+   slots it keys by the layout of its saved games. */
+EM_JS(int, web_store_ready, (const char *layout), {
+    return Asyncify.handleSleep(function (wake) { kqmPage.storeReady(UTF8ToString(layout), wake); });
 });
 
 EM_JS(int, web_take_key, (void), { return kqmPage.takeKey(); });
@@ -148,10 +149,10 @@ int plat_wait_char(void) { return plat_read_key(); }
 int plat_file_written(const char *path) { return web_keep_file(path); }
 
 /* The page keeps the game in the browser's storage, so a closed tab goes on. */
-int plat_keeps_play(void)
+int plat_keeps_play(const char *layout)
 {
     static int ready = 0;
-    if (!ready) ready = web_store_ready();
+    if (!ready) ready = web_store_ready(layout);
     return 1;
 }
 

@@ -68,6 +68,12 @@ struct TermSession {
 
     void type(const std::string &text) { tmux("send-keys -t t -l " + shell_quote(text)); }
     void press(const std::string &keys) { tmux("send-keys -t t " + keys); }
+    /* A command typed and sent. */
+    void enter(const std::string &command)
+    {
+        type(command);
+        press("Enter");
+    }
     /* Everything the pane shows and scrolled away, wrapped lines joined and
        trailing blanks (left behind by Backspace, blank, Backspace) removed. */
     std::string screen()
@@ -112,6 +118,18 @@ struct TermSession {
                 return atoi(e.path().filename().c_str());
         }
         return -1;
+    }
+
+    /* Quit, yes, and no save: up to the play-again question. */
+    testing::AssertionResult give_up()
+    {
+        enter("quit");
+        if (!wait_last("Do you really want to give up (y/n)?")) return testing::AssertionFailure() << screen();
+        type("y");
+        if (!wait_last("Save before you go (y/n)?")) return testing::AssertionFailure() << screen();
+        type("n");
+        if (!wait_last("Play again (y/n)?")) return testing::AssertionFailure() << screen();
+        return testing::AssertionSuccess();
     }
 
     /* The last line of the screen that is not empty. */
@@ -162,6 +180,18 @@ std::string stray_controls(const std::string &raw)
     return stray;
 }
 
+/* kqm-text on the adventure `name` in `dir`, its input a pipe of `input`. */
+RunResult run_text(const std::string &dir, const std::string &name, const std::string &input)
+{
+    RunRequest r;
+    r.exe = KQM_TEXT_PATH;
+    r.args = {name};
+    r.dir = dir;
+    r.input = input;
+    r.timeout = 30;
+    return run_program(r);
+}
+
 bool have_tmux()
 {
     return on_path("tmux");
@@ -175,12 +205,10 @@ TEST(Term, FirstRoomsHistoryQuestionsSaveAndLoad)
     ASSERT_TRUE(t.wait_last("Restore a saved game (y/n)?")) << t.screen();
     t.type("n");
     ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
-    t.type("e");
-    t.press("Enter");
+    t.enter("e");
     ASSERT_TRUE(t.wait_for("[picture: boathouse]")) << t.screen();
     ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
-    t.type("get shovel");
-    t.press("Enter");
+    t.enter("get shovel");
     ASSERT_TRUE(t.wait_for("What now? get shovel\nOK.")) << t.screen();
     ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
 
@@ -188,51 +216,38 @@ TEST(Term, FirstRoomsHistoryQuestionsSaveAndLoad)
     t.press("Up");
     ASSERT_TRUE(t.wait_last("What now? get shovel")) << t.screen();
     t.press("BSpace BSpace BSpace BSpace BSpace BSpace");
-    t.type("coat");
-    t.press("Enter");
+    t.enter("coat");
     ASSERT_TRUE(t.wait_for("What now? get coat\nOK.")) << t.screen();
     ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
 
     /* A yes/no question answered no, a choice cancelled, a save to slot 1. */
-    t.type("quit");
-    t.press("Enter");
+    t.enter("quit");
     ASSERT_TRUE(t.wait_last("Do you really want to give up (y/n)?")) << t.screen();
     t.type("xn");
     ASSERT_TRUE(t.wait_for("Do you really want to give up (y/n)? n\nWhat now?")) << t.screen();
-    t.type("save");
-    t.press("Enter");
+    t.enter("save");
     ASSERT_TRUE(t.wait_last("Save in which slot (1-9, Esc cancels)?")) << t.screen();
     t.press("Escape");
     ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
-    t.type("save");
-    t.press("Enter");
+    t.enter("save");
     ASSERT_TRUE(t.wait_last("Save in which slot (1-9, Esc cancels)?")) << t.screen();
     t.type("1");
     ASSERT_TRUE(t.wait_for("Save in which slot (1-9, Esc cancels)? 1\nWhat now?")) << t.screen();
     EXPECT_TRUE(fs::exists(t.dir + "/demo.sv1"));
 
     /* Away to the jetty, then the save brings the boathouse back in full. */
-    t.type("w");
-    t.press("Enter");
+    t.enter("w");
     ASSERT_TRUE(t.wait_for("[picture: jetty]", 2)) << t.screen();
     ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
-    t.type("load");
-    t.press("Enter");
+    t.enter("load");
     ASSERT_TRUE(t.wait_last("Restore which slot (1-9, Esc cancels)?")) << t.screen();
     t.type("1");
     ASSERT_TRUE(t.wait_for("[picture: boathouse]", 2)) << t.screen();
     ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
-    t.type("i");
-    t.press("Enter");
+    t.enter("i");
     ASSERT_TRUE(t.wait_for("You carry: shovel, oilskin coat.")) << t.screen();
 
-    t.type("quit");
-    t.press("Enter");
-    ASSERT_TRUE(t.wait_last("Do you really want to give up (y/n)?")) << t.screen();
-    t.type("y");
-    ASSERT_TRUE(t.wait_last("Save before you go (y/n)?")) << t.screen();
-    t.type("n");
-    ASSERT_TRUE(t.wait_last("Play again (y/n)?")) << t.screen();
+    ASSERT_TRUE(t.give_up());
     t.type("n");
     ASSERT_TRUE(t.wait_for("[exit 0]")) << t.screen();
 
@@ -264,27 +279,19 @@ TEST(Term, ReadsAsProse)
     EXPECT_EQ(t.screen().find(intro), 0u) << t.screen();
     t.type("n");
     ASSERT_TRUE(t.wait_last("What now?")) << t.screen();
-    t.type("e");
-    t.press("Enter");
+    t.enter("e");
     ASSERT_TRUE(t.wait_for("[picture: boathouse]\nWhat now?")) << t.screen();
     const std::string shed =
         "\nA damp wooden shed smelling of tar and fish. A rowing boat rests on trestles and a row "
         "of hooks runs along the back wall.\nYou see: shovel, oilskin coat, rubber boots.\n"
         "Exits: west.\n";
-    t.type("get shovel");
-    t.press("Enter");
+    t.enter("get shovel");
     ASSERT_TRUE(t.wait_for("What now? get shovel\nOK.\nYou see: oilskin coat, rubber boots.\nWhat now?"))
         << t.screen();
     t.press("C-z");
     ASSERT_TRUE(t.wait_for("[Undone]")) << t.screen();
     ASSERT_TRUE(t.wait_for(shed, 2)) << t.screen();
-    t.type("quit");
-    t.press("Enter");
-    ASSERT_TRUE(t.wait_last("Do you really want to give up (y/n)?")) << t.screen();
-    t.type("y");
-    ASSERT_TRUE(t.wait_last("Save before you go (y/n)?")) << t.screen();
-    t.type("n");
-    ASSERT_TRUE(t.wait_last("Play again (y/n)?")) << t.screen();
+    ASSERT_TRUE(t.give_up());
     EXPECT_NE(t.screen().find("Save before you go (y/n)? n\n[The game is over]\nPlay again (y/n)?"),
               std::string::npos) << t.screen();
     t.type("n");
@@ -357,22 +364,18 @@ TEST(Term, AccentedWordsAreTypedEitherWay)
                         "if verb prendre noun epee\nthen message 2\n"));
     ASSERT_TRUE(t.wait_for("Reprendre ?")) << t.screen();
     t.type("n");
-    t.type("prendre cle");
-    t.press("Enter");
+    t.enter("prendre cle");
     ASSERT_TRUE(t.wait_for("Tu prends la clé.")) << t.screen();
-    t.type("prendre épée");
-    t.press("Enter");
+    t.enter("prendre épée");
     EXPECT_TRUE(t.wait_for("Tu prends l'épée.")) << t.screen();
-    t.type("prendre clé");
-    t.press("Enter");
+    t.enter("prendre clé");
     EXPECT_TRUE(t.wait_for("Tu prends la clé.", 2)) << t.screen();
     EXPECT_EQ(count_of(t.screen(), "Quoi ?"), 0) << t.screen();
     // F1 lists the keys as a note; the half-typed line goes on after it.
     t.type("pren");
     t.press("F1");
     EXPECT_TRUE(t.wait_for("[Keys: Enter finishes the command,")) << t.screen();
-    t.type("dre cle");
-    t.press("Enter");
+    t.enter("dre cle");
     EXPECT_TRUE(t.wait_for("Tu prends la clé.", 3)) << t.screen();
 }
 
@@ -395,13 +398,7 @@ TEST(Term, KeysFromAPipeAreTheKeyStream)
     ASSERT_FALSE(tmp.path.empty());
     fs::copy_file(demo_dir / "demo.adv", tmp.file("demo.adv"));
     fs::copy_file(demo_dir / "messages.inc", tmp.file("messages.inc"));
-    RunRequest r;
-    r.exe = KQM_TEXT_PATH;
-    r.args = {"demo"};
-    r.dir = tmp.path;
-    r.input = "ne\nget shovv{BS}el\n";
-    r.timeout = 30;
-    RunResult got = run_program(r);
+    RunResult got = run_text(tmp.path, "demo", "ne\nget shovv{BS}el\n");
     EXPECT_EQ(got.status, 0);
     /* Pictures are missing here: the pane is cleared and no line is written. */
     EXPECT_EQ(got.out.find("[picture"), std::string::npos) << got.out;
@@ -420,13 +417,7 @@ TEST(Term, ControlBytesOfTheWorldShowAsGlyphs)
                "[System]\nStartLocation=1\n[Sysmsg]\n#1,What\x9b" "2J?\n#23,Restore\x1b[2J?\n"
                "#26,Again?\n[Locations]\n#0,Dark,,0\nDark.\n#1,Ro\x1bom\x7f,,0\n"
                "A room\x1b]52;c;aGk=\x07 here.\n[Verbs]\n#12,look\n");
-    RunRequest r;
-    r.exe = KQM_TEXT_PATH;
-    r.args = {"bad"};
-    r.dir = tmp.path;
-    r.input = "nxyz\n";
-    r.timeout = 30;
-    RunResult got = run_program(r);
+    RunResult got = run_text(tmp.path, "bad", "nxyz\n");
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(stray_controls(got.out), "") << got.out;
     EXPECT_NE(got.out.find("Restore\u2190[2J?n\nRo\u2190om\u2302\nA room\u2190]52;c;aGk=\u2022 here.\n"),

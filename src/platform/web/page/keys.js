@@ -26,7 +26,7 @@ const screenBox = document.getElementById('screen');
 export function push(key) {
   if (!program.running || key < 0 || queue.length >= QUEUE_LIMIT) return;
   queue.push(key);
-  if (waiter && !held && waiter.mode !== WAIT_TIME) {
+  if (waiter && waiter.mode !== WAIT_TIME) {
     const w = waiter;
     waiter = null;
     clearTimeout(w.timer);
@@ -44,33 +44,16 @@ function pushChar(character) {
   if (program.running) push(keyOfChar(character));
 }
 
-/* Keys are held back, queued, until the promise is kept. */
-let held = false;
-export function holdUntil(promise) {
-  held = true;
-  promise.then(() => {
-    held = false;
-    if (queue.length && waiter && waiter.mode !== WAIT_TIME) {
-      const w = waiter;
-      waiter = null;
-      clearTimeout(w.timer);
-      wakeProgram(w.wake, w.mode === WAIT_TAKE ? queue.shift() : 0);
-    } else if (waiter && waiter.mode === WAIT_TAKE) {
-      settle();
-    }
-  });
-}
-
-export function takeKey() { return queue.length && !held ? queue.shift() : -1; }
-export function keysWaiting() { return queue.length && !held ? 1 : 0; }
+export function takeKey() { return queue.length ? queue.shift() : -1; }
+export function keysWaiting() { return queue.length ? 1 : 0; }
 
 /* Called by the program: wait ms (forever when negative), ended by the time
    alone (WAIT_TIME), by a key that is read (WAIT_TAKE) or by a key that stays
    queued (WAIT_PEEK). */
 export function waitKey(ms, mode, wake) {
-  if (queue.length && !held && mode !== WAIT_TIME) { wake(mode === WAIT_TAKE ? queue.shift() : 0); return; }
+  if (queue.length && mode !== WAIT_TIME) { wake(mode === WAIT_TAKE ? queue.shift() : 0); return; }
   waiter = { wake, mode, timer: 0 };
-  if (mode === WAIT_TAKE && !held) settle();
+  if (mode === WAIT_TAKE) settle();
   if (ms >= 0) {
     waiter.timer = setTimeout(() => {
       const w = waiter;
@@ -97,7 +80,7 @@ function settle() {
 export function idle() {
   return new Promise((resolve) => {
     idleWaiters.push(resolve);
-    if (program.finished || (waiter && waiter.mode === WAIT_TAKE && !held)) settle();
+    if (program.finished || (waiter && waiter.mode === WAIT_TAKE)) settle();
   });
 }
 

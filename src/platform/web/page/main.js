@@ -15,14 +15,8 @@ import * as log from './log.js';
 import * as downloads from './downloads.js';
 import * as notices from './notices.js';
 
-/* The store opens now, while the program's files load; the slots are read once
-   adventure.js has named the adventure. */
+/* The store opens now, while the program's files load. */
 const storeOpened = store.open();
-let storeReady = null;
-function slotsRead() {
-  if (!storeReady) storeReady = storeOpened.then(store.read);
-  return storeReady;
-}
 
 /* Called by the program after writing a file the player keeps. */
 function keepFile(path, wake) {
@@ -53,8 +47,6 @@ const compiled = fromDisk ? null : (WebAssembly.compileStreaming
   .catch(() => fetchWasm().then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
 if (compiled) compiled.catch(() => { /* reported when the program asks for it */ });
 
-let placed = null;       /* kept once the stored files are in the program's folder */
-
 const output = [];
 function ended(message) {
   program.running = false;
@@ -72,10 +64,6 @@ window.Module = {
     try { FS.mkdir('/play'); } catch (e) { /* made by the packed files */ }
     FS.chdir('/play');
     downloads.use(FS);
-    /* The program starts at once; the keys wait until the slots are in its
-       folder, since no slot is read before the player has answered. */
-    placed = slotsRead().then(() => store.place(FS));
-    keys.holdUntil(placed);
   }],
   onRuntimeInitialized() { program.running = true; },
   setStatus: notices.status,
@@ -126,12 +114,15 @@ window.kqmPage = {
     program.adventure = name;
     program.identity = name + '#' + (identity || '');
     window.Module.arguments = [name];
-    slotsRead();
   },
   show: screen.show, title(text) { document.title = text; }, note: notices.note,
   text: log.text, speak: log.speak, waitKey: keys.waitKey, takeKey: keys.takeKey,
   keysWaiting: keys.keysWaiting, keyRead: keys.keyRead, keepFile, fit: screen.fit,
-  storeReady(wake) { placed.then(() => wakeProgram(wake, 1)); },
+  /* the program, before play starts: its files from the store into its folder */
+  storeReady(layout, wake) {
+    program.layout = layout;
+    storeOpened.then(store.read).then(() => store.place(window.FS)).then(() => wakeProgram(wake, 1));
+  },
   /* what the browser tests and the benchmark watch */
   stats, keysRead: keys.keysRead, notesShown: notices.notesShown, idle: keys.idle,
   ended() { return program.finished; },

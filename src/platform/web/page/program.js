@@ -7,7 +7,8 @@ export const program = {
   running: false,      /* the program has started and not ended */
   finished: false,     /* the program has ended */
   adventure: 'adventure',
-  identity: 'adventure',
+  identity: 'adventure',   /* the name and a digest of the compiled world */
+  layout: '',              /* what its saved games hold, as the program names it */
   module: null,
 };
 

@@ -1,9 +1,13 @@
 /*
  * Saved games in the browser's storage (IndexedDB).  The store is opened as
- * soon as the page starts, and this adventure's slots are read while the
- * program loads.  Entries are keyed by the adventure's identity (its name and a
- * digest of its compiled world, written by scripts/web.sh), so two adventures
- * of the same name never see each other's games.
+ * soon as the page starts, and this adventure's files are read when the program
+ * asks, at the start of play.  The slots are keyed by the adventure's name and
+ * the layout of its saved games, which the program names (its tables' sizes and
+ * a digest of its title, places, things and words), so a new build keeps the
+ * games that still line up while another adventure of the same name never sees
+ * them; the game kept going between runs
+ * is keyed by the build itself (the name and a digest of the compiled world,
+ * written by scripts/web.sh).
  *
  * Any page of the same site can write into the store, so nothing read from it
  * is trusted: only the nine slot names of this adventure are looked up, one by
@@ -35,7 +39,12 @@ export function isSlot(name) { return slotNames().includes(name); }
 export function resumeName() { return program.adventure.slice(0, 8) + '.resume'; }
 export function isResume(name) { return name === resumeName(); }
 
-function storeKey(name) { return program.identity + '/' + name; }
+/* The game kept going belongs to this very build; the slots to every build whose
+   saved games line up with this one's (the layout the program names). */
+function storeKey(name) {
+  return isResume(name) ? program.identity + '/' + name
+                        : program.adventure + '@' + program.layout + '/' + name;
+}
 
 /* Bytes of a stored value, or a reason it cannot be used. */
 function bytesOf(value, limit) {
