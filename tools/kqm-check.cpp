@@ -9,6 +9,7 @@
 ** 2 too when the source cannot be opened.  With --pictures it lists the picture
 ** files the adventure can show instead (for packing it for the browser).
 */
+#include "base/output.h"
 #include "check/check.h"
 
 #include <cstdio>
@@ -17,7 +18,7 @@
 
 enum { PATH_SIZE = 256 };
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
     int pictures = argc == 3 && strcmp(argv[1], "--pictures") == 0;
     if ((argc != 2 && !pictures) || argv[argc - 1][0] == '-') {
@@ -49,4 +50,10 @@ int main(int argc, char **argv)
         printf("%s: clean: no errors, warnings or notes\n", shown_bytes(path, -1));
     check_unload();
     return status;
+}
+
+int main(int argc, char **argv)
+{
+    int status = run(argc, argv);
+    return output_kept("kqm-check") ? status : CHECK_ERRORS;
 }

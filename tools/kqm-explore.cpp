@@ -8,6 +8,7 @@
 ** Exit status: 0 when the search ran, 2 when it could not (a bad option, no
 ** adventure, no memory).
 */
+#include "base/output.h"
 #include "explore/explore.h"
 
 #include <cstdio>
@@ -55,7 +56,7 @@ static int number(const char *s, double *out)
     return 0;
 }
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
     ExploreOptions o;
     explore_default_options(&o);
@@ -159,4 +160,10 @@ int main(int argc, char **argv)
     if (fflush(stdout) != 0) status = 2;
     explore_unload();
     return status;
+}
+
+int main(int argc, char **argv)
+{
+    int status = run(argc, argv);
+    return output_kept("kqm-explore") ? status : 2;
 }

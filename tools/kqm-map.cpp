@@ -9,6 +9,7 @@
 ** kqm reads it; its messages are not shown (kqm-check shows them).  Exit status 0,
 ** or 1 when the source cannot be read or the output not written.
 */
+#include "base/output.h"
 #include "base/files.h"
 #include "check/check.h"
 #include "check/map.h"
@@ -122,7 +123,7 @@ static int draw(const char *out, const char *format)
     return 0;
 }
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
     if (argc < 2 || argc > 3 || argv[1][0] == '-') {
         fprintf(stderr, "usage: kqm-map NAME [OUT.dot|OUT.svg|OUT.png|-]\n");
@@ -149,4 +150,10 @@ int main(int argc, char **argv)
         fprintf(stderr, "kqm-map: cannot write %s: %s\n", shown_bytes(out.c_str(), -1), replace_failure());
     check_unload();
     return result < 0 ? 1 : 0;
+}
+
+int main(int argc, char **argv)
+{
+    int status = run(argc, argv);
+    return output_kept("kqm-map") ? status : 1;
 }

@@ -11,6 +11,7 @@
 ** --watch (run again whenever a file changes; --watch=N stops after N runs).
 ** Exit status: 0 all passed, 1 a test failed, 2 a test could not be run.
 */
+#include "base/output.h"
 #include "playtest/playtest.h"
 
 #include <dirent.h>
@@ -53,7 +54,7 @@ static std::string only_adventure(void)
     return count == 1 ? found : "";
 }
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
     TestOptions options{1, 0};
     int update = 0, watch = 0, watch_runs = 0;
@@ -150,4 +151,10 @@ int main(int argc, char **argv)
     if (cannot) return 2;
     if (update) return 0;
     return failed ? 1 : 0;
+}
+
+int main(int argc, char **argv)
+{
+    int status = run(argc, argv);
+    return output_kept("kqm-test") ? status : 2;
 }

@@ -170,4 +170,39 @@ TEST(HostileTools, SourceCutAtItsBoundIsAnError)
     EXPECT_FALSE(fs::exists(dir / "cave.dot"));
 }
 
+/* A report that a full disk swallowed was read by nobody: each tool that writes
+   one to standard output says so and ends with a failing status. */
+TEST(HostileTools, AReportLostOnTheWayFailsTheRun)
+{
+    TempDir tmp("tools-lost");
+    fs::path dir = tmp.path;
+    write_file(dir / "cave.adv", "[System]\nStartLocation=1\n[Locations]\n#1,Cave,,0\nA cave.\n"
+                                      "#2,Hall,,0\nA hall.\n[Verbs]\n#31,look\n");
+    write_file(dir / "t.test", "> look\nA cave.\n");
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        int status;
+    } runs[] = {
+        {"kqm-check", {"cave"}, 2},
+        {"kqm-map", {"cave", "-"}, 1},
+        {"kqm-test", {"cave", "t.test"}, 2},
+        {"kqm-explore", {"cave"}, 2},
+    };
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.name);
+        if (!fs::exists(tool_path(r.name))) continue;     /* not built here */
+        std::string command = "cd " + shell_quote(dir) + " && " + shell_quote(tool_path(r.name));
+        for (const std::string &a : r.args) {
+            command += ' ';
+            command += shell_quote(a);
+        }
+        std::string said = shell_output(command + " 2>&1 >/dev/full; echo \"status $?\"");
+        EXPECT_NE(said.find("the report could not be written to standard output"), std::string::npos) << said;
+        std::string status = "status ";
+        status += std::to_string(r.status);
+        EXPECT_NE(said.find(status + '\n'), std::string::npos) << said;
+    }
+}
+
 }  // namespace
