@@ -49,7 +49,8 @@ void build_large_world()
         append_word(&world.nouns, text, static_cast<int16_t>(i + 1));
     }
     for (int i = 0; i < 8000; i++) {
-        ScriptLine *l = append_script_line(i % 2 ? &world.events : &world.actions, i % 3 ? KIND_DO : KIND_IF);
+        ScriptLine *l =
+            append_script_line(i % 2 ? &world.events : &world.actions, i % 3 ? KIND_DO : KIND_IF);
         l->op[0] = static_cast<int8_t>(i % 3 ? ACT_MESSAGE : static_cast<int>(COND_AT));
         l->arg1[0] = static_cast<int16_t>(i);
     }
@@ -78,4 +79,4 @@ void BM_ReadCompiledFile(benchmark::State &state)
 }
 BENCHMARK(BM_ReadCompiledFile)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -25,7 +25,7 @@
 
 #include <unistd.h>
 
-enum { TEXT_UNITS_MAX = 1400 };         /* the units whose texts still fit the pool */
+enum { TEXT_UNITS_MAX = 1400 }; /* the units whose texts still fit the pool */
 
 /* A source of about `target` bytes.  Up to TEXT_UNITS_MAX units each bring a
    location, an object, a message, two verbs and two nouns with the scripts that
@@ -61,15 +61,15 @@ static std::string generated_source(size_t target)
         add(s, "#%d,%s,%s\n", i + 20, word('v', 2 * i).c_str(), word('v', 2 * i + 1).c_str());
     s += "[Nouns]\n";
     for (int i = 1; i <= units; i++)
-        add(s, "#%d,%s,%s\n", i, word('n', i).c_str(), i % 60 == 0 ? word('n', i - 1).c_str()
-                                                                    : word('m', i).c_str());
+        add(s, "#%d,%s,%s\n", i, word('n', i).c_str(),
+            i % 60 == 0 ? word('n', i - 1).c_str() : word('m', i).c_str());
     s += "[Messages]\n";
     for (int i = 1; i <= units; i++) add(s, "#%d,Something happens, number %d.\n", i, i);
     int events = 0, actions = 0;
     std::string ev = "[Events]\n", ac = "[Actions]\n";
     for (int i = 1; i <= units; i++) {
-        add(ev, "if at %d not carried %d gt turns 5\nthen {\nmessage %d\nadd score 1\n}\n",
-            i, i % units + 1, i % 7 == 0 ? i : units - i + 1);
+        add(ev, "if at %d not carried %d gt turns 5\nthen {\nmessage %d\nadd score 1\n}\n", i,
+            i % units + 1, i % 7 == 0 ? i : units - i + 1);
         events += 5;
         add(ac, "if verb %s noun %s present %d\ndo {\nget %d message %d\nset door 0\n}\n",
             word('v', 2 * i).c_str(), word('n', i).c_str(), i, i, i % 89 == 0 ? units + 3 : i);

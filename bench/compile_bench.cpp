@@ -58,7 +58,8 @@ static std::string limit_source()
         s += "if";
         for (int k = 0; k < SCRIPT_SLOTS; k++) {
             const char *kw = slots[k % 8];
-            add(s, " %s %s", kw, word(kw[0] == 'v' ? 'v' : 'n', (i * 7 + k * 131) % MAX_ENTRIES).c_str());
+            add(s, " %s %s", kw,
+                word(kw[0] == 'v' ? 'v' : 'n', (i * 7 + k * 131) % MAX_ENTRIES).c_str());
         }
         s += "\n";
     }
@@ -95,13 +96,13 @@ static std::string typical_source()
         add(s, "#%d,Something happens here, number %d, and you notice it.\n", i, i);
     s += "[Events]\n";
     for (int i = 1; i <= 300; i++)
-        add(s, "if at %d not carried %d gt turns 5\nthen {\nmessage %d\nadd score 1\n}\n",
-            i % 250 + 1, i % 200 + 1, i);
+        add(s, "if at %d not carried %d gt turns 5\nthen {\nmessage %d\nadd score 1\n}\n", i % 250 + 1,
+            i % 200 + 1, i);
     s += "[Actions]\n";
     for (int i = 1; i <= 1500; i++)
         add(s, "if verb %s noun %s present %d\ndo {\nget %d message %d\nset door_open 0\n}\n",
-            word('v', i % 150 + 1).c_str(), word('n', i % 300 + 1).c_str(), i % 200 + 1,
-            i % 200 + 1, i % 400 + 1);
+            word('v', i % 150 + 1).c_str(), word('n', i % 300 + 1).c_str(), i % 200 + 1, i % 200 + 1,
+            i % 400 + 1);
     return s;
 }
 

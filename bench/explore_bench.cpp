@@ -35,24 +35,25 @@ void search(benchmark::State &state, int jobs, long long states)
     }
     state.counters["states/s"] = benchmark::Counter(static_cast<double>(found) / seconds);
     state.counters["commands/s"] = benchmark::Counter(static_cast<double>(commands) / seconds);
-    state.counters["bytes/state"] = benchmark::Counter(static_cast<double>(explore_peak_bytes()) /
-                                                      static_cast<double>(explore_state_count()));
+    state.counters["bytes/state"] = benchmark::Counter(static_cast<double>(explore_peak_bytes())
+                                                       / static_cast<double>(explore_state_count()));
     explore_free();
 }
 
 // One process: what a core does.
-void BM_DemoOneCore(benchmark::State &state)
-{
-    search(state, 1, 20000);
-}
+void BM_DemoOneCore(benchmark::State &state) { search(state, 1, 20000); }
 BENCHMARK(BM_DemoOneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first 200000 states of the demo with 1, 2, 4 ... worker processes.
-void BM_DemoWorkers(benchmark::State &state)
-{
-    search(state, static_cast<int>(state.range(0)), 200000);
-}
-BENCHMARK(BM_DemoWorkers)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)
-    ->UseRealTime()->Iterations(1);
+void BM_DemoWorkers(benchmark::State &state) { search(state, static_cast<int>(state.range(0)), 200000); }
+BENCHMARK(BM_DemoWorkers)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
-}  // namespace
+} // namespace

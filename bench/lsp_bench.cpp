@@ -29,10 +29,16 @@ std::string quoted(const std::string &text)
 {
     std::string out = "\"";
     for (unsigned char c : text) {
-        if (c == '"' || c == '\\') out += '\\', out += static_cast<char>(c);
-        else if (c == '\n') out += "\\n";
-        else if (c < 0x20) { char e[8]; snprintf(e, sizeof e, "\\u%04x", c); out += e; }
-        else out += static_cast<char>(c);
+        if (c == '"' || c == '\\')
+            out += '\\', out += static_cast<char>(c);
+        else if (c == '\n')
+            out += "\\n";
+        else if (c < 0x20) {
+            char e[8];
+            snprintf(e, sizeof e, "\\u%04x", c);
+            out += e;
+        } else
+            out += static_cast<char>(c);
     }
     return out + "\"";
 }
@@ -47,8 +53,9 @@ void handle(const std::string &body)
 void start(const std::string &uri, const std::string &text)
 {
     handle("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"initialize\",\"params\":{}}");
-    handle("{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/didOpen\",\"params\":{\"textDocument\":{\"uri\":\"" + uri +
-           "\",\"text\":" + quoted(text) + "}}}");
+    handle("{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/"
+           "didOpen\",\"params\":{\"textDocument\":{\"uri\":\""
+           + uri + "\",\"text\":" + quoted(text) + "}}}");
 }
 
 void BM_ChangeOfDemoSource(benchmark::State &state)
@@ -56,8 +63,9 @@ void BM_ChangeOfDemoSource(benchmark::State &state)
     std::string uri = "file://" + demo_folder() + "/demo.adv";
     std::string text = file_text(demo_folder() + "/demo.adv");
     start(uri, text);
-    std::string change = "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/didChange\",\"params\":{\"textDocument\":{\"uri\":\"" +
-                         uri + "\"},\"contentChanges\":[{\"text\":" + quoted(text) + "}]}}";
+    std::string change = "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/"
+                         "didChange\",\"params\":{\"textDocument\":{\"uri\":\""
+                         + uri + "\"},\"contentChanges\":[{\"text\":" + quoted(text) + "}]}}";
     for (auto _ : state) handle(change);
 }
 BENCHMARK(BM_ChangeOfDemoSource)->Unit(benchmark::kMillisecond);
@@ -71,10 +79,12 @@ void BM_HoverOnMessageNumber(benchmark::State &state)
     int line = 0;
     size_t at = text.find("\nthen message 1\n");
     for (size_t i = 0; i <= at && at != std::string::npos; i++) line += text[i] == '\n';
-    std::string hover = "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"textDocument/hover\",\"params\":{\"textDocument\":{\"uri\":\"" +
-                        uri + "\"},\"position\":{\"line\":" + std::to_string(line) + ",\"character\":13}}}";
+    std::string hover = "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"textDocument/"
+                        "hover\",\"params\":{\"textDocument\":{\"uri\":\""
+                        + uri + "\"},\"position\":{\"line\":" + std::to_string(line)
+                        + ",\"character\":13}}}";
     for (auto _ : state) handle(hover);
 }
 BENCHMARK(BM_HoverOnMessageNumber)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

@@ -96,7 +96,8 @@ static bool decode_spng(const BenchPicture &b, Bytes &out)
 static bool decode_stb(const BenchPicture &b, Bytes &)
 {
     int w, h, n;
-    unsigned char *pixels = stbi_load_from_memory(b.file.data(), static_cast<int>(b.file.size()), &w, &h, &n, 3);
+    unsigned char *pixels =
+        stbi_load_from_memory(b.file.data(), static_cast<int>(b.file.size()), &w, &h, &n, 3);
     benchmark::DoNotOptimize(pixels);
     stbi_image_free(pixels);
     return pixels != nullptr;
@@ -129,13 +130,14 @@ static bool inflate_libdeflate(const BenchPicture &b, Bytes &out)
 {
     static libdeflate_decompressor *z = libdeflate_alloc_decompressor();
     size_t made;
-    return libdeflate_zlib_decompress(z, b.image_data.data(), b.image_data.size(), out.data(), b.raw_size,
-                                      &made) == LIBDEFLATE_SUCCESS;
+    return libdeflate_zlib_decompress(z, b.image_data.data(), b.image_data.size(), out.data(),
+                                      b.raw_size, &made)
+           == LIBDEFLATE_SUCCESS;
 }
 
 enum { LOADER, LIBPNG, LIBSPNG, STB_IMAGE, LODEPNG, ZLIB, LIBDEFLATE, DECODERS };
-static const char *const decoder_names[DECODERS] = {"loader", "libpng",  "libspng",   "stb_image",
-                                                    "lodepng", "zlib", "libdeflate"};
+static const char *const decoder_names[DECODERS] = {"loader",  "libpng", "libspng",   "stb_image",
+                                                    "lodepng", "zlib",   "libdeflate"};
 
 static bool decode(int decoder, const BenchPicture &b, Bytes &out)
 {
@@ -151,10 +153,7 @@ static bool decode(int decoder, const BenchPicture &b, Bytes &out)
 }
 
 /* The whole PNG decoders, as opposed to an inflate alone. */
-static bool png_peer(int decoder)
-{
-    return decoder >= LIBPNG && decoder <= LODEPNG;
-}
+static bool png_peer(int decoder) { return decoder >= LIBPNG && decoder <= LODEPNG; }
 
 /* The kinds of picture in the order of the table; each benchmark decodes every
    picture of its kind once per iteration. */
@@ -165,12 +164,13 @@ static void run_kind(benchmark::State &state, int decoder, std::string kind)
     Bytes out(384 * 256 * 3 + 256);
     for (auto _ : state)
         for (const BenchPicture &b : pictures)
-            if (b.kind == kind && !decode(decoder, b, out)) state.SkipWithError((b.name + " failed").c_str());
+            if (b.kind == kind && !decode(decoder, b, out))
+                state.SkipWithError((b.name + " failed").c_str());
 }
 
 /* Median time per iteration of every benchmark, in microseconds, by its name. */
 class TableReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, double> times;
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -201,10 +201,7 @@ static double row_time(TableReporter &r, size_t row, int decoder)
     return sum;
 }
 
-static const char *row_name(size_t row)
-{
-    return row < kinds.size() ? kinds[row].c_str() : "demo set";
-}
+static const char *row_name(size_t row) { return row < kinds.size() ? kinds[row].c_str() : "demo set"; }
 
 static void print_table(TableReporter &r)
 {
@@ -247,7 +244,8 @@ int main(int argc, char **argv)
     gfx_open_screen();
     for (const std::string &k : kinds)
         for (int d = 0; d < DECODERS; d++)
-            benchmark::RegisterBenchmark(bench_name(k, d).c_str(), run_kind, d, k)->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(bench_name(k, d).c_str(), run_kind, d, k)
+                ->Unit(benchmark::kMicrosecond);
 
     /* Interleaved repetitions, each flag unless the command line gives its own. */
     std::vector<char *> args(argv, argv + argc);

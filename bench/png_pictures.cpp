@@ -66,7 +66,8 @@ static void add_picture(const std::string &name, const std::string &kind, const 
     for (size_t at = 8; at + 12 <= b.file.size();) {
         uint32_t len = be32(&b.file[at]);
         if (memcmp(&b.file[at + 4], "IDAT", 4) == 0)
-            b.image_data.insert(b.image_data.end(), b.file.begin() + at + 8, b.file.begin() + at + 8 + len);
+            b.image_data.insert(b.image_data.end(), b.file.begin() + at + 8,
+                                b.file.begin() + at + 8 + len);
         at += 12 + len;
     }
     pictures.push_back(b);
@@ -79,14 +80,15 @@ static void write_to_bytes(png_structp png, png_bytep data, png_size_t size)
 }
 
 /* Encodes 384 x 256 values with libpng's default filtering and compression. */
-static Bytes encode(const std::vector<Bytes> &rows, int depth, int colour_type, const std::vector<png_color> &palette)
+static Bytes encode(const std::vector<Bytes> &rows, int depth, int colour_type,
+                    const std::vector<png_color> &palette)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, write_to_bytes, nullptr);
-    png_set_IHDR(png, info, 384, 256, depth, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, 384, 256, depth, colour_type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (colour_type == PNG_COLOR_TYPE_PALETTE)
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     png_write_info(png, info);
@@ -111,12 +113,12 @@ static std::vector<Bytes> pixel_art(int levels)
     std::vector<Bytes> rows(256, Bytes(384));
     for (int y = 0; y < 256; y++)
         for (int x = 0; x < 384; x++) {
-            int v = y / 24 % 4;                                         /* sky bands */
+            int v = y / 24 % 4; /* sky bands */
             int hill = 150 + static_cast<int>(30 * std::sin(x / 40.0)) + (x / 64) * 3;
             if (y > hill) v = 4 + (x / 16 + y / 16) % 2 + ((y - hill) / 20) % 3;
-            if (x > 220 && x < 320 && y > 110 && y < 200) v = 8 + ((x / 20 + y / 30) % 2);   /* house */
-            if ((x - 60) * (x - 60) + (y - 50) * (y - 50) < 600) v = 10;                      /* sun */
-            if (x % 48 < 8 && y % 40 < 8 && y > 180) v = 11 + (x / 48) % 5;                 /* sprites */
+            if (x > 220 && x < 320 && y > 110 && y < 200) v = 8 + ((x / 20 + y / 30) % 2); /* house */
+            if ((x - 60) * (x - 60) + (y - 50) * (y - 50) < 600) v = 10;                   /* sun */
+            if (x % 48 < 8 && y % 40 < 8 && y > 180) v = 11 + (x / 48) % 5;                /* sprites */
             rows[y][x] = static_cast<unsigned char>(v * levels / 16 + (levels > 16 ? (x / 96) * 16 : 0));
         }
     return rows;
@@ -126,23 +128,28 @@ static std::vector<png_color> palette_of(int count)
 {
     std::vector<png_color> p(count);
     for (int i = 0; i < count; i++)
-        p[i] = {static_cast<png_byte>(i * 37), static_cast<png_byte>(255 - i * 11), static_cast<png_byte>(i * 73)};
+        p[i] = {static_cast<png_byte>(i * 37), static_cast<png_byte>(255 - i * 11),
+                static_cast<png_byte>(i * 73)};
     return p;
 }
 
 void make_pictures(void)
 {
-    add_picture("art8", "pixel art, 8-bit palette", encode(pixel_art(256), 8, PNG_COLOR_TYPE_PALETTE, palette_of(256)));
-    add_picture("art4", "pixel art, 4-bit palette", encode(pixel_art(16), 4, PNG_COLOR_TYPE_PALETTE, palette_of(16)));
+    add_picture("art8", "pixel art, 8-bit palette",
+                encode(pixel_art(256), 8, PNG_COLOR_TYPE_PALETTE, palette_of(256)));
+    add_picture("art4", "pixel art, 4-bit palette",
+                encode(pixel_art(16), 4, PNG_COLOR_TYPE_PALETTE, palette_of(16)));
 
     std::vector<Bytes> photo(256, Bytes(3 * 384));
     for (int y = 0; y < 256; y++)
         for (int x = 0; x < 384; x++) {
             double shade = 0.5 + 0.5 * std::sin(x / 31.0 + std::cos(y / 23.0));
-            int base[3] = {static_cast<int>(200 * shade) + y / 8, static_cast<int>(120 + 80 * std::cos(y / 40.0)),
+            int base[3] = {static_cast<int>(200 * shade) + y / 8,
+                           static_cast<int>(120 + 80 * std::cos(y / 40.0)),
                            static_cast<int>(90 + x / 6)};
             for (int c = 0; c < 3; c++)
-                photo[y][3 * x + c] = static_cast<unsigned char>(std::clamp(base[c] + noise(25) - 12, 0, 255));
+                photo[y][3 * x + c] =
+                    static_cast<unsigned char>(std::clamp(base[c] + noise(25) - 12, 0, 255));
         }
     add_picture("photo", "photo-like RGB", encode(photo, 8, PNG_COLOR_TYPE_RGB, {}));
 

@@ -14,10 +14,10 @@ typedef std::vector<unsigned char> Bytes;
 
 struct BenchPicture {
     std::string name;
-    std::string kind;                   /* the row of the table it is counted in */
+    std::string kind; /* the row of the table it is counted in */
     Bytes file;
-    Bytes image_data;                   /* the IDAT chunks' data, joined */
-    size_t raw_size;                    /* the inflated image data */
+    Bytes image_data; /* the IDAT chunks' data, joined */
+    size_t raw_size;  /* the inflated image data */
     int depth;
 };
 

@@ -65,9 +65,9 @@ void replay(benchmark::State &state, const std::string &keys)
     long commands = 0;
     for (char c : keys) commands += c == '\n';
     for (auto _ : state) play(keys);
-    state.counters["per_command"] = benchmark::Counter(static_cast<double>(commands),
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+    state.counters["per_command"] =
+        benchmark::Counter(static_cast<double>(commands),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_DemoBackAndForth(benchmark::State &state)
@@ -92,4 +92,4 @@ void BM_DemoWalkthrough(benchmark::State &state)
 }
 BENCHMARK(BM_DemoWalkthrough)->Unit(benchmark::kMillisecond);
 
-}
+} // namespace

@@ -74,8 +74,9 @@ std::string open_window()
     if (error != "not opened") return error;
     int fds[2];
     if (pipe(fds) == 0) {
-        xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                      "1024x768x24", "-nolisten", "tcp"}, fds[1]);
+        xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                      "-nolisten", "tcp"},
+                     fds[1]);
         close(fds[1]);
         char number[16] = {};
         pollfd p = {fds[0], POLLIN, 0};
@@ -154,7 +155,11 @@ void BM_KeyPauseOfThreeSeconds(benchmark::State &state)
     }
     state.counters["wakeups"] = static_cast<double>(sleeps_so_far() - before);
 }
-BENCHMARK(BM_KeyPauseOfThreeSeconds)->Arg(0)->Arg(1)->ArgName("one_wait")->Iterations(1)
+BENCHMARK(BM_KeyPauseOfThreeSeconds)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("one_wait")
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 double process_cpu_ms()
@@ -193,4 +198,4 @@ void BM_TypingFortyKeys(benchmark::State &state)
 }
 BENCHMARK(BM_TypingFortyKeys)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -31,8 +31,8 @@ void compile_with(benchmark::State &state, const char *program)
     for (auto _ : state) {
         pid_t pid;
         int status = 0;
-        if (posix_spawn(&pid, program, &quiet, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) < 0
-                || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (posix_spawn(&pid, program, &quiet, nullptr, argv, environ) != 0
+            || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the compile failed");
             break;
         }
@@ -47,4 +47,4 @@ BENCHMARK(BM_CompileWindowProgram)->Unit(benchmark::kMillisecond);
 void BM_CompileHeadlessProgram(benchmark::State &state) { compile_with(state, KQM_RUN_PATH); }
 BENCHMARK(BM_CompileHeadlessProgram)->Unit(benchmark::kMillisecond);
 
-}
+} // namespace

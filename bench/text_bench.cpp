@@ -100,4 +100,4 @@ void BM_TurnTyped(benchmark::State &state)
 }
 BENCHMARK(BM_TurnTyped)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

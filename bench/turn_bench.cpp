@@ -115,4 +115,4 @@ void BM_TurnExample(benchmark::State &state)
 }
 BENCHMARK(BM_TurnExample)->Arg(0)->Arg(1)->ArgName("undo")->Unit(benchmark::kMicrosecond);
 
-}
+} // namespace

@@ -46,13 +46,11 @@ void build_largest(void)
     }
 }
 
-size_t record_size(void)
-{
-    return state_size();
-}
+size_t record_size(void) { return state_size(); }
 
 /* Pushes records, changing the world between them as `change` says. */
-template <typename F> void measure(benchmark::State &state, F change)
+template <typename F>
+void measure(benchmark::State &state, F change)
 {
     undo_clear();
     int turn = 0;
@@ -93,7 +91,8 @@ void BM_UndoRecordLargestEveryVariableChanged(benchmark::State &state)
 {
     build_largest();
     measure(state, [](int turn) {
-        for (int v = 0; v < world.vars.count; v++) world.vars.rows[v].value = static_cast<int16_t>(turn + v);
+        for (int v = 0; v < world.vars.count; v++)
+            world.vars.rows[v].value = static_cast<int16_t>(turn + v);
     });
 }
 BENCHMARK(BM_UndoRecordLargestEveryVariableChanged)->Unit(benchmark::kMicrosecond);
@@ -115,4 +114,4 @@ void BM_UndoTakeBackLargest(benchmark::State &state)
 }
 BENCHMARK(BM_UndoTakeBackLargest)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

@@ -13,8 +13,5 @@ int fuzz_keys(const uint8_t *data, size_t size)
 }
 
 #ifdef KQM_LIBFUZZER
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    return fuzz_keys(data, size);
-}
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) { return fuzz_keys(data, size); }
 #endif

@@ -56,8 +56,5 @@ int fuzz_lsp(const uint8_t *data, size_t size)
 }
 
 #ifdef KQM_LIBFUZZER
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    return fuzz_lsp(data, size);
-}
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) { return fuzz_lsp(data, size); }
 #endif

@@ -19,8 +19,5 @@ int fuzz_png(const uint8_t *data, size_t size)
 }
 
 #ifdef KQM_LIBFUZZER
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    return fuzz_png(data, size);
-}
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) { return fuzz_png(data, size); }
 #endif

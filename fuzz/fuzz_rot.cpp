@@ -46,14 +46,12 @@ int fuzz_rot(const uint8_t *data, size_t size)
     rot("unscramble", "rot.adv", "rot-plain.adv");
     fuzz_quiet_end();
     if (back != 0) abort();
-    if (scrambled == 0 && whole_file("rot-back.adv") != std::string(reinterpret_cast<const char *>(data), size))
+    if (scrambled == 0
+        && whole_file("rot-back.adv") != std::string(reinterpret_cast<const char *>(data), size))
         abort();
     return 0;
 }
 
 #ifdef KQM_LIBFUZZER
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    return fuzz_rot(data, size);
-}
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) { return fuzz_rot(data, size); }
 #endif

@@ -31,31 +31,35 @@ static const char base_source[] =
     "[Vars]\nv0\nv1\nv2\nv3\n";
 
 static const char *const message_texts[] = {
-    "Short.", "Counter %v1% and %v2%.", "",
+    "Short.",
+    "Counter %v1% and %v2%.",
+    "",
     ("A long text that wraps over several lines of the dialogue pane, and then goes on and "
      "on with more words so that it scrolls, and on again.\\Then a forced break."),
 };
 
 static const char *const key_pieces[] = {
-    "n\n", "s\n", "e\n", "w\n", "u\n", "d\n", "i\n", "l\n", "get a\n", "get b\n", "drop a\n",
-    "wear b\n", "remove b\n", "x c\n", "rub a\n", "pull d b c\n", "wait\n", "hm\n", "save\n",
-    "load\n", "quit\n", "y", "n", "1", "2", "9", "{Esc}", "\n", "%1\n", "xyzzy\n", "{F12}",
-    "{PrtSc}", "{Up}",
+    "n\n",     "s\n",     "e\n",      "w\n",      "u\n",        "d\n",     "i\n",     "l\n",
+    "get a\n", "get b\n", "drop a\n", "wear b\n", "remove b\n", "x c\n",   "rub a\n", "pull d b c\n",
+    "wait\n",  "hm\n",    "save\n",   "load\n",   "quit\n",     "y",       "n",       "1",
+    "2",       "9",       "{Esc}",    "\n",       "%1\n",       "xyzzy\n", "{F12}",   "{PrtSc}",
+    "{Up}",
 };
 
 static const char kinds[] = {
     KIND_IF, KIND_OR, KIND_AND, KIND_WHILE, KIND_DO, KIND_BEGIN, KIND_FBEGIN, KIND_SBEGIN, KIND_END,
 };
 static const char conditions[] = {
-    COND_BEGIN, COND_VERB, COND_NOUN, COND_NOUN2, COND_NOUN3, COND_ANYNOUN, COND_MOVE, COND_AT,
-    COND_EXIST, COND_ISIN, COND_CARRIED, COND_WORN, COND_OWNED, COND_HERE, COND_PRESENT,
-    COND_DARK, COND_EQ, COND_GT, COND_LT, COND_FREE, COND_RANDOM, COND_CONTINUED,
+    COND_BEGIN, COND_VERB, COND_NOUN,    COND_NOUN2,     COND_NOUN3,   COND_ANYNOUN,
+    COND_MOVE,  COND_AT,   COND_EXIST,   COND_ISIN,      COND_CARRIED, COND_WORN,
+    COND_OWNED, COND_HERE, COND_PRESENT, COND_DARK,      COND_EQ,      COND_GT,
+    COND_LT,    COND_FREE, COND_RANDOM,  COND_CONTINUED,
 };
 static const char actions[] = {
-    ACT_CREATE, ACT_DESTROY, ACT_GET, ACT_WEAR, ACT_PUT, ACT_MOVEALL, ACT_SWAP, ACT_GO, ACT_AT,
-    ACT_EXIT, ACT_SUBST, ACT_LIGHT, ACT_MESSAGE, ACT_SYSMSG, ACT_SHOW, ACT_PAUSE, ACT_QUIT,
-    ACT_SET, ACT_ADD, ACT_SUB, ACT_MCHOICHE, ACT_BCHOICHE, ACT_REDESC, ACT_CLS, ACT_HALT,
-    ACT_CONTINUE, ACT_BREAK,
+    ACT_CREATE,   ACT_DESTROY, ACT_GET,  ACT_WEAR,  ACT_PUT,      ACT_MOVEALL, ACT_SWAP,
+    ACT_GO,       ACT_AT,      ACT_EXIT, ACT_SUBST, ACT_LIGHT,    ACT_MESSAGE, ACT_SYSMSG,
+    ACT_SHOW,     ACT_PAUSE,   ACT_QUIT, ACT_SET,   ACT_ADD,      ACT_SUB,     ACT_MCHOICHE,
+    ACT_BCHOICHE, ACT_REDESC,  ACT_CLS,  ACT_HALT,  ACT_CONTINUE, ACT_BREAK,
 };
 
 /* The input, taken a byte at a time; zeros once it has run out. */
@@ -65,10 +69,7 @@ struct Input {
     size_t at;
 };
 
-static unsigned take(Input *in)
-{
-    return in->at < in->size ? in->data[in->at++] : 0;
-}
+static unsigned take(Input *in) { return in->at < in->size ? in->data[in->at++] : 0; }
 
 /* A number around the tables' sizes: mostly a valid entry, sometimes just beyond,
    below or far away. */
@@ -79,10 +80,7 @@ static int16_t operand(Input *in, int range)
     return static_cast<int16_t>(static_cast<int>(b % (range + 4)) - 2);
 }
 
-static TextRef text(const char *t)
-{
-    return pool_append(t, 0);
-}
+static TextRef text(const char *t) { return pool_append(t, 0); }
 
 static void build_places(Input *in)
 {
@@ -103,7 +101,7 @@ static void build_places(Input *in)
     if (objects > 0) grow_objects(objects);
     for (int o = 1; o <= objects; o++) {
         ObjectRec *r = &world.objects[o];
-        if (take(in) % 8 == 0) continue;            /* a gap in the table */
+        if (take(in) % 8 == 0) continue; /* a gap in the table */
         char name[16];
         snprintf(name, sizeof name, "thing %d", o);
         r->name = text(name);
@@ -120,8 +118,10 @@ static void build_places(Input *in)
 static void build_script(Input *in, ScriptList *list)
 {
     int count = static_cast<int>(take(in) % MAX_LINES);
-    if (count == 0 || world_reserve(reinterpret_cast<void **>(&list->rows), &list->cap, count + 1,
-                                    sizeof(ScriptLine)) != 0)
+    if (count == 0
+        || world_reserve(reinterpret_cast<void **>(&list->rows), &list->cap, count + 1,
+                         sizeof(ScriptLine))
+               != 0)
         return;
     int range = world.last_location > world.last_object ? world.last_location : world.last_object;
     for (int i = 0; i < count; i++) {
@@ -130,7 +130,7 @@ static void build_script(Input *in, ScriptList *list)
         new_script_line(line, k >= 250 ? static_cast<char>(take(in)) : kinds[k % sizeof kinds]);
         int is_action = line->kind == KIND_DO;
         int is_condition = line->kind == KIND_IF || line->kind == KIND_OR || line->kind == KIND_AND
-                        || line->kind == KIND_WHILE;
+                           || line->kind == KIND_WHILE;
         if (!is_action && !is_condition) continue;
         int slots = static_cast<int>(take(in) % 4);
         for (int s = 0; s < slots; s++) {
@@ -156,7 +156,7 @@ int fuzz_world(const uint8_t *data, size_t size)
     fuzz_compile_clean("base.adv");
     snprintf(world.adventure_name, sizeof world.adventure_name, "world");
 
-    Input in = { data, size, 0 };
+    Input in = {data, size, 0};
     build_places(&in);
     build_script(&in, &world.events);
     build_script(&in, &world.actions);

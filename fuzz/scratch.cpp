@@ -70,8 +70,10 @@ void fuzz_write_sources(const uint8_t *data, size_t size)
     static const char *names[] = {"main.adv", "inc1.adv", "inc2.adv", "inc3.adv"};
     std::vector<std::string> parts(1);
     for (size_t i = 0; i < size; i++) {
-        if (data[i] == 0x1E && parts.size() < 4) parts.emplace_back();
-        else parts.back().push_back(static_cast<char>(data[i]));
+        if (data[i] == 0x1E && parts.size() < 4)
+            parts.emplace_back();
+        else
+            parts.back().push_back(static_cast<char>(data[i]));
     }
     for (size_t i = 0; i < 4; i++) {
         if (i < parts.size()) {

@@ -25,7 +25,7 @@ int main(int argc, char **argv)
         long n = lsp_read_message(stdin, &body, &cap);
         if (n == -1) break;
         if (n == -2) {
-            lsp_handle("", 0);          /* answered as a parse error */
+            lsp_handle("", 0); /* answered as a parse error */
         } else {
             lsp_handle(body, static_cast<size_t>(n));
         }

@@ -57,7 +57,7 @@ static int run_dot(const char *format, int in, int out)
     _close(saved_out);
     return status < 0 ? -1 : static_cast<int>(status);
 #else
-    char *args[] = { const_cast<char *>("dot"), const_cast<char *>(type.c_str()), nullptr };
+    char *args[] = {const_cast<char *>("dot"), const_cast<char *>(type.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return -1;
     pid_t child;
@@ -112,8 +112,10 @@ static int draw(const char *out, const char *format)
     fclose(text);
     if (status != 0) {
         replace_abandon(&r);
-        fprintf(stderr, "kqm-map: Graphviz's dot could not draw %s (is the graphviz package "
-                        "installed?); kqm-map NAME NAME.dot writes the DOT text alone\n", shown_bytes(out, -1));
+        fprintf(stderr,
+                "kqm-map: Graphviz's dot could not draw %s (is the graphviz package "
+                "installed?); kqm-map NAME NAME.dot writes the DOT text alone\n",
+                shown_bytes(out, -1));
         return -1;
     }
     if (replace_commit(&r) != REPLACE_DONE) {
@@ -142,12 +144,16 @@ static int run(int argc, char **argv)
     }
     std::string out = argc == 3 ? argv[2] : std::string(path, strlen(path) - 4) + ".dot";
     int result;
-    if (ends_with(out.c_str(), ".svg")) result = draw(out.c_str(), "svg");
-    else if (ends_with(out.c_str(), ".png")) result = draw(out.c_str(), "png");
-    else result = write_dot(out.c_str());
+    if (ends_with(out.c_str(), ".svg"))
+        result = draw(out.c_str(), "svg");
+    else if (ends_with(out.c_str(), ".png"))
+        result = draw(out.c_str(), "png");
+    else
+        result = write_dot(out.c_str());
     if (result < 0 && strcmp(out.c_str(), "-") != 0 && !ends_with(out.c_str(), ".svg")
         && !ends_with(out.c_str(), ".png"))
-        fprintf(stderr, "kqm-map: cannot write %s: %s\n", shown_bytes(out.c_str(), -1), replace_failure());
+        fprintf(stderr, "kqm-map: cannot write %s: %s\n", shown_bytes(out.c_str(), -1),
+                replace_failure());
     check_unload();
     return result < 0 ? 1 : 0;
 }

@@ -114,8 +114,10 @@ static int read_input(const char *path, Buffer *in)
 static int write_output(const char *path, const Buffer *out)
 {
     int result = replace_with_bytes(path, out->data, out->size, nullptr, 0);
-    if (result == REPLACE_TOO_LONG) fprintf(stderr, "kqm-png: path too long: %s\n", shown(path));
-    else if (result == REPLACE_NOT_MOVED) fprintf(stderr, "kqm-png: cannot replace %s\n", shown(path));
+    if (result == REPLACE_TOO_LONG)
+        fprintf(stderr, "kqm-png: path too long: %s\n", shown(path));
+    else if (result == REPLACE_NOT_MOVED)
+        fprintf(stderr, "kqm-png: cannot replace %s\n", shown(path));
     else if (result != REPLACE_DONE)
         fprintf(stderr, "kqm-png: cannot write %s: %s\n", shown(path), replace_failure());
     return result == REPLACE_DONE ? 0 : -1;
@@ -129,7 +131,7 @@ static int convert(const Buffer *in, Buffer *out, int scramble, const char *name
         return -1;
     }
     if (append(out, signature, 8) != 0) return -1;
-    int marked = 0;                     /* a marker was met or, scrambling, written */
+    int marked = 0; /* a marker was met or, scrambling, written */
     size_t at = 8;
     while (at < in->size) {
         if (in->size - at < 12) {
@@ -151,7 +153,8 @@ static int convert(const Buffer *in, Buffer *out, int scramble, const char *name
                 return -1;
             }
             if (marked || size != 4 || memcmp(data, SCRAMBLE_MARK, 4) != 0) {
-                fprintf(stderr, "kqm-png: %s has a marker this program's pictures never hold\n", shown(name));
+                fprintf(stderr, "kqm-png: %s has a marker this program's pictures never hold\n",
+                        shown(name));
                 return -1;
             }
             marked = 1;
@@ -159,7 +162,9 @@ static int convert(const Buffer *in, Buffer *out, int scramble, const char *name
         }
         int image = same_type(type, "IDAT");
         if (image && scramble && !marked) {
-            if (append_chunk(out, SCRAMBLE_CHUNK, reinterpret_cast<const unsigned char *>(SCRAMBLE_MARK), 4) != 0)
+            if (append_chunk(out, SCRAMBLE_CHUNK, reinterpret_cast<const unsigned char *>(SCRAMBLE_MARK),
+                             4)
+                != 0)
                 return -1;
             marked = 1;
         }
@@ -173,7 +178,8 @@ static int convert(const Buffer *in, Buffer *out, int scramble, const char *name
         }
     }
     if (!marked) {
-        fprintf(stderr, scramble ? "kqm-png: %s has no image data\n" : "kqm-png: %s is not scrambled\n", shown(name));
+        fprintf(stderr, scramble ? "kqm-png: %s has no image data\n" : "kqm-png: %s is not scrambled\n",
+                shown(name));
         return -1;
     }
     return 0;

@@ -28,7 +28,9 @@ static const char *shown(const char *path)
 
 enum { INPUT_LIMIT = 64 * 1024 * 1024 };
 
-static const char marker[] = "\x15" "crypt" "\x15";
+static const char marker[] = "\x15"
+                             "crypt"
+                             "\x15";
 
 static void rot13(char *text, size_t size)
 {
@@ -91,12 +93,14 @@ static char *read_input(const char *path, size_t *size)
     return text;
 }
 
-static int write_output(const char *path, const char *head, size_t head_size,
-                        const char *text, size_t size)
+static int write_output(const char *path, const char *head, size_t head_size, const char *text,
+                        size_t size)
 {
     int result = replace_with_bytes(path, head, head_size, text, size);
-    if (result == REPLACE_TOO_LONG) fprintf(stderr, "kqm-rot: path too long: %s\n", shown(path));
-    else if (result == REPLACE_NOT_MOVED) fprintf(stderr, "kqm-rot: cannot replace %s\n", shown(path));
+    if (result == REPLACE_TOO_LONG)
+        fprintf(stderr, "kqm-rot: path too long: %s\n", shown(path));
+    else if (result == REPLACE_NOT_MOVED)
+        fprintf(stderr, "kqm-rot: cannot replace %s\n", shown(path));
     else if (result != REPLACE_DONE)
         fprintf(stderr, "kqm-rot: cannot write %s: %s\n", shown(path), replace_failure());
     return result == REPLACE_DONE ? 0 : -1;

@@ -24,11 +24,10 @@
 
 static int usage(void)
 {
-    fprintf(stderr,
-            "usage: kqm-test [--seed=N] [--trace] [--update] [--junit=FILE] [--watch[=RUNS]]\n"
-            "                [NAME] FILE.test...\n"
-            "plays the tests against NAME.adv in the current folder (without NAME: the one\n"
-            ".adv there); exit status 0 all passed, 1 a test failed, 2 a test could not run\n");
+    fprintf(stderr, "usage: kqm-test [--seed=N] [--trace] [--update] [--junit=FILE] [--watch[=RUNS]]\n"
+                    "                [NAME] FILE.test...\n"
+                    "plays the tests against NAME.adv in the current folder (without NAME: the one\n"
+                    ".adv there); exit status 0 all passed, 1 a test failed, 2 a test could not run\n");
     return 2;
 }
 

@@ -153,10 +153,7 @@ static void convert_begins(ScriptList *list)
         if (list->rows[i].kind == KIND_BEGIN) list->rows[i].kind = KIND_FBEGIN;
 }
 
-static int terminated(const char *field, size_t size)
-{
-    return memchr(field, '\0', size) != nullptr;
-}
+static int terminated(const char *field, size_t size) { return memchr(field, '\0', size) != nullptr; }
 
 static int read_settings(In *in)
 {
@@ -172,8 +169,7 @@ static int read_settings(In *in)
     /* The texts are used as C strings.  Colour numbers need no check: the console
        falls back to its default pair for a number outside its table. */
     if (!terminated(s->prompt, sizeof s->prompt) || !terminated(s->image_path, sizeof s->image_path)
-        || !terminated(s->title, sizeof s->title)
-        || !terminated(s->status_line, sizeof s->status_line))
+        || !terminated(s->title, sizeof s->title) || !terminated(s->status_line, sizeof s->status_line))
         return -1;
     return 0;
 }
@@ -204,33 +200,32 @@ static int check_refs(void)
 {
     if (!refs_inside(world.directions, EXIT_COUNT) || !refs_inside(world.sysmsgs, SYSMSG_COUNT))
         return -1;
-    if (world.last_message >= 0 && !refs_inside(world.messages, world.last_message + 1))
-        return -1;
+    if (world.last_message >= 0 && !refs_inside(world.messages, world.last_message + 1)) return -1;
     for (int i = 0; i <= world.last_location; i++) {
         const LocationRec *l = &world.locations[i];
-        if (l->name >= pool_next || l->picture >= pool_next || l->description >= pool_next)
-            return -1;
+        if (l->name >= pool_next || l->picture >= pool_next || l->description >= pool_next) return -1;
     }
     for (int i = 0; i <= world.last_show; i++)
         if (world.shows[i].text >= pool_next || world.shows[i].picture >= pool_next) return -1;
     for (int i = 0; i <= world.last_object; i++)
-        if (world.objects[i].name >= pool_next || world.objects[i].examine >= pool_next)
-            return -1;
+        if (world.objects[i].name >= pool_next || world.objects[i].examine >= pool_next) return -1;
     return 0;
 }
 
 static int read_world(In *in)
 {
     if (read_table(in, LAST_INDEX_MAX, LOCATION_BYTES, &world.locations, &world.location_cap,
-                   &world.last_location) < 0
+                   &world.last_location)
+            < 0
         || take_offsets(in, world.directions, EXIT_COUNT) < 0
-        || read_table(in, LAST_SHOW_MAX, SHOW_BYTES, &world.shows, &world.show_cap,
-                      &world.last_show) < 0
+        || read_table(in, LAST_SHOW_MAX, SHOW_BYTES, &world.shows, &world.show_cap, &world.last_show) < 0
         || read_table(in, LAST_INDEX_MAX, OFFSET_BYTES, &world.messages, &world.message_cap,
-                      &world.last_message) < 0
+                      &world.last_message)
+               < 0
         || take_offsets(in, world.sysmsgs, SYSMSG_COUNT) < 0
         || read_table(in, LAST_INDEX_MAX, OBJECT_BYTES, &world.objects, &world.object_cap,
-                      &world.last_object) < 0
+                      &world.last_object)
+               < 0
         || read_words(in, &world.verbs) < 0 || read_words(in, &world.nouns) < 0
         || read_lines(in, &world.events) < 0 || read_lines(in, &world.actions) < 0
         || read_words(in, &world.vars) < 0)

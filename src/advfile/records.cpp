@@ -9,10 +9,7 @@
 
 #include <cstring>
 
-static void put_i16(unsigned char *p, int16_t v)
-{
-    put_u16(p, static_cast<uint16_t>(v));
-}
+static void put_i16(unsigned char *p, int16_t v) { put_u16(p, static_cast<uint16_t>(v)); }
 
 void encode_location(unsigned char *p, const LocationRec *l)
 {

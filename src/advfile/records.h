@@ -10,11 +10,15 @@
 #include "world/world.h"
 
 enum {
-    LOCATION_BYTES = 56, OBJECT_BYTES = 20, SHOW_BYTES = 8, WORD_BYTES = 10,
-    LINE_BYTES = 82, OFFSET_BYTES = 4,
+    LOCATION_BYTES = 56,
+    OBJECT_BYTES = 20,
+    SHOW_BYTES = 8,
+    WORD_BYTES = 10,
+    LINE_BYTES = 82,
+    OFFSET_BYTES = 4,
     /* the settings block: five int16, the two keys, prompt, image path */
     SETTINGS_BYTES = 5 * 2 + 2 + 16 + 32,
-    TITLES_BYTES = 64 + 64               /* title and status line, from 2.3 on */
+    TITLES_BYTES = 64 + 64 /* title and status line, from 2.3 on */
 };
 
 void encode_location(unsigned char *p, const LocationRec *l);

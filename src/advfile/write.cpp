@@ -35,8 +35,8 @@ struct Out {
 /* Level of both packers: zlib's own default. */
 enum { PACK_LEVEL = 6 };
 
-static int fail_at = 0;     /* test hook: the operation that is made to fail, 0 none */
-static int steps = 0;       /* operations counted since the hook was set */
+static int fail_at = 0; /* test hook: the operation that is made to fail, 0 none */
+static int steps = 0;   /* operations counted since the hook was set */
 
 void advfile_fail_step(int n)
 {
@@ -137,8 +137,7 @@ static void write_world(Out *out)
     if (magic) memcpy(magic, "KQBv23", 6);
     put_size(out, world.last_location);
     if (world.last_location >= 0) {
-        unsigned char *p = reserve(out, static_cast<size_t>(world.last_location + 1)
-                                            * LOCATION_BYTES);
+        unsigned char *p = reserve(out, static_cast<size_t>(world.last_location + 1) * LOCATION_BYTES);
         if (p)
             for (int i = 0; i <= world.last_location; i++)
                 encode_location(p + LOCATION_BYTES * i, &world.locations[i]);
@@ -150,8 +149,7 @@ static void write_world(Out *out)
     if (world.last_show >= 0) {
         unsigned char *p = reserve(out, static_cast<size_t>(world.last_show + 1) * SHOW_BYTES);
         if (p)
-            for (int i = 0; i <= world.last_show; i++)
-                encode_show(p + SHOW_BYTES * i, &world.shows[i]);
+            for (int i = 0; i <= world.last_show; i++) encode_show(p + SHOW_BYTES * i, &world.shows[i]);
     }
     put_size(out, world.last_message);
     if (world.last_message >= 0) put_offsets(out, world.messages, world.last_message + 1);
@@ -160,8 +158,7 @@ static void write_world(Out *out)
 
     put_size(out, world.last_object);
     if (world.last_object >= 0) {
-        unsigned char *p = reserve(out, static_cast<size_t>(world.last_object + 1)
-                                            * OBJECT_BYTES);
+        unsigned char *p = reserve(out, static_cast<size_t>(world.last_object + 1) * OBJECT_BYTES);
         if (p)
             for (int i = 0; i <= world.last_object; i++)
                 encode_object(p + OBJECT_BYTES * i, &world.objects[i]);
@@ -200,8 +197,8 @@ static int write_packed(Replacement *r)
     if (c) libdeflate_free_compressor(c);
     free(out.buf);
     /* The write, then the close, may be made to fail, as zlib's writes and close. */
-    int written = size > 0 && !injected_failure() && fwrite(packed, 1, size, r->file) == size &&
-                  !injected_failure();
+    int written = size > 0 && !injected_failure() && fwrite(packed, 1, size, r->file) == size
+                  && !injected_failure();
     free(packed);
     if (!written) {
         replace_abandon(r);

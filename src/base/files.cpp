@@ -55,8 +55,8 @@ enum { STALE_SECONDS = 60 };
 enum { STALE_SCAN_MAX = 10000 };
 
 static const char temp_marker[] = ".unfinished-";
-static int last_error = 0;              /* errno of the last failure */
-static int last_failed_read_only = 0;   /* the last failure was a read-only target */
+static int last_error = 0;            /* errno of the last failure */
+static int last_failed_read_only = 0; /* the last failure was a read-only target */
 
 static void failed_with(int error)
 {
@@ -75,8 +75,7 @@ const char *replace_failure(void)
    help an attacker, as the create refuses any name that is already taken. */
 static void random_chars(char *out)
 {
-    static const char alphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static uint64_t counter = 0;
 #ifdef _WIN32
     LARGE_INTEGER ticks;
@@ -90,7 +89,7 @@ static void random_chars(char *out)
     uint64_t process = static_cast<uint64_t>(getpid());
 #endif
     uint64_t x = clock ^ process << 32 ^ ++counter * 0x9E3779B97F4A7C15ULL
-               ^ reinterpret_cast<uintptr_t>(&counter);
+                 ^ reinterpret_cast<uintptr_t>(&counter);
     for (int i = 0; i < RANDOM_CHARS; i++) {
         x ^= x >> 33;
         x *= 0xFF51AFD7ED558CCDULL;
@@ -124,12 +123,14 @@ static FILE *create_exclusive(Replacement *r, int mode)
 {
 #ifdef _WIN32
     (void)mode;
-    HANDLE h = CreateFileA(r->temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    HANDLE h =
+        CreateFileA(r->temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD e = GetLastError();
         errno = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS ? EEXIST
-              : e == ERROR_ACCESS_DENIED ? EACCES : e == ERROR_PATH_NOT_FOUND ? ENOENT : EIO;
+                : e == ERROR_ACCESS_DENIED                          ? EACCES
+                : e == ERROR_PATH_NOT_FOUND                         ? ENOENT
+                                                                    : EIO;
         return nullptr;
     }
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
@@ -208,7 +209,8 @@ static void remove_stale_temporaries(const char *path)
     do {
         if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
         if (!is_temporary_of(found.cFileName, base, base_length)) continue;
-        if (snprintf(stale, sizeof stale, "%s%s", folder, found.cFileName) >= (int)sizeof stale) continue;
+        if (snprintf(stale, sizeof stale, "%s%s", folder, found.cFileName) >= (int)sizeof stale)
+            continue;
         struct _stat64 st;
         if (_stat64(stale, &st) != 0 || now - st.st_mtime < STALE_SECONDS) continue;
         /* A writer has its temporary open without sharing, so this fails for it. */
@@ -231,8 +233,8 @@ static void remove_stale_temporaries(const char *path)
         if (fd < 0) continue;
         struct stat opened;
         /* Still the file looked at, and no living writer holds it. */
-        if (fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino
+            && flock(fd, LOCK_EX | LOCK_NB) == 0)
             unlink(stale);
         close(fd);
     }
@@ -307,8 +309,8 @@ static int write_part(FILE *f, const void *bytes, size_t size)
     return size == 0 || fwrite(bytes, 1, size, f) == size;
 }
 
-int replace_with_bytes(const char *path, const void *head, size_t head_size,
-                       const void *body, size_t body_size)
+int replace_with_bytes(const char *path, const void *head, size_t head_size, const void *body,
+                       size_t body_size)
 {
     Replacement r;
     int result = replace_open(&r, path);
@@ -488,13 +490,12 @@ FILE *open_append(const char *path)
 {
     /* A reparse point (link or junction) is opened as itself, and refused. */
     HANDLE h = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                           nullptr);
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
-        info.nNumberOfLinks > 1 ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info)
+        || info.nNumberOfLinks > 1
+        || (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
         CloseHandle(h);
         return nullptr;
     }
@@ -510,8 +511,8 @@ FILE *open_append(const char *path)
 #else
 FILE *open_append(const char *path)
 {
-    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                  0644);
+    int fd =
+        open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) return nullptr;
     int flags = fcntl(fd, F_GETFL);
     if (!plain_file(fd, 1) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {

@@ -21,16 +21,16 @@ enum { REPLACEMENT_PATH_MAX = 4096 };
 /* Results of opening and committing: every failure is negative. */
 enum {
     REPLACE_DONE = 0,
-    REPLACE_FAILED = -1,                /* the temporary could not be made or written */
-    REPLACE_TOO_LONG = -2,              /* the temporary's name would not fit */
-    REPLACE_NOT_MOVED = -3,             /* written, but it could not replace the target */
-    REPLACE_READ_ONLY = -4              /* the target is a read-only file: left alone */
+    REPLACE_FAILED = -1,    /* the temporary could not be made or written */
+    REPLACE_TOO_LONG = -2,  /* the temporary's name would not fit */
+    REPLACE_NOT_MOVED = -3, /* written, but it could not replace the target */
+    REPLACE_READ_ONLY = -4  /* the target is a read-only file: left alone */
 };
 
 /* A file being written in place of `target`. */
 struct Replacement {
-    FILE *file;                         /* the temporary, open for binary writing */
-    const char *target;                 /* the caller's path, kept until commit or abandon */
+    FILE *file;         /* the temporary, open for binary writing */
+    const char *target; /* the caller's path, kept until commit or abandon */
     char temp[REPLACEMENT_PATH_MAX];
 };
 
@@ -46,8 +46,8 @@ int replace_commit(Replacement *r);
 void replace_abandon(Replacement *r);
 /* The whole sequence for contents already in memory: `head` then `body` (either may
    be empty) replace `path`.  The result of replace_open or replace_commit. */
-int replace_with_bytes(const char *path, const void *head, size_t head_size,
-                       const void *body, size_t body_size);
+int replace_with_bytes(const char *path, const void *head, size_t head_size, const void *body,
+                       size_t body_size);
 /* A second descriptor of the temporary, for a writer that puts its own stream on
    it (the gzip stream of compiled files); -1 when there is none.  The writer closes
    it before the commit. */

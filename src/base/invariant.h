@@ -12,11 +12,10 @@
 #ifdef KQM_INVARIANTS
 #include <cstdio>
 #include <cstdlib>
-#define INVARIANT(condition)                                                              \
-    ((condition) ? static_cast<void>(0)                                                   \
-                 : (fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, __LINE__, \
-                            #condition),                                                  \
-                    abort()))
+#define INVARIANT(condition)                                                                            \
+    ((condition)                                                                                        \
+         ? static_cast<void>(0)                                                                         \
+         : (fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, __LINE__, #condition), abort()))
 #else
 /* Not evaluated, but its names still count as used. */
 #define INVARIANT(condition) static_cast<void>(sizeof(!(condition)))

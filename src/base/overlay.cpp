@@ -77,10 +77,7 @@ void overlay_clear(void)
     while (held_count > 0) overlay_remove(held[0].path);
 }
 
-int overlay_holds(const char *path)
-{
-    return path && find_held(path) >= 0;
-}
+int overlay_holds(const char *path) { return path && find_held(path) >= 0; }
 
 FILE *overlay_open(const char *path)
 {

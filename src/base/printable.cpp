@@ -13,10 +13,7 @@ int printable_world_text(const char *text, int len, char *out, int size)
     return n;
 }
 
-static int is_control(unsigned long ch)
-{
-    return ch < 32 || (ch >= 127 && ch <= 0x9F);
-}
+static int is_control(unsigned long ch) { return ch < 32 || (ch >= 127 && ch <= 0x9F); }
 
 int printable_source_text(const char *text, int len, char *out, int size)
 {

@@ -26,10 +26,17 @@ int utf8_decode(const unsigned char *p, int n, unsigned long *ch)
         *ch = c;
         return 1;
     }
-    if (c >= 0xC2 && c <= 0xDF) { length = 2; v = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { length = 3; v = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { length = 4; v = c & 0x07; }
-    else return -1;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+        v = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        v = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        v = c & 0x07;
+    } else
+        return -1;
     for (int i = 1; i < length; i++) {
         if (i >= n) return 0;
         int fits = i == 1 ? second_byte_fits(c, p[i]) : (p[i] & 0xC0) == 0x80;

@@ -33,15 +33,15 @@ int check_run_text(const char *path, const char *text, size_t length);
 
 /* One line of the report.  The texts live until check_unload. */
 struct CheckFinding {
-    int trace_line;                     /* the finding's line in the trace; -1 the main file's first */
+    int trace_line; /* the finding's line in the trace; -1 the main file's first */
     const char *file;
-    int line;                           /* as the compiler counts the file's lines */
-    int column;                         /* 1-based */
-    char severity;                      /* SEV_ERROR, SEV_WARNING or SEV_NOTE */
+    int line;      /* as the compiler counts the file's lines */
+    int column;    /* 1-based */
+    char severity; /* SEV_ERROR, SEV_WARNING or SEV_NOTE */
     const char *text;
 };
 int check_finding_count(void);
-const CheckFinding *check_finding_at(int i);    /* in report order; null past the end */
+const CheckFinding *check_finding_at(int i); /* in report order; null past the end */
 /* Finding i in report order: its trace line, column, severity and text; 0, or -1
    past the last. */
 int check_finding(int i, int *line, int *column, char *severity, const char **text);
@@ -56,11 +56,11 @@ enum { FINDINGS_PER_KIND = 10, TEXTS_PER_TEMPLATE = 1000 };
 /* A finding at a line of the trace (-1: the main file's first line) and column. */
 void check_report(int line, int column, char severity, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
-void check_reporting_for_compiler(int on);   /* findings made now are the compiler's */
+void check_reporting_for_compiler(int on); /* findings made now are the compiler's */
 /* The next finding counts as of the sort `sort` (a text that lives for the run),
    not of its format's: for findings made through one format for many causes. */
 void check_report_sort(const char *sort);
-void check_quiet_line(int line);        /* findings at this trace line are left out */
+void check_quiet_line(int line); /* findings at this trace line are left out */
 /* Sorts the findings into the report; -1 without memory for it. */
 int check_findings_done(void);
 void check_findings_free(void);
@@ -77,13 +77,13 @@ const char *shown_source(int line, const char *text, int length);
 
 /* The checks, each adding its findings. */
 void check_compiler_messages(void);
-void check_lines(void);                 /* control bytes, UTF-8, conversions */
-void check_scripts(void);               /* words, operands, blocks */
-void check_places(void);                /* start, exits, reachability, settings */
-void check_vocabulary(void);            /* duplicates and unused entries */
-void check_texts(void);                 /* texts that do not fit their panes */
+void check_lines(void);      /* control bytes, UTF-8, conversions */
+void check_scripts(void);    /* words, operands, blocks */
+void check_places(void);     /* start, exits, reachability, settings */
+void check_vocabulary(void); /* duplicates and unused entries */
+void check_texts(void);      /* texts that do not fit their panes */
 void check_pictures(void);
-void check_shown(void);                 /* system messages, message lines, cut values, untypable words */
+void check_shown(void); /* system messages, message lines, cut values, untypable words */
 /* The picture files the adventure can show (of its locations and shows, under the
    image path), each once, sorted, one a line: a text to free, null without memory. */
 char *shown_pictures(void);
@@ -94,14 +94,14 @@ void check_index_build(void);
 void check_index_free(void);
 
 /* Where things came from. */
-int script_trace_line(char list, int index);       /* -1 when unknown */
-const TraceField *find_field(char kind, int number, int index);    /* the last such field */
-const TraceField *record_field(char section, int n);   /* the last accepted header n */
-int record_line(char section, int n);   /* a record's header line; -1 when untraced */
+int script_trace_line(char list, int index);                    /* -1 when unknown */
+const TraceField *find_field(char kind, int number, int index); /* the last such field */
+const TraceField *record_field(char section, int n);            /* the last accepted header n */
+int record_line(char section, int n); /* a record's header line; -1 when untraced */
 /* The first field declaring entry `entry` of the verbs ('v'), nouns ('n') or
    variables ('f'); null when untraced. */
 const TraceField *declaration_field(char section, int entry);
-int words_of_line(int line, const TraceWord **first);      /* the line's words, in order */
+int words_of_line(int line, const TraceWord **first); /* the line's words, in order */
 const char *file_of_line(int line);
 
 /* What numbers name. */
@@ -120,8 +120,8 @@ int place_valid(int n);
 int verb_tested(int n);
 int noun_used(int n);
 int message_shown(int n);
-int object_moved(int n);                 /* a location, NOWHERE, CARRIED or WORN */
-const char *direction_name(int d);      /* 1..10; "direction d" when unnamed */
+int object_moved(int n);           /* a location, NOWHERE, CARRIED or WORN */
+const char *direction_name(int d); /* 1..10; "direction d" when unnamed */
 
 /* The location an action line of the list runs in, from an `at` action before the
    slot in the same line or an `at` test in the conditions governing the line; 0

@@ -12,30 +12,15 @@ int location_defined(int n)
     return n >= 0 && n <= world.last_location && world.locations[n].name != 0;
 }
 
-int object_defined(int n)
-{
-    return n >= 1 && n <= world.last_object && world.objects[n].name != 0;
-}
+int object_defined(int n) { return n >= 1 && n <= world.last_object && world.objects[n].name != 0; }
 
-int message_defined(int n)
-{
-    return n >= 1 && n <= world.last_message && world.messages[n] != 0;
-}
+int message_defined(int n) { return n >= 1 && n <= world.last_message && world.messages[n] != 0; }
 
-int sysmsg_defined(int n)
-{
-    return n >= 1 && n < SYSMSG_COUNT && world.sysmsgs[n] != 0;
-}
+int sysmsg_defined(int n) { return n >= 1 && n < SYSMSG_COUNT && world.sysmsgs[n] != 0; }
 
-int show_defined(int n)
-{
-    return n >= 1 && n <= world.last_show && world.shows[n].picture != 0;
-}
+int show_defined(int n) { return n >= 1 && n <= world.last_show && world.shows[n].picture != 0; }
 
-int variable_defined(int n)
-{
-    return n >= 1 && n < world.vars.count;
-}
+int variable_defined(int n) { return n >= 1 && n < world.vars.count; }
 
 int place_valid(int n)
 {
@@ -58,8 +43,10 @@ int words_of_line(int line, const TraceWord **first)
     int lo = 0, hi = compile_trace.word_count;
     while (lo < hi) {
         int mid = (lo + hi) / 2;
-        if (w[mid].line < line) lo = mid + 1;
-        else hi = mid;
+        if (w[mid].line < line)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     int n = 0;
     while (lo + n < compile_trace.word_count && w[lo + n].line == line) n++;

@@ -25,26 +25,26 @@ enum { FINDING_TEXT = 400 };
 
 /* A finding's place, which is also its place in the sorted report. */
 struct Place {
-    int line;                           /* in the trace; -1 the main file's first line */
+    int line; /* in the trace; -1 the main file's first line */
     int column;
     int from_compiler;
-    int order;                          /* when it was made */
+    int order; /* when it was made */
 };
 
 struct Finding {
     Place place;
-    int kind;                           /* its entry in `kinds` */
+    int kind; /* its entry in `kinds` */
 };
 
 /* All findings with one severity and text. */
 struct Kind {
     uint64_t hash;
-    int text;                           /* offset in `texts` */
+    int text; /* offset in `texts` */
     char severity;
-    int kept[FINDINGS_PER_KIND];        /* entries of `findings` */
+    int kept[FINDINGS_PER_KIND]; /* entries of `findings` */
     int kept_count;
-    int latest;                         /* of `kept`, the one last in report order once full */
-    int more;                           /* findings of the kind past the kept ones */
+    int latest; /* of `kept`, the one last in report order once full */
+    int more;   /* findings of the kind past the kept ones */
     Place first_more, last_more;
 };
 
@@ -53,19 +53,19 @@ static struct {
     int finding_count, finding_cap;
     Kind *kinds;
     int kind_count, kind_cap;
-    int *slots;                         /* hash of kinds, -1 empty */
+    int *slots; /* hash of kinds, -1 empty */
     int slot_cap;
     char *texts;
     size_t text_used, text_cap;
     int orders;
-    int lost;                           /* findings dropped for want of memory */
+    int lost; /* findings dropped for want of memory */
     int compiler_reporting;
-    const char *next_template;          /* the sort of the next finding, when not its format */
-    unsigned char *quiet;               /* per trace line: its findings are left out */
+    const char *next_template; /* the sort of the next finding, when not its format */
+    unsigned char *quiet;      /* per trace line: its findings are left out */
     int quiet_size;
-    CheckFinding *sorted;               /* the report, made by check_findings_done */
+    CheckFinding *sorted; /* the report, made by check_findings_done */
     int sorted_count;
-    int done;                           /* the report holds every finding made */
+    int done; /* the report holds every finding made */
 } store;
 
 static uint64_t hash_of(char severity, const char *text)
@@ -76,10 +76,7 @@ static uint64_t hash_of(char severity, const char *text)
     return h;
 }
 
-static const char *text_at(int offset)
-{
-    return store.texts + offset;
-}
+static const char *text_at(int offset) { return store.texts + offset; }
 
 /* Copies text into the text store: its offset, -1 without memory. */
 static int keep_text(const char *text)
@@ -232,19 +229,20 @@ struct Template {
     int texts;
     int left_out;
     char severity;
-    Place first, last;                  /* of those left out, in report order */
+    Place first, last; /* of those left out, in report order */
     char first_text[FINDING_TEXT];
 };
 
-enum { TEMPLATE_SLOTS = 1024 };         /* far more than the checks have formats */
+enum { TEMPLATE_SLOTS = 1024 }; /* far more than the checks have formats */
 
 static Template *templates[TEMPLATE_SLOTS];
 
 /* The format's record, made at its first finding; null without memory. */
 static Template *template_of(const char *format)
 {
-    uint32_t s = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(format) * 0x9E3779B97F4A7C15ull) >> 40)
-                 & (TEMPLATE_SLOTS - 1);
+    uint32_t s =
+        static_cast<uint32_t>((reinterpret_cast<uintptr_t>(format) * 0x9E3779B97F4A7C15ull) >> 40)
+        & (TEMPLATE_SLOTS - 1);
     for (int tries = 0; tries < TEMPLATE_SLOTS; tries++, s = (s + 1) & (TEMPLATE_SLOTS - 1)) {
         if (templates[s] && templates[s]->format == format) return templates[s];
         if (!templates[s]) {
@@ -292,15 +290,9 @@ void check_report(int line, int column, char severity, const char *format, ...)
     add_finding(kind, p);
 }
 
-void check_report_sort(const char *sort)
-{
-    store.next_template = sort;
-}
+void check_report_sort(const char *sort) { store.next_template = sort; }
 
-void check_reporting_for_compiler(int on)
-{
-    store.compiler_reporting = on;
-}
+void check_reporting_for_compiler(int on) { store.compiler_reporting = on; }
 
 const char *file_of_line(int line)
 {
@@ -312,13 +304,10 @@ const char *file_of_line(int line)
 struct Sortable {
     Place place;
     char severity;
-    int text;                           /* offset in `texts` */
+    int text; /* offset in `texts` */
 };
 
-static bool sortable_before(const Sortable &a, const Sortable &b)
-{
-    return before(a.place, b.place);
-}
+static bool sortable_before(const Sortable &a, const Sortable &b) { return before(a.place, b.place); }
 
 int check_findings_done(void)
 {
@@ -329,7 +318,8 @@ int check_findings_done(void)
     for (int k = 0; k < store.kind_count; k++) n += store.kinds[k].more > 0;
     for (const Template *t : templates) n += t && t->left_out > 0;
     Sortable *all = static_cast<Sortable *>(malloc(sizeof(Sortable) * static_cast<size_t>(n ? n : 1)));
-    store.sorted = static_cast<CheckFinding *>(malloc(sizeof(CheckFinding) * static_cast<size_t>(n ? n : 1)));
+    store.sorted =
+        static_cast<CheckFinding *>(malloc(sizeof(CheckFinding) * static_cast<size_t>(n ? n : 1)));
     if (!all || !store.sorted) {
         free(all);
         free(store.sorted);
@@ -357,12 +347,16 @@ int check_findings_done(void)
     for (Template *t : templates) {
         if (!t || t->left_out == 0) continue;
         char text[FINDING_TEXT + 600];
-        snprintf(text, sizeof text, "%s (and %d more findings of this sort from here to %s:%d, "
-                 "left out)", t->first_text, t->left_out - 1, shown_bytes(file_of_line(t->last.line), -1),
+        snprintf(text, sizeof text,
+                 "%s (and %d more findings of this sort from here to %s:%d, "
+                 "left out)",
+                 t->first_text, t->left_out - 1, shown_bytes(file_of_line(t->last.line), -1),
                  number_of_line(t->last.line));
         int offset = keep_text(text);
-        if (offset >= 0) all[m++] = Sortable{t->first, t->severity, offset};
-        else store.lost += t->left_out;
+        if (offset >= 0)
+            all[m++] = Sortable{t->first, t->severity, offset};
+        else
+            store.lost += t->left_out;
     }
     std::stable_sort(all, all + m, sortable_before);
     for (int i = 0; i < m; i++) {
@@ -403,10 +397,7 @@ int check_finding(int i, int *line, int *column, char *severity, const char **te
     return 0;
 }
 
-int check_findings_lost(void)
-{
-    return store.lost;
-}
+int check_findings_lost(void) { return store.lost; }
 
 int check_print(void)
 {
@@ -414,11 +405,14 @@ int check_print(void)
     int status = CHECK_CLEAN;
     for (int i = 0; i < store.sorted_count; i++) {
         const CheckFinding *f = &store.sorted[i];
-        const char *word = f->severity == SEV_ERROR ? "error"
-                         : f->severity == SEV_WARNING ? "warning" : "note";
+        const char *word = f->severity == SEV_ERROR     ? "error"
+                           : f->severity == SEV_WARNING ? "warning"
+                                                        : "note";
         printf("%s:%d:%d: %s: %s\n", shown_bytes(f->file, -1), f->line, f->column, word, f->text);
-        if (f->severity == SEV_ERROR) status = CHECK_ERRORS;
-        else if (f->severity == SEV_WARNING && status == CHECK_CLEAN) status = CHECK_WARNINGS;
+        if (f->severity == SEV_ERROR)
+            status = CHECK_ERRORS;
+        else if (f->severity == SEV_WARNING && status == CHECK_CLEAN)
+            status = CHECK_WARNINGS;
     }
     if (store.lost > 0) {
         printf("%s:1:1: error: %d findings are not shown: there was no memory to keep them\n",

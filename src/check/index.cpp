@@ -19,7 +19,7 @@ struct KeyIndex {
     uint32_t mask;
 };
 
-enum { EMPTY_KEY = 0 };                 /* no key built below is 0 */
+enum { EMPTY_KEY = 0 }; /* no key built below is 0 */
 
 static int key_index_make(KeyIndex *ix, int entries)
 {
@@ -71,66 +71,59 @@ static int key_index_get(const KeyIndex *ix, uint64_t key, int none)
 static uint64_t field_key(char kind, int number, int index)
 {
     return static_cast<uint64_t>(static_cast<unsigned char>(kind)) << 56
-         | static_cast<uint64_t>(static_cast<uint32_t>(number)) << 24
-         | (static_cast<uint32_t>(index) & 0xFFFFFFu);
+           | static_cast<uint64_t>(static_cast<uint32_t>(number)) << 24
+           | (static_cast<uint32_t>(index) & 0xFFFFFFu);
 }
 
 static uint64_t record_key(char section, int number)
 {
     return static_cast<uint64_t>('R') << 56
-         | static_cast<uint64_t>(static_cast<unsigned char>(section)) << 48
-         | static_cast<uint64_t>(static_cast<uint32_t>(number)) << 16;
+           | static_cast<uint64_t>(static_cast<unsigned char>(section)) << 48
+           | static_cast<uint64_t>(static_cast<uint32_t>(number)) << 16;
 }
 
 static uint64_t declaration_key(char section, int entry)
 {
     return static_cast<uint64_t>('D') << 56
-         | static_cast<uint64_t>(static_cast<unsigned char>(section)) << 48
-         | (static_cast<uint32_t>(entry) & 0xFFFFFFu);
+           | static_cast<uint64_t>(static_cast<unsigned char>(section)) << 48
+           | (static_cast<uint32_t>(entry) & 0xFFFFFFu);
 }
 
 /* What a value of a 16-bit operand or word number is, as bits of `numbers`. */
 enum {
-    VERB_DECLARED = 1, NOUN_DECLARED = 2, VERB_TESTED = 4, NOUN_TESTED = 8,
-    MESSAGE_SHOWN = 16, OBJECT_MOVED = 32, NOUN_OF_OBJECT = 64
+    VERB_DECLARED = 1,
+    NOUN_DECLARED = 2,
+    VERB_TESTED = 4,
+    NOUN_TESTED = 8,
+    MESSAGE_SHOWN = 16,
+    OBJECT_MOVED = 32,
+    NOUN_OF_OBJECT = 64
 };
 
 /* Per script list: where each line came from, and where the walk back from a
    line to the conditions that govern it ends (see script_location). */
 struct ListIndex {
-    int *trace_line;                    /* list index -> trace line, -1 unknown */
-    int *located;                       /* script_location's answer from the lines before */
+    int *trace_line; /* list index -> trace line, -1 unknown */
+    int *located;    /* script_location's answer from the lines before */
 };
 
 static struct {
     int built;
     KeyIndex fields;
-    unsigned char *numbers;             /* 65536 entries, by value + 32768 */
+    unsigned char *numbers; /* 65536 entries, by value + 32768 */
     ListIndex lists[2];
-    int *by_target;                     /* the initial exits (loc * 10 + d) sorted by target */
-    int *target_start;                  /* per target location, its first in by_target */
+    int *by_target;    /* the initial exits (loc * 10 + d) sorted by target */
+    int *target_start; /* per target location, its first in by_target */
 } ix;
 
 /* A 16-bit number's place in a table of all 65536 of them. */
-static unsigned number_slot(int n)
-{
-    return static_cast<uint16_t>(static_cast<int16_t>(n)) ^ 0x8000u;
-}
+static unsigned number_slot(int n) { return static_cast<uint16_t>(static_cast<int16_t>(n)) ^ 0x8000u; }
 
-static unsigned char &number_bits(int n)
-{
-    return ix.numbers[number_slot(n)];
-}
+static unsigned char &number_bits(int n) { return ix.numbers[number_slot(n)]; }
 
-static int list_which(char list)
-{
-    return list == 'e' ? 0 : 1;
-}
+static int list_which(char list) { return list == 'e' ? 0 : 1; }
 
-static const ScriptList *list_of(int which)
-{
-    return which == 0 ? &world.events : &world.actions;
-}
+static const ScriptList *list_of(int which) { return which == 0 ? &world.events : &world.actions; }
 
 static int is_condition(char kind)
 {
@@ -173,8 +166,10 @@ static void mark_numbers(void)
                 int op = l->op[s] < 0 ? -l->op[s] : l->op[s];
                 if (op == ' ') continue;
                 if (condition) {
-                    if (op == COND_VERB) number_bits(l->arg1[s]) |= VERB_TESTED;
-                    else if (op && strchr("n23y", op)) number_bits(l->arg1[s]) |= NOUN_TESTED;
+                    if (op == COND_VERB)
+                        number_bits(l->arg1[s]) |= VERB_TESTED;
+                    else if (op && strchr("n23y", op))
+                        number_bits(l->arg1[s]) |= NOUN_TESTED;
                 } else if (op == ACT_MESSAGE) {
                     number_bits(l->arg1[s]) |= MESSAGE_SHOWN;
                 } else if (op && strchr("cgwps", op)) {
@@ -212,17 +207,19 @@ static void index_locations(int which)
     size_t bytes = sizeof(int) * static_cast<size_t>(n ? n : 1);
     ListIndex *li = &ix.lists[which];
     li->located = static_cast<int *>(malloc(bytes));
-    int *open = static_cast<int *>(malloc(bytes));          /* innermost opener open at i */
+    int *open = static_cast<int *>(malloc(bytes)); /* innermost opener open at i */
     int *stack = static_cast<int *>(malloc(bytes));
-    int *non_action = static_cast<int *>(malloc(bytes));    /* the last line up to i that is no action */
-    int *tested = static_cast<int *>(malloc(bytes));        /* the first `at` back over a run of conditions */
-    int *before_run = static_cast<int *>(malloc(bytes));    /* the line before that run */
+    int *non_action = static_cast<int *>(malloc(bytes)); /* the last line up to i that is no action */
+    int *tested = static_cast<int *>(malloc(bytes)); /* the first `at` back over a run of conditions */
+    int *before_run = static_cast<int *>(malloc(bytes)); /* the line before that run */
     if (li->located && open && stack && non_action && tested && before_run) {
         int depth = 0;
         for (int i = 0; i < n; i++) {
             char k = list->rows[i].kind;
-            if (is_opener(k)) stack[depth++] = i;
-            else if (k == KIND_END && depth > 0) depth--;
+            if (is_opener(k))
+                stack[depth++] = i;
+            else if (k == KIND_END && depth > 0)
+                depth--;
             open[i] = depth > 0 ? stack[depth - 1] : -1;
             non_action[i] = k != KIND_DO ? i : i > 0 ? non_action[i - 1] : -1;
             if (is_condition(k)) {
@@ -358,35 +355,17 @@ int script_trace_line(char list, int index)
     return li->trace_line && index >= 0 && index < count ? li->trace_line[index] : -1;
 }
 
-int verb_number_declared(int n)
-{
-    return ix.numbers && (number_bits(n) & VERB_DECLARED) != 0;
-}
+int verb_number_declared(int n) { return ix.numbers && (number_bits(n) & VERB_DECLARED) != 0; }
 
-int noun_number_declared(int n)
-{
-    return ix.numbers && (number_bits(n) & NOUN_DECLARED) != 0;
-}
+int noun_number_declared(int n) { return ix.numbers && (number_bits(n) & NOUN_DECLARED) != 0; }
 
-int verb_tested(int n)
-{
-    return ix.numbers && (number_bits(n) & VERB_TESTED) != 0;
-}
+int verb_tested(int n) { return ix.numbers && (number_bits(n) & VERB_TESTED) != 0; }
 
-int noun_used(int n)
-{
-    return ix.numbers && (number_bits(n) & (NOUN_TESTED | NOUN_OF_OBJECT)) != 0;
-}
+int noun_used(int n) { return ix.numbers && (number_bits(n) & (NOUN_TESTED | NOUN_OF_OBJECT)) != 0; }
 
-int message_shown(int n)
-{
-    return ix.numbers && (number_bits(n) & MESSAGE_SHOWN) != 0;
-}
+int message_shown(int n) { return ix.numbers && (number_bits(n) & MESSAGE_SHOWN) != 0; }
 
-int object_moved(int n)
-{
-    return ix.numbers && (number_bits(n) & OBJECT_MOVED) != 0;
-}
+int object_moved(int n) { return ix.numbers && (number_bits(n) & OBJECT_MOVED) != 0; }
 
 int script_location(char list, int index, int slot)
 {

@@ -20,7 +20,7 @@ struct MapEdge {
     int from, to;
     int direction;
     int dashed;
-    int pair;                           /* the opposite edge drawn with it, -1 none, -2 drawn */
+    int pair; /* the opposite edge drawn with it, -1 none, -2 drawn */
 };
 
 static MapEdge *edges;
@@ -67,16 +67,16 @@ static void put_quoted(FILE *out, const char *text)
 /* Edges by (from, to, a third number): open addressing, each key with the list of
    its edges in the order they were added, for the lookups that make the map. */
 struct EdgeKeys {
-    uint64_t *keys;                     /* 0: an empty slot */
-    int *first;                         /* per slot, its first edge */
-    int *next;                          /* per edge, the next edge of its key; -1 none */
+    uint64_t *keys; /* 0: an empty slot */
+    int *first;     /* per slot, its first edge */
+    int *next;      /* per edge, the next edge of its key; -1 none */
     uint32_t mask;
 };
 
 static uint64_t edge_key(int from, int to, int third)
 {
     return 1ull << 63 | static_cast<uint64_t>(static_cast<uint16_t>(from)) << 32
-         | static_cast<uint64_t>(static_cast<uint16_t>(to)) << 16 | static_cast<uint16_t>(third);
+           | static_cast<uint64_t>(static_cast<uint16_t>(to)) << 16 | static_cast<uint16_t>(third);
 }
 
 static int keys_make(EdgeKeys *k, int entries)
@@ -127,7 +127,8 @@ static void collect_edges(void)
         keys_free(&known);
         return;
     }
-    for (int i = 0; i < n; i++) keys_find_or_add(&changed, edge_key(set[i].from, 0, set[i].direction), i);
+    for (int i = 0; i < n; i++)
+        keys_find_or_add(&changed, edge_key(set[i].from, 0, set[i].direction), i);
     for (int l = 0; l <= world.last_location; l++) {
         if (!location_defined(l)) continue;
         for (int d = 1; d <= EXIT_COUNT; d++) {
@@ -190,8 +191,10 @@ void write_map(FILE *out)
     for (int e = 0; e < edge_count; e++) {
         int t = edges[e].to;
         if (!location_defined(t) && !(t == 0 && location_defined(0)))
-            fprintf(out, "  L%d [label=\"%d: no such location\", color=red, fontcolor=red, "
-                         "style=\"rounded,dashed\"];\n", t, t);
+            fprintf(out,
+                    "  L%d [label=\"%d: no such location\", color=red, fontcolor=red, "
+                    "style=\"rounded,dashed\"];\n",
+                    t, t);
     }
     if (location_defined(start)) {
         fprintf(out, "  start [shape=point, width=0.12];\n");

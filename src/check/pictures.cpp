@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-enum { PATH_LIMIT = 127 };              /* the longest picture path the game opens */
+enum { PATH_LIMIT = 127 }; /* the longest picture path the game opens */
 
 /* Why the decoder refused the header it read, in words. */
 static void header_reason(const PngDecoder *d, char *out, size_t size)
@@ -57,23 +57,26 @@ static void check_picture(int line, int column, const char *name)
     int result = png_begin_file(&d, path, palette);
     char reason[200];
     if (result == PNG_UNAVAILABLE) {
-        check_report(line, column, SEV_WARNING, "picture '%s' is missing (no such file)", shown_world(path, -1));
+        check_report(line, column, SEV_WARNING, "picture '%s' is missing (no such file)",
+                     shown_world(path, -1));
     } else if (result == PNG_NOT_PNG) {
         check_report(line, column, SEV_WARNING, "picture '%s' is not a PNG file", shown_world(path, -1));
     } else if (result == PNG_UNSUPPORTED) {
         header_reason(&d, reason, sizeof reason);
-        check_report(line, column, SEV_WARNING, "picture '%s' is refused: %s", shown_world(path, -1), reason);
+        check_report(line, column, SEV_WARNING, "picture '%s' is refused: %s", shown_world(path, -1),
+                     reason);
     } else {
         GfxSurface *surface = gfx_create_surface(PICTURE_WIDTH, PICTURE_HEIGHT);
         if (surface && png_draw(&d, surface, 0, 0) == PNG_DECODED) {
             if (d.scramble_state < 0)
                 check_report(line, column, SEV_WARNING,
                              "picture '%s' has a bad scramble marker: it is drawn only as far as "
-                             "the marker", shown_world(path, -1));
+                             "the marker",
+                             shown_world(path, -1));
             else if (d.line < PICTURE_HEIGHT)
                 check_report(line, column, SEV_WARNING,
-                             "picture '%s' is damaged: only %u of its %d rows can be drawn%s", shown_world(path, -1),
-                             d.line, PICTURE_HEIGHT,
+                             "picture '%s' is damaged: only %u of its %d rows can be drawn%s",
+                             shown_world(path, -1), d.line, PICTURE_HEIGHT,
                              d.scramble_state > 0 ? " (was it scrambled with another key?)" : "");
         }
         gfx_destroy_surface(surface);
@@ -130,12 +133,14 @@ char *shown_pictures(void)
     size_t bytes = 1;
     const char *dir = world.settings.image_path;
     for (int k = 0; k < total; k++) {
-        const char *name = k <= world.last_location ? text_of(world.locations[k].picture)
-                                                    : text_of(world.shows[k - world.last_location - 1].picture);
+        const char *name = k <= world.last_location
+                               ? text_of(world.locations[k].picture)
+                               : text_of(world.shows[k - world.last_location - 1].picture);
         if (!name || !name[0]) continue;
         char here[PATH_LIMIT + 1];
-        int n = dir[0] ? snprintf(here, sizeof here, "%.31s/%s", dir, name) : snprintf(here, sizeof here, "%s", name);
-        if (n < 0 || n > PATH_LIMIT) continue;      /* the game never opens it */
+        int n = dir[0] ? snprintf(here, sizeof here, "%.31s/%s", dir, name)
+                       : snprintf(here, sizeof here, "%s", name);
+        if (n < 0 || n > PATH_LIMIT) continue; /* the game never opens it */
         paths[count] = static_cast<char *>(malloc(static_cast<size_t>(n) + 1));
         if (!paths[count]) break;
         memcpy(paths[count], here, static_cast<size_t>(n) + 1);

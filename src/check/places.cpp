@@ -63,8 +63,10 @@ static void mark_script_targets(char *reached, int *queue, int *tail)
             if (lines[i].kind != KIND_DO) continue;
             for (int s = 0; s < SCRIPT_SLOTS; s++) {
                 int target = 0;
-                if (lines[i].op[s] == ACT_GO) target = lines[i].arg1[s];
-                else if (lines[i].op[s] == ACT_EXIT || lines[i].op[s] == ACT_SUBST) target = lines[i].arg2[s];
+                if (lines[i].op[s] == ACT_GO)
+                    target = lines[i].arg1[s];
+                else if (lines[i].op[s] == ACT_EXIT || lines[i].op[s] == ACT_SUBST)
+                    target = lines[i].arg2[s];
                 if (location_defined(target) && !reached[target]) {
                     reached[target] = 1;
                     queue[(*tail)++] = target;
@@ -106,8 +108,8 @@ static void check_reachable(void)
     for (int l = 1; l < n; l++)
         if (location_defined(l) && !reached[l])
             check_report(record_line('l', l), 2, SEV_WARNING,
-                         "location %d (%s) cannot be reached from the start by exits or by a script",
-                         l, shown_world(text_of(world.locations[l].name), -1));
+                         "location %d (%s) cannot be reached from the start by exits or by a script", l,
+                         shown_world(text_of(world.locations[l].name), -1));
     free(reached);
     free(queue);
 }

@@ -101,7 +101,8 @@ static const char *cause_text(int cause, char section)
     switch (cause) {
     case CAUSE_INCLUDE_OPEN: return "cannot open include file '%s'";
     case CAUSE_INCLUDE_DEPTH: return "include file '%s' nests deeper than 32 includes";
-    case CAUSE_INCLUDE_COUNT: return "include file '%s' is not read: the source reads more than 1024 include files";
+    case CAUSE_INCLUDE_COUNT:
+        return "include file '%s' is not read: the source reads more than 1024 include files";
     case CAUSE_INCLUDE_ERRORS: return "include file '%s' has errors";
     case CAUSE_INCLUDE_WARNINGS: return "include file '%s' has warnings";
     case CAUSE_UNKNOWN_HEADER: return "'%s' is no section header";
@@ -123,7 +124,9 @@ static const char *cause_text(int cause, char section)
     case CAUSE_TABLE_FULL: return "the word table is full (32767 words)";
     case CAUSE_LIST_FULL: return "the script list is full (32767 lines)";
     case CAUSE_NO_MEMORY: return "no memory to enlarge the table";
-    case CAUSE_SOURCE_CUT: return "the source is cut short: a file may hold 8 MiB, a compilation 64 MiB; the rest is not read";
+    case CAUSE_SOURCE_CUT:
+        return "the source is cut short: a file may hold 8 MiB, a compilation 64 MiB; the rest is not "
+               "read";
     case CAUSE_SOURCE_UNREADABLE: return "the file cannot be read to its end; the rest is not read";
     case CAUSE_NUMBER_RANGE:
         switch (section) {
@@ -179,9 +182,9 @@ static void quiet_cascade(int header)
     int lines = t->lines[last].number - t->lines[header].number;
     check_report(header, 1, SEV_NOTE,
                  "so the %d line%s after it, to line %d, %s read as lines of %s; what %s drew there "
-                 "is not reported", lines, lines == 1 ? "" : "s", t->lines[last].number,
-                 lines == 1 ? "is" : "are", section_name(t->lines[header].section),
-                 lines == 1 ? "it" : "they");
+                 "is not reported",
+                 lines, lines == 1 ? "" : "s", t->lines[last].number, lines == 1 ? "is" : "are",
+                 section_name(t->lines[header].section), lines == 1 ? "it" : "they");
 }
 
 void check_compiler_messages(void)

@@ -14,9 +14,20 @@
 
 /* What an operand must name. */
 enum {
-    NAMES_NOTHING, NAMES_VERB, NAMES_NOUN, NAMES_LOCATION, NAMES_LOCATION_OR_0,
-    NAMES_OBJECT, NAMES_PLACE, NAMES_PLACE_OR_0, NAMES_VARIABLE, NAMES_MESSAGE,
-    NAMES_SYSMSG, NAMES_SHOW, NAMES_DIRECTION, NAMES_MOVE
+    NAMES_NOTHING,
+    NAMES_VERB,
+    NAMES_NOUN,
+    NAMES_LOCATION,
+    NAMES_LOCATION_OR_0,
+    NAMES_OBJECT,
+    NAMES_PLACE,
+    NAMES_PLACE_OR_0,
+    NAMES_VARIABLE,
+    NAMES_MESSAGE,
+    NAMES_SYSMSG,
+    NAMES_SHOW,
+    NAMES_DIRECTION,
+    NAMES_MOVE
 };
 
 struct OperandRoles {
@@ -25,28 +36,47 @@ struct OperandRoles {
 };
 
 static const OperandRoles condition_roles[] = {
-    {COND_VERB, NAMES_VERB, 0},       {COND_NOUN, NAMES_NOUN, 0},
-    {COND_NOUN2, NAMES_NOUN, 0},      {COND_NOUN3, NAMES_NOUN, 0},
-    {COND_ANYNOUN, NAMES_NOUN, 0},    {COND_MOVE, NAMES_MOVE, 0},
-    {COND_AT, NAMES_LOCATION, 0},     {COND_EXIST, NAMES_OBJECT, 0},
-    {COND_ISIN, NAMES_OBJECT, NAMES_PLACE}, {COND_CARRIED, NAMES_OBJECT, 0},
-    {COND_WORN, NAMES_OBJECT, 0},     {COND_OWNED, NAMES_OBJECT, 0},
-    {COND_HERE, NAMES_OBJECT, 0},     {COND_PRESENT, NAMES_OBJECT, 0},
-    {COND_EQ, NAMES_VARIABLE, 0},     {COND_GT, NAMES_VARIABLE, 0},
-    {COND_LT, NAMES_VARIABLE, 0},     {0, 0, 0},
+    {COND_VERB, NAMES_VERB, 0},
+    {COND_NOUN, NAMES_NOUN, 0},
+    {COND_NOUN2, NAMES_NOUN, 0},
+    {COND_NOUN3, NAMES_NOUN, 0},
+    {COND_ANYNOUN, NAMES_NOUN, 0},
+    {COND_MOVE, NAMES_MOVE, 0},
+    {COND_AT, NAMES_LOCATION, 0},
+    {COND_EXIST, NAMES_OBJECT, 0},
+    {COND_ISIN, NAMES_OBJECT, NAMES_PLACE},
+    {COND_CARRIED, NAMES_OBJECT, 0},
+    {COND_WORN, NAMES_OBJECT, 0},
+    {COND_OWNED, NAMES_OBJECT, 0},
+    {COND_HERE, NAMES_OBJECT, 0},
+    {COND_PRESENT, NAMES_OBJECT, 0},
+    {COND_EQ, NAMES_VARIABLE, 0},
+    {COND_GT, NAMES_VARIABLE, 0},
+    {COND_LT, NAMES_VARIABLE, 0},
+    {0, 0, 0},
 };
 
 static const OperandRoles action_roles[] = {
-    {ACT_CREATE, NAMES_OBJECT, 0},    {ACT_DESTROY, NAMES_OBJECT, 0},
-    {ACT_GET, NAMES_OBJECT, 0},       {ACT_WEAR, NAMES_OBJECT, 0},
-    {ACT_PUT, NAMES_OBJECT, NAMES_PLACE}, {ACT_MOVEALL, NAMES_PLACE_OR_0, NAMES_PLACE},
-    {ACT_SWAP, NAMES_OBJECT, NAMES_OBJECT}, {ACT_GO, NAMES_LOCATION, 0},
-    {ACT_AT, NAMES_LOCATION, 0},      {ACT_EXIT, NAMES_DIRECTION, NAMES_LOCATION_OR_0},
-    {ACT_SUBST, NAMES_LOCATION_OR_0, NAMES_LOCATION}, {ACT_MESSAGE, NAMES_MESSAGE, 0},
-    {ACT_SYSMSG, NAMES_SYSMSG, 0},    {ACT_SHOW, NAMES_SHOW, 0},
-    {ACT_SET, NAMES_VARIABLE, 0},     {ACT_ADD, NAMES_VARIABLE, 0},
-    {ACT_SUB, NAMES_VARIABLE, 0},     {ACT_MCHOICHE, NAMES_VARIABLE, 0},
-    {ACT_BCHOICHE, NAMES_VARIABLE, 0}, {0, 0, 0},
+    {ACT_CREATE, NAMES_OBJECT, 0},
+    {ACT_DESTROY, NAMES_OBJECT, 0},
+    {ACT_GET, NAMES_OBJECT, 0},
+    {ACT_WEAR, NAMES_OBJECT, 0},
+    {ACT_PUT, NAMES_OBJECT, NAMES_PLACE},
+    {ACT_MOVEALL, NAMES_PLACE_OR_0, NAMES_PLACE},
+    {ACT_SWAP, NAMES_OBJECT, NAMES_OBJECT},
+    {ACT_GO, NAMES_LOCATION, 0},
+    {ACT_AT, NAMES_LOCATION, 0},
+    {ACT_EXIT, NAMES_DIRECTION, NAMES_LOCATION_OR_0},
+    {ACT_SUBST, NAMES_LOCATION_OR_0, NAMES_LOCATION},
+    {ACT_MESSAGE, NAMES_MESSAGE, 0},
+    {ACT_SYSMSG, NAMES_SYSMSG, 0},
+    {ACT_SHOW, NAMES_SHOW, 0},
+    {ACT_SET, NAMES_VARIABLE, 0},
+    {ACT_ADD, NAMES_VARIABLE, 0},
+    {ACT_SUB, NAMES_VARIABLE, 0},
+    {ACT_MCHOICHE, NAMES_VARIABLE, 0},
+    {ACT_BCHOICHE, NAMES_VARIABLE, 0},
+    {0, 0, 0},
 };
 
 static const char *role_noun(int role)
@@ -54,9 +84,11 @@ static const char *role_noun(int role)
     switch (role) {
     case NAMES_VERB: return "verb";
     case NAMES_NOUN: return "noun";
-    case NAMES_LOCATION: case NAMES_LOCATION_OR_0: return "location";
+    case NAMES_LOCATION:
+    case NAMES_LOCATION_OR_0: return "location";
     case NAMES_OBJECT: return "object";
-    case NAMES_PLACE: case NAMES_PLACE_OR_0: return "place";
+    case NAMES_PLACE:
+    case NAMES_PLACE_OR_0: return "place";
     case NAMES_VARIABLE: return "variable";
     case NAMES_MESSAGE: return "message";
     case NAMES_SYSMSG: return "system message";
@@ -107,8 +139,11 @@ static void word_text(const TraceWord *w, char *out, size_t size)
 static void declared_at(char section, int entry, char *out, size_t size)
 {
     const TraceField *f = declaration_field(section, entry);
-    if (f) snprintf(out, size, "%s:%d", shown_bytes(file_of_line(f->line), -1), compile_trace.lines[f->line].number);
-    else snprintf(out, size, "a later line");
+    if (f)
+        snprintf(out, size, "%s:%d", shown_bytes(file_of_line(f->line), -1),
+                 compile_trace.lines[f->line].number);
+    else
+        snprintf(out, size, "a later line");
 }
 
 /* An operand name that the compiler did not know at this line: declared later, or
@@ -144,14 +179,14 @@ static void unknown_operand(const TraceWord *w, const char *word, int condition)
     if (entry >= 0) {
         declared_at(section, entry, where, sizeof where);
         check_report(w->line, w->column, SEV_WARNING,
-                     "%s '%s' is used before its declaration at %s, so it reads as 0 here",
-                     kind, shown, where);
+                     "%s '%s' is used before its declaration at %s, so it reads as 0 here", kind, shown,
+                     where);
         return;
     }
     const char *hint = suggest_from(set, word);
     if (hint)
-        check_report(w->line, w->column, SEV_WARNING, "unknown %s '%s'; did you mean '%s'?", kind,
-                     shown, shown_world(hint, -1));
+        check_report(w->line, w->column, SEV_WARNING, "unknown %s '%s'; did you mean '%s'?", kind, shown,
+                     shown_world(hint, -1));
     else
         check_report(w->line, w->column, SEV_WARNING, "unknown %s '%s'", kind, shown);
 }
@@ -169,19 +204,19 @@ static void unknown_word(const TraceWord *w, const char *word, int condition)
     const char *shown = shown_source(w->line, word, -1);
     const char *where = condition ? "a condition line" : "an action line";
     if (is_keyword_of(!condition, word)) {
-        check_report(w->line, w->column, SEV_WARNING, "'%s' is %s keyword; in %s it is ignored",
-                     shown, condition ? "an action" : "a condition", where);
+        check_report(w->line, w->column, SEV_WARNING, "'%s' is %s keyword; in %s it is ignored", shown,
+                     condition ? "an action" : "a condition", where);
         return;
     }
     if (word_entry(&world.verbs, word) >= 0 || word_entry(&world.nouns, word) >= 0) {
         int verb = word_entry(&world.verbs, word) >= 0;
         if (condition)
             check_report(w->line, w->column, SEV_WARNING,
-                         "%s '%s' stands where nothing takes it; write '%s %s'",
-                         verb ? "verb" : "noun", shown, verb ? "verb" : "noun", shown);
+                         "%s '%s' stands where nothing takes it; write '%s %s'", verb ? "verb" : "noun",
+                         shown, verb ? "verb" : "noun", shown);
         else
-            check_report(w->line, w->column, SEV_WARNING,
-                         "%s '%s' means nothing in an action line", verb ? "verb" : "noun", shown);
+            check_report(w->line, w->column, SEV_WARNING, "%s '%s' means nothing in an action line",
+                         verb ? "verb" : "noun", shown);
         return;
     }
     int var = word_entry(&world.vars, word);
@@ -189,8 +224,8 @@ static void unknown_word(const TraceWord *w, const char *word, int condition)
         char at[300];
         declared_at('f', var, at, sizeof at);
         check_report(w->line, w->column, SEV_WARNING,
-                     "variable '%s' is used before its declaration at %s, so it is ignored here",
-                     shown, at);
+                     "variable '%s' is used before its declaration at %s, so it is ignored here", shown,
+                     at);
         return;
     }
     const char *hint = suggest_from(condition ? SUGGEST_CONDITION_WORDS : SUGGEST_ACTION_WORDS, word);
@@ -212,8 +247,10 @@ static void check_words(int line, int condition)
         if (w->role == WORD_IGNORED) {
             /* Only a first operand is looked up by name; a later word that is no
                number is most often a misspelled keyword. */
-            if (w->slot >= 0 && w->operand == 1) unknown_operand(w, word, condition);
-            else unknown_word(w, word, condition);
+            if (w->slot >= 0 && w->operand == 1)
+                unknown_operand(w, word, condition);
+            else
+                unknown_word(w, word, condition);
         } else if (w->role == WORD_DROPPED) {
             check_report(w->line, w->column, SEV_WARNING,
                          "'%s' is past the 16th keyword of the line and is dropped",
@@ -270,8 +307,8 @@ static void check_operands(char list, int index, int line)
         for (int k = 0; k < 2; k++) {
             if (!roles[k] || names_something(roles[k], args[k])) continue;
             if (args[k] == 0 && operand_unknown(line, s, k + 1)) continue;
-            check_report(line, operand_column(line, s, k + 1), SEV_WARNING, "%d names no %s",
-                         args[k], role_noun(roles[k]));
+            check_report(line, operand_column(line, s, k + 1), SEV_WARNING, "%d names no %s", args[k],
+                         role_noun(roles[k]));
         }
     }
 }
@@ -289,8 +326,7 @@ static void check_blocks(char list)
             depth++;
         } else if (k == KIND_END) {
             if (depth == 0)
-                check_report(script_trace_line(list, i), 1, SEV_WARNING,
-                             "block end with no block open");
+                check_report(script_trace_line(list, i), 1, SEV_WARNING, "block end with no block open");
             else
                 depth--;
         }

@@ -24,7 +24,7 @@ struct ShownSysmsg {
     int number;
     const char *role;
     int need;
-    int verbs[4];                       /* any of these verb numbers; {0} any verb at all */
+    int verbs[4]; /* any of these verb numbers; {0} any verb at all */
 };
 
 static const ShownSysmsg shown_sysmsgs[] = {
@@ -78,7 +78,8 @@ static void missing_sysmsgs(void)
     for (const ShownSysmsg &s : shown_sysmsgs) {
         if (s.number == last || sysmsg_defined(s.number) || !needed(&s)) continue;
         last = s.number;
-        int n = snprintf(list + used, sizeof list - used, "%s%d (%s)", used ? ", " : "", s.number, s.role);
+        int n =
+            snprintf(list + used, sizeof list - used, "%s%d (%s)", used ? ", " : "", s.number, s.role);
         if (n > 0 && static_cast<size_t>(n) < sizeof list - used) used += static_cast<size_t>(n);
     }
     if (!used) return;
@@ -86,7 +87,8 @@ static void missing_sysmsgs(void)
     for (int y = 1; y < SYSMSG_COUNT && line < 0; y++) line = record_line('y', y);
     check_report(line, 1, SEV_NOTE,
                  "the game shows these system messages by itself and the adventure has no text for "
-                 "them, so it shows nothing there: %s", list);
+                 "them, so it shows nothing there: %s",
+                 list);
 }
 
 static int ends_sentence(const char *text)
@@ -103,10 +105,12 @@ static int ends_sentence(const char *text)
 static void message_lines(void)
 {
     const CompileTrace *t = &compile_trace;
-    unsigned char *told = static_cast<unsigned char *>(calloc(static_cast<size_t>(t->line_count) + 1, 1));
+    unsigned char *told =
+        static_cast<unsigned char *>(calloc(static_cast<size_t>(t->line_count) + 1, 1));
     if (!told) return;
     for (int i = 0; i < t->message_count; i++)
-        if (t->messages[i].line >= 0 && t->messages[i].line < t->line_count) told[t->messages[i].line] = 1;
+        if (t->messages[i].line >= 0 && t->messages[i].line < t->line_count)
+            told[t->messages[i].line] = 1;
     int message = 0, previous = -1, field = 0;
     for (int i = 0; i < t->line_count; i++) {
         const TraceLine *l = &t->lines[i];
@@ -137,7 +141,8 @@ static void message_lines(void)
             if (ends_sentence(before) && first >= 'A' && first <= 'Z')
                 check_report(i, 1, SEV_NOTE,
                              "this line has no '#n,' header, so it is joined to message %d; give it a "
-                             "header if it is a message of its own", message);
+                             "header if it is a message of its own",
+                             message);
         }
         previous = i;
     }
@@ -152,8 +157,10 @@ static void cut_settings(void)
         const char *name;
         int kept;
     } fields[] = {
-        {SYS_TITLE, "Title=", 63}, {SYS_PROMPT, "Prompt=", 15},
-        {SYS_IMAGEPATH, "ImagePath=", 31}, {SYS_STATUSLINE, "StatusLine=", 63},
+        {SYS_TITLE, "Title=", 63},
+        {SYS_PROMPT, "Prompt=", 15},
+        {SYS_IMAGEPATH, "ImagePath=", 31},
+        {SYS_STATUSLINE, "StatusLine=", 63},
     };
     for (const auto &k : fields) {
         const TraceField *f = find_field(FIELD_SETTING, 0, k.key);
@@ -196,7 +203,8 @@ static const char *untypable(const TraceField *f, const char *word, size_t n)
 static void untypable_words(char section, WordTable *table, const char *kind)
 {
     unsigned char *typable = static_cast<unsigned char *>(calloc(65536, 1));
-    const char **why = static_cast<const char **>(calloc(static_cast<size_t>(table->count) + 1, sizeof(char *)));
+    const char **why =
+        static_cast<const char **>(calloc(static_cast<size_t>(table->count) + 1, sizeof(char *)));
     if (!typable || !why) {
         free(typable);
         free(why);
@@ -215,14 +223,20 @@ static void untypable_words(char section, WordTable *table, const char *kind)
         const char *text = trace_text(compile_trace.lines[f->line].handed) + f->column - 1;
         char shown[4 * 64 + 1];
         int n = f->length < 64 ? f->length : 64;
-        if (strchr("uw", compile_trace.lines[f->line].charset)) printable_world_text(text, n, shown, sizeof shown);
-        else printable_source_text(text, n, shown, sizeof shown);
-        if (typable[static_cast<uint16_t>(w->value)])
-            check_report(f->line, f->column, SEV_NOTE, "no player can type the %s '%s' (%s); %s %d has "
-                         "other words", kind, shown, why[i], kind, w->value);
+        if (strchr("uw", compile_trace.lines[f->line].charset))
+            printable_world_text(text, n, shown, sizeof shown);
         else
-            check_report(f->line, f->column, SEV_WARNING, "no player can type the %s '%s' (%s), and %s "
-                         "%d has no other word", kind, shown, why[i], kind, w->value);
+            printable_source_text(text, n, shown, sizeof shown);
+        if (typable[static_cast<uint16_t>(w->value)])
+            check_report(f->line, f->column, SEV_NOTE,
+                         "no player can type the %s '%s' (%s); %s %d has "
+                         "other words",
+                         kind, shown, why[i], kind, w->value);
+        else
+            check_report(f->line, f->column, SEV_WARNING,
+                         "no player can type the %s '%s' (%s), and %s "
+                         "%d has no other word",
+                         kind, shown, why[i], kind, w->value);
     }
     free(typable);
     free(why);

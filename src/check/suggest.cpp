@@ -15,10 +15,7 @@
 
 enum { SIGNIFICANT = 8, LONGEST = 16 };
 
-static int lower(int c)
-{
-    return c >= 'A' && c <= 'Z' ? c + 32 : c;
-}
+static int lower(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 static int distance(const char *a, const char *b, int significant)
 {
@@ -46,7 +43,7 @@ void suggest_start(Suggestion *s, const char *word)
 {
     s->word = word;
     s->best[0] = '\0';
-    s->distance = strnlen(word, SIGNIFICANT) <= 4 ? 2 : 3;    /* one more than allowed */
+    s->distance = strnlen(word, SIGNIFICANT) <= 4 ? 2 : 3; /* one more than allowed */
 }
 
 void suggest_consider(Suggestion *s, const char *candidate, size_t length)
@@ -97,10 +94,7 @@ const char *suggest_header(const char *line)
     return best;
 }
 
-const char *suggest_result(const Suggestion *s)
-{
-    return s->best[0] ? s->best : nullptr;
-}
+const char *suggest_result(const Suggestion *s) { return s->best[0] ? s->best : nullptr; }
 
 /* Every candidate of the set tried in order. */
 static void suggest_candidates(int set, Suggestion *s)
@@ -120,7 +114,7 @@ static void suggest_candidates(int set, Suggestion *s)
    characters and the set. */
 struct Remembered {
     uint64_t key;
-    int set;                            /* -1: an empty slot */
+    int set; /* -1: an empty slot */
     char best[SIGNIFICANT + 1];
 };
 
@@ -137,8 +131,9 @@ static uint64_t folded(const char *word)
 
 static Remembered *slot_for(uint64_t key, int set)
 {
-    uint32_t s = static_cast<uint32_t>(((key ^ static_cast<uint64_t>(set)) * 0x9E3779B97F4A7C15ull) >> 32)
-                 & (remembered_cap - 1);
+    uint32_t s =
+        static_cast<uint32_t>(((key ^ static_cast<uint64_t>(set)) * 0x9E3779B97F4A7C15ull) >> 32)
+        & (remembered_cap - 1);
     while (remembered[s].set >= 0 && (remembered[s].key != key || remembered[s].set != set))
         s = (s + 1) & (remembered_cap - 1);
     return &remembered[s];
@@ -172,20 +167,20 @@ static int remember_room(void)
    only they are measured.  The answer is the one trying every candidate gives:
    the closest, and of equally close ones the first. */
 struct Nearby {
-    const char **texts;                 /* the candidates, in the order they are tried */
+    const char **texts; /* the candidates, in the order they are tried */
     int *lengths;
     int count;
-    uint32_t *keys;                     /* per slot: a deletion string's hash */
-    int *heads;                         /* per slot: its first posting, -1 an empty slot */
-    int *postings;                      /* candidate, next posting: pairs */
+    uint32_t *keys; /* per slot: a deletion string's hash */
+    int *heads;     /* per slot: its first posting, -1 an empty slot */
+    int *postings;  /* candidate, next posting: pairs */
     int posting_count, posting_cap;
     uint32_t mask;
-    int *stamp;                         /* per candidate: the query that measured it last */
+    int *stamp; /* per candidate: the query that measured it last */
     int query;
 };
 
 static Nearby nearby[SUGGEST_SETS];
-static int queries[SUGGEST_SETS];      /* answers worked out by trying every candidate */
+static int queries[SUGGEST_SETS]; /* answers worked out by trying every candidate */
 
 enum { QUERIES_BEFORE_INDEX = 64 };
 
@@ -255,8 +250,9 @@ static int nearby_add_candidate(Nearby *x, const char *text, int n)
 /* The set's candidates indexed; 0, or -1 without memory (nothing is kept). */
 static int nearby_build(Nearby *x, int set)
 {
-    const WordTable *table = set == SUGGEST_VERBS ? &world.verbs : set == SUGGEST_NOUNS ? &world.nouns
-                                                                                     : &world.vars;
+    const WordTable *table = set == SUGGEST_VERBS   ? &world.verbs
+                             : set == SUGGEST_NOUNS ? &world.nouns
+                                                    : &world.vars;
     int keywords = 0;
     if (set == SUGGEST_CONDITION_WORDS || set == SUGGEST_ACTION_WORDS)
         while (script_keyword(set == SUGGEST_CONDITION_WORDS, keywords)) keywords++;
@@ -360,7 +356,6 @@ const char *suggest_from(int set, const char *word)
         suggest_candidates(set, &s);
     }
     if (remember_room() < 0) {
-
         static char best[SIGNIFICANT + 1];
         memcpy(best, s.best, sizeof best);
         return best[0] ? best : nullptr;

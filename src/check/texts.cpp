@@ -17,7 +17,7 @@
 #include <cstring>
 
 enum { DESCRIPTION_LINES = 20, NAME_LINES_WITH_STATUS = 2, WIDEST_VALUE = -32768 };
-enum { PIECE_MARK_AT = 510 };            /* where a read cut from a longer line ends */
+enum { PIECE_MARK_AT = 510 }; /* where a read cut from a longer line ends */
 
 /* The character column of byte `at` of the line: UTF-8 lines count characters. */
 static int column_at(const char *text, int at, char charset)
@@ -29,10 +29,7 @@ static int column_at(const char *text, int at, char charset)
     return column;
 }
 
-static void utf8_of(unsigned long ch, char out[5])
-{
-    out[utf8_encode(ch, out)] = '\0';
-}
+static void utf8_of(unsigned long ch, char out[5]) { out[utf8_encode(ch, out)] = '\0'; }
 
 static void control_bytes(int line, const TraceLine *l)
 {
@@ -84,8 +81,10 @@ void check_lines(void)
 {
     const CompileTrace *t = &compile_trace;
     /* One pass over the lines, each file's signs of UTF-8 kept apart. */
-    Utf8Sign *signs = static_cast<Utf8Sign *>(malloc(sizeof(Utf8Sign) * static_cast<size_t>(t->file_count + 1)));
-    unsigned char *seen = static_cast<unsigned char *>(calloc(static_cast<size_t>(t->file_count + 1), 1));
+    Utf8Sign *signs =
+        static_cast<Utf8Sign *>(malloc(sizeof(Utf8Sign) * static_cast<size_t>(t->file_count + 1)));
+    unsigned char *seen =
+        static_cast<unsigned char *>(calloc(static_cast<size_t>(t->file_count + 1), 1));
     if (!signs || !seen) {
         free(signs);
         free(seen);
@@ -128,8 +127,7 @@ void check_lines(void)
             utf8_of(c->character, shown);
             check_report(c->line, c->column, SEV_WARNING,
                          "'%s' (U+%04lX) has no character in the font; CharSet=u makes it '?'",
-                         shown_bytes(shown, -1),
-                         c->character);
+                         shown_bytes(shown, -1), c->character);
         }
     }
 }
@@ -156,8 +154,10 @@ static void report_fit(int verdict, int line, const char *what, int lines, const
     if (verdict == 2)
         check_report(line, 1, SEV_WARNING, "%s takes %d lines; %s %d", what, lines, room, most);
     else if (verdict == 1)
-        check_report(line, 1, SEV_NOTE, "%s takes %d lines when its variables are at their widest "
-                     "(%d); %s %d", what, lines, WIDEST_VALUE, room, most);
+        check_report(line, 1, SEV_NOTE,
+                     "%s takes %d lines when its variables are at their widest "
+                     "(%d); %s %d",
+                     what, lines, WIDEST_VALUE, room, most);
 }
 
 /* Each %name% of the text that names no variable: the pane writer shows 0 there.
@@ -220,11 +220,13 @@ void check_texts(void)
         if (verdict == 2)
             check_report(f ? f->line : -1, f ? f->column : 1, SEV_WARNING,
                          "the status line is wider than its box: it takes %d lines of 47 characters, "
-                         "drawn over each other", lines);
+                         "drawn over each other",
+                         lines);
         else if (verdict == 1)
             check_report(f ? f->line : -1, f ? f->column : 1, SEV_NOTE,
                          "the status line is wider than its box when its variables are at their "
-                         "widest (%d)", WIDEST_VALUE);
+                         "widest (%d)",
+                         WIDEST_VALUE);
     }
     for (int l = 0; l <= world.last_location; l++) {
         if (!location_defined(l)) continue;
@@ -235,7 +237,8 @@ void check_texts(void)
             report_fit(verdict, line, "the description", lines, "its pane shows", DESCRIPTION_LINES);
         }
         if (status[0]) {
-            int verdict = fit(text_of(world.locations[l].name), PANE_NAME, NAME_LINES_WITH_STATUS, &lines);
+            int verdict =
+                fit(text_of(world.locations[l].name), PANE_NAME, NAME_LINES_WITH_STATUS, &lines);
             report_fit(verdict, line, "the name", lines, "above the status line its box shows",
                        NAME_LINES_WITH_STATUS);
         }

@@ -14,10 +14,7 @@
 
 /* The built-in commands' verb numbers: the ten directions, inventory, look,
    examine, get, drop, wear, remove, the reply verb, save, load and quit. */
-static int built_in_verb(int n)
-{
-    return (n >= 1 && n <= 18) || (n >= 21 && n <= 23);
-}
+static int built_in_verb(int n) { return (n >= 1 && n <= 18) || (n >= 21 && n <= 23); }
 
 static void word_of(const WordRec *w, char out[9])
 {
@@ -43,7 +40,8 @@ static void check_twice(char section, const WordRec *words, int count, const cha
         int j = word_entry(table, name);
         if (section == 'f' && j == 0) {
             /* The placeholder entry 0 is no declaration: the first after it counts. */
-            for (j = 1; j < i && compare_nocase_n(words[j].name, words[i].name, 8) != 0; j++) {}
+            for (j = 1; j < i && compare_nocase_n(words[j].name, words[i].name, 8) != 0; j++) {
+            }
         }
         if (j < 0 || j >= i) continue;
         if (section != 'f' && words[j].value == words[i].value) continue;
@@ -60,8 +58,8 @@ static void check_twice(char section, const WordRec *words, int count, const cha
                          shown_world(name, -1), where);
         else
             check_report(here->line, here->column, SEV_WARNING,
-                         "'%s' is %s %d at %s; as %s %d here it is never found", shown_world(name, -1), kind,
-                         words[j].value, where, kind, words[i].value);
+                         "'%s' is %s %d at %s; as %s %d here it is never found", shown_world(name, -1),
+                         kind, words[j].value, where, kind, words[i].value);
     }
 }
 static void unused_words(char section, const WordRec *words, int count, const char *kind)
@@ -80,7 +78,8 @@ static void unused_words(char section, const WordRec *words, int count, const ch
         char name[9];
         word_of(&words[i], name);
         if (f)
-            check_report(f->line, f->column, SEV_NOTE, "%s %d ('%s') is never used: %s", kind, n, shown_world(name, -1),
+            check_report(f->line, f->column, SEV_NOTE, "%s %d ('%s') is never used: %s", kind, n,
+                         shown_world(name, -1),
                          section == 'v' ? "no script tests it and it is no built-in command"
                                         : "no script tests it and no object is named by it");
     }

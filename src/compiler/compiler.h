@@ -22,8 +22,8 @@ int read_source(FILE *file, const char *path);
 int include_source(const char *path);
 void rot13_line(char *line);
 void convert_charset(char *line, char charset);
-void utf8_to_cp437(char *line);         /* in place: CharSet=u */
-void reset_compiler_state(void);        /* the handlers' open records, for a fresh compile */
+void utf8_to_cp437(char *line);  /* in place: CharSet=u */
+void reset_compiler_state(void); /* the handlers' open records, for a fresh compile */
 
 /* What kept a compilation from reading its whole source, as bits: a file cut at a
    bound of the bytes or include files read, a file that could not be read to its

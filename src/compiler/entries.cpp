@@ -76,8 +76,7 @@ int read_word_line(char *line, WordTable *table)
         char *word = next_field(&cursor, ",");
         if (append_word(table, word, static_cast<int16_t>(n)) < 0)
             return table->count >= MAX_ENTRIES ? because(CAUSE_TABLE_FULL, -1) : out_of_memory();
-        trace_field(word, FIELD_WORD, static_cast<int>(n),
-                    table->count - 1);
+        trace_field(word, FIELD_WORD, static_cast<int>(n), table->count - 1);
     }
     return 0;
 }
@@ -88,7 +87,8 @@ int read_vars_line(char *line)
     while (cursor) {
         char *name = next_field(&cursor, ",");
         if (world.vars.count == 0) append_word(&world.vars, "^foobar^", 0);
-        if (append_word(&world.vars, name, 0) == 0) trace_field(name, FIELD_VAR, 0, world.vars.count - 1);
+        if (append_word(&world.vars, name, 0) == 0)
+            trace_field(name, FIELD_VAR, 0, world.vars.count - 1);
     }
     return 0;
 }

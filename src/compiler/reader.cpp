@@ -20,13 +20,23 @@
 #endif
 
 enum { LINE_BUFFER = 512, READ_MAX = 510 };
-enum { REPORTED_PATH_MAX = 1024 };      /* of a path in a message on standard error */
-enum { CONTINUED = 0xFF };              /* last byte of a piece cut from a longer line */
+enum { REPORTED_PATH_MAX = 1024 }; /* of a path in a message on standard error */
+enum { CONTINUED = 0xFF };         /* last byte of a piece cut from a longer line */
 
 enum Section {
-    SECTION_NONE, SECTION_SYSTEM, SECTION_SYSMSG, SECTION_DIRECTIONS, SECTION_SHOWS,
-    SECTION_LOCATIONS, SECTION_OBJECTS, SECTION_MESSAGES, SECTION_VERBS, SECTION_NOUNS,
-    SECTION_VARS, SECTION_EVENTS, SECTION_ACTIONS
+    SECTION_NONE,
+    SECTION_SYSTEM,
+    SECTION_SYSMSG,
+    SECTION_DIRECTIONS,
+    SECTION_SHOWS,
+    SECTION_LOCATIONS,
+    SECTION_OBJECTS,
+    SECTION_MESSAGES,
+    SECTION_VERBS,
+    SECTION_NOUNS,
+    SECTION_VARS,
+    SECTION_EVENTS,
+    SECTION_ACTIONS
 };
 
 /* The sections as the trace names them, in the order of Section. */
@@ -38,12 +48,18 @@ struct Header {
 };
 
 static const Header headers[] = {
-    {"[System]", SECTION_SYSTEM},       {"[Sysmsg]", SECTION_SYSMSG},
-    {"[Directions]", SECTION_DIRECTIONS}, {"[Intro]", SECTION_SHOWS},
-    {"[Shows]", SECTION_SHOWS},         {"[Locations]", SECTION_LOCATIONS},
-    {"[Objects]", SECTION_OBJECTS},     {"[Messages]", SECTION_MESSAGES},
-    {"[Verbs]", SECTION_VERBS},         {"[Nouns]", SECTION_NOUNS},
-    {"[Vars]", SECTION_VARS},           {"[Events]", SECTION_EVENTS},
+    {"[System]", SECTION_SYSTEM},
+    {"[Sysmsg]", SECTION_SYSMSG},
+    {"[Directions]", SECTION_DIRECTIONS},
+    {"[Intro]", SECTION_SHOWS},
+    {"[Shows]", SECTION_SHOWS},
+    {"[Locations]", SECTION_LOCATIONS},
+    {"[Objects]", SECTION_OBJECTS},
+    {"[Messages]", SECTION_MESSAGES},
+    {"[Verbs]", SECTION_VERBS},
+    {"[Nouns]", SECTION_NOUNS},
+    {"[Vars]", SECTION_VARS},
+    {"[Events]", SECTION_EVENTS},
     {"[Actions]", SECTION_ACTIONS},
 };
 
@@ -57,22 +73,27 @@ static void print_source_text(const char *text, int terminal)
         return;
     }
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; p++) {
-        if (*p < 0x20 || (*p >= 0x7F && *p < 0xA0)) printf("\\x%02X", *p);
-        else putchar(*p);
+        if (*p < 0x20 || (*p >= 0x7F && *p < 0xA0))
+            printf("\\x%02X", *p);
+        else
+            putchar(*p);
     }
 }
 
 const char *section_header(int i)
 {
-    return i >= 0 && i < static_cast<int>(sizeof headers / sizeof headers[0]) ? headers[i].text : nullptr;
+    return i >= 0 && i < static_cast<int>(sizeof headers / sizeof headers[0]) ? headers[i].text
+                                                                              : nullptr;
 }
 
 extern "C" int error(const char *line, int code, int line_number, const char *path)
 {
     if (trace_message(code) || code == 0) return 0;
     int terminal = isatty(fileno(stdout)) != 0;
-    if (code < 0) printf("Error %d ", -code);
-    else printf("Warning %d ", code);
+    if (code < 0)
+        printf("Error %d ", -code);
+    else
+        printf("Warning %d ", code);
     printf("at line %d in file ", line_number);
     print_source_text(path, terminal);
     printf(":\n");
@@ -85,8 +106,10 @@ void rot13_line(char *line)
 {
     for (unsigned char *p = reinterpret_cast<unsigned char *>(line); *p; p++) {
         unsigned char c = *p;
-        if ((c >= 'a' && c <= 'm') || (c >= 'A' && c <= 'M')) *p = static_cast<unsigned char>(c + 13);
-        else if ((c >= 'n' && c <= 'z') || (c >= 'N' && c <= 'Z')) *p = static_cast<unsigned char>(c - 13);
+        if ((c >= 'a' && c <= 'm') || (c >= 'A' && c <= 'M'))
+            *p = static_cast<unsigned char>(c + 13);
+        else if ((c >= 'n' && c <= 'z') || (c >= 'N' && c <= 'Z'))
+            *p = static_cast<unsigned char>(c - 13);
     }
 }
 
@@ -120,8 +143,10 @@ void convert_charset(char *line, char charset)
 
 static void fold_result(int *result, int code)
 {
-    if (code < 0) *result = -1;
-    else if (code > 0 && *result == 0) *result = 1;
+    if (code < 0)
+        *result = -1;
+    else if (code > 0 && *result == 0)
+        *result = 1;
 }
 
 /* What one file may still cost, in bytes read; when it or the compilation's whole
@@ -195,17 +220,22 @@ static int call_handler(Section section, char *line, char *charset)
 int read_source(FILE *file, const char *path)
 {
     char line[LINE_BUFFER];
-    char work[LINE_BUFFER];             /* the handler's copy: it splits fields in place */
+    char work[LINE_BUFFER]; /* the handler's copy: it splits fields in place */
     Section section = SECTION_NONE;
     char charset = ' ';
     int scrambled = 0;
     int line_number = 0;
     int result = 0;
-    Budget budget = { SOURCE_FILE_BYTES_MAX, 0, 0 };
+    Budget budget = {SOURCE_FILE_BYTES_MAX, 0, 0};
     int traced_file = trace_file(path);
 
     while (!(compiler_state.trouble & SOURCE_NO_MEMORY) && read_piece(file, line, &budget)) {
-        if (line_number == 0 && compare_nocase_n(line, "\x15" "crypt\x15", 7) == 0) {
+        if (line_number == 0
+            && compare_nocase_n(line,
+                                "\x15"
+                                "crypt\x15",
+                                7)
+                   == 0) {
             scrambled = 1;
             continue;
         }
@@ -220,8 +250,10 @@ int read_source(FILE *file, const char *path)
             trace_handed(traced, line);
             int code = include_source(line + 1);
             trace_set_current_line(traced);
-            if (compiler_state.trouble & SOURCE_NO_MEMORY) trace_message(code);
-            else error(line, code, line_number, path);
+            if (compiler_state.trouble & SOURCE_NO_MEMORY)
+                trace_message(code);
+            else
+                error(line, code, line_number, path);
             fold_result(&result, code);
             continue;
         }
@@ -229,7 +261,8 @@ int read_source(FILE *file, const char *path)
 
         int header = -1;
         for (int h = 0; h < static_cast<int>(sizeof headers / sizeof headers[0]); h++) {
-            if (compare_nocase_n(line, headers[h].text, static_cast<int>(strlen(headers[h].text))) == 0) {
+            if (compare_nocase_n(line, headers[h].text, static_cast<int>(strlen(headers[h].text)))
+                == 0) {
                 header = h;
                 break;
             }
@@ -248,16 +281,21 @@ int read_source(FILE *file, const char *path)
         }
         /* Without memory every later line would fail the same way: one message
            below says so instead. */
-        if (compiler_state.trouble & SOURCE_NO_MEMORY) trace_message(code);
-        else error(line, code, line_number, path);
+        if (compiler_state.trouble & SOURCE_NO_MEMORY)
+            trace_message(code);
+        else
+            error(line, code, line_number, path);
         fold_result(&result, code);
     }
     if (budget.exhausted || budget.unreadable) {
         char shown[4 * REPORTED_PATH_MAX + 1];
-        printable_source_text(path, static_cast<int>(strnlen(path, REPORTED_PATH_MAX)), shown, sizeof shown);
+        printable_source_text(path, static_cast<int>(strnlen(path, REPORTED_PATH_MAX)), shown,
+                              sizeof shown);
         if (budget.exhausted)
-            fprintf(stderr, "kqm: %s: too much source (a file may hold %d MiB, a compilation %d MiB); "
-                    "the rest is not read\n", shown, SOURCE_FILE_BYTES_MAX >> 20, SOURCE_TOTAL_BYTES_MAX >> 20);
+            fprintf(stderr,
+                    "kqm: %s: too much source (a file may hold %d MiB, a compilation %d MiB); "
+                    "the rest is not read\n",
+                    shown, SOURCE_FILE_BYTES_MAX >> 20, SOURCE_TOTAL_BYTES_MAX >> 20);
         else
             fprintf(stderr, "kqm: %s cannot be read to its end; the rest is not read\n", shown);
         compiler_state.trouble |= budget.exhausted ? SOURCE_CUT : SOURCE_UNREADABLE;
@@ -267,7 +305,7 @@ int read_source(FILE *file, const char *path)
     }
     if ((compiler_state.trouble & SOURCE_NO_MEMORY) && compiler_state.include_depth == 0) {
         fprintf(stderr, "kqm: not enough memory for the adventure's tables; the source is not "
-                "read to its end\n");
+                        "read to its end\n");
         result = -1;
     }
     return result;

@@ -57,8 +57,7 @@ int read_location_line(char *line)
     CompilerState *st = &compiler_state;
     if (line[0] != '#') {
         if (st->open_location < 0) return because(CAUSE_NO_RECORD, 1);
-        collect_text(&world.locations[st->open_location].description,
-                     &st->location_text_started, line);
+        collect_text(&world.locations[st->open_location].description, &st->location_text_started, line);
         return 0;
     }
     char *cursor = line + 1;

@@ -17,28 +17,60 @@ struct Keyword {
 };
 
 static const Keyword conditions[] = {
-    {"begin", COND_BEGIN},   {"verb", COND_VERB},       {"noun", COND_NOUN},
-    {"noun2", COND_NOUN2},   {"noun3", COND_NOUN3},     {"anynoun", COND_ANYNOUN},
-    {"move", COND_MOVE},     {"at", COND_AT},           {"exist", COND_EXIST},
-    {"isin", COND_ISIN},     {"carried", COND_CARRIED}, {"worn", COND_WORN},
-    {"owned", COND_OWNED},   {"here", COND_HERE},       {"present", COND_PRESENT},
-    {"dark", COND_DARK},     {"eq", COND_EQ},           {"gt", COND_GT},
-    {"lt", COND_LT},         {"free", COND_FREE},       {"random", COND_RANDOM},
+    {"begin", COND_BEGIN},
+    {"verb", COND_VERB},
+    {"noun", COND_NOUN},
+    {"noun2", COND_NOUN2},
+    {"noun3", COND_NOUN3},
+    {"anynoun", COND_ANYNOUN},
+    {"move", COND_MOVE},
+    {"at", COND_AT},
+    {"exist", COND_EXIST},
+    {"isin", COND_ISIN},
+    {"carried", COND_CARRIED},
+    {"worn", COND_WORN},
+    {"owned", COND_OWNED},
+    {"here", COND_HERE},
+    {"present", COND_PRESENT},
+    {"dark", COND_DARK},
+    {"eq", COND_EQ},
+    {"gt", COND_GT},
+    {"lt", COND_LT},
+    {"free", COND_FREE},
+    {"random", COND_RANDOM},
     {"continued", COND_CONTINUED},
     {nullptr, 0},
 };
 
 /* "reset" is "set" with the value 0; it is told apart by its word, not its letter. */
 static const Keyword actions[] = {
-    {"create", ACT_CREATE},     {"destroy", ACT_DESTROY},   {"get", ACT_GET},
-    {"wear", ACT_WEAR},         {"put", ACT_PUT},           {"moveall", ACT_MOVEALL},
-    {"swap", ACT_SWAP},         {"go", ACT_GO},             {"at", ACT_AT},
-    {"exit", ACT_EXIT},         {"subst", ACT_SUBST},       {"light", ACT_LIGHT},
-    {"message", ACT_MESSAGE},   {"sysmsg", ACT_SYSMSG},     {"show", ACT_SHOW},
-    {"pause", ACT_PAUSE},       {"quit", ACT_QUIT},         {"set", ACT_SET},
-    {"reset", ACT_SET},         {"add", ACT_ADD},           {"sub", ACT_SUB},
-    {"mchoiche", ACT_MCHOICHE}, {"bchoiche", ACT_BCHOICHE}, {"redesc", ACT_REDESC},
-    {"cls", ACT_CLS},           {"halt", ACT_HALT},         {"continue", ACT_CONTINUE},
+    {"create", ACT_CREATE},
+    {"destroy", ACT_DESTROY},
+    {"get", ACT_GET},
+    {"wear", ACT_WEAR},
+    {"put", ACT_PUT},
+    {"moveall", ACT_MOVEALL},
+    {"swap", ACT_SWAP},
+    {"go", ACT_GO},
+    {"at", ACT_AT},
+    {"exit", ACT_EXIT},
+    {"subst", ACT_SUBST},
+    {"light", ACT_LIGHT},
+    {"message", ACT_MESSAGE},
+    {"sysmsg", ACT_SYSMSG},
+    {"show", ACT_SHOW},
+    {"pause", ACT_PAUSE},
+    {"quit", ACT_QUIT},
+    {"set", ACT_SET},
+    {"reset", ACT_SET},
+    {"add", ACT_ADD},
+    {"sub", ACT_SUB},
+    {"mchoiche", ACT_MCHOICHE},
+    {"bchoiche", ACT_BCHOICHE},
+    {"redesc", ACT_REDESC},
+    {"cls", ACT_CLS},
+    {"halt", ACT_HALT},
+    {"continue", ACT_CONTINUE},
     {"break", ACT_BREAK},
     {nullptr, 0},
 };
@@ -46,17 +78,20 @@ static const Keyword actions[] = {
 struct BlockForm {
     const char *text;
     char kind;
-    int exact;                          /* braces are matched exactly, words case-blind */
+    int exact; /* braces are matched exactly, words case-blind */
 };
 
 static const BlockForm block_forms[] = {
-    {"{", KIND_BEGIN, 1},   {"begin", KIND_BEGIN, 0},    {"then {", KIND_BEGIN, 1},
-    {"then begin", KIND_BEGIN, 0},     {"do {", KIND_BEGIN, 1},     {"do begin", KIND_BEGIN, 0},
-    {"{/", KIND_FBEGIN, 1}, {"fbegin", KIND_FBEGIN, 0},  {"then {/", KIND_FBEGIN, 1},
-    {"then fbegin", KIND_FBEGIN, 0},   {"do {/", KIND_FBEGIN, 1},   {"do fbegin", KIND_FBEGIN, 0},
-    {"{+", KIND_SBEGIN, 1}, {"sbegin", KIND_SBEGIN, 0},  {"then {+", KIND_SBEGIN, 1},
-    {"then sbegin", KIND_SBEGIN, 0},   {"do {+", KIND_SBEGIN, 1},   {"do sbegin", KIND_SBEGIN, 0},
-    {"}", KIND_END, 1},     {"end", KIND_END, 0},
+    {"{", KIND_BEGIN, 1},        {"begin", KIND_BEGIN, 0},
+    {"then {", KIND_BEGIN, 1},   {"then begin", KIND_BEGIN, 0},
+    {"do {", KIND_BEGIN, 1},     {"do begin", KIND_BEGIN, 0},
+    {"{/", KIND_FBEGIN, 1},      {"fbegin", KIND_FBEGIN, 0},
+    {"then {/", KIND_FBEGIN, 1}, {"then fbegin", KIND_FBEGIN, 0},
+    {"do {/", KIND_FBEGIN, 1},   {"do fbegin", KIND_FBEGIN, 0},
+    {"{+", KIND_SBEGIN, 1},      {"sbegin", KIND_SBEGIN, 0},
+    {"then {+", KIND_SBEGIN, 1}, {"then sbegin", KIND_SBEGIN, 0},
+    {"do {+", KIND_SBEGIN, 1},   {"do sbegin", KIND_SBEGIN, 0},
+    {"}", KIND_END, 1},          {"end", KIND_END, 0},
 };
 
 struct Opening {
@@ -66,7 +101,7 @@ struct Opening {
 };
 
 static const Opening openings[] = {
-    {"while ", 6, KIND_WHILE}, {"if ", 3, KIND_IF}, {"or ", 3, KIND_OR},
+    {"while ", 6, KIND_WHILE}, {"if ", 3, KIND_IF},   {"or ", 3, KIND_OR},
     {"and ", 4, KIND_AND},     {"then ", 5, KIND_DO}, {"do ", 3, KIND_DO},
 };
 
@@ -78,10 +113,7 @@ const char *script_keyword(int condition, int i)
     return nullptr;
 }
 
-static int is_blank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+static int is_blank(char c) { return c == ' ' || c == '\t'; }
 
 int compile_script_line(char *line, ScriptList *list)
 {
@@ -131,18 +163,20 @@ static const Keyword *find_keyword(const Keyword *table, const char *word)
 static int takes_variable(char letter)
 {
     switch (letter) {
-    case ACT_SET: case COND_GT: case COND_LT: case ACT_ADD: case ACT_SUB:
-    case ACT_MCHOICHE: case ACT_BCHOICHE:
-        return 1;
-    default:
-        return 0;
+    case ACT_SET:
+    case COND_GT:
+    case COND_LT:
+    case ACT_ADD:
+    case ACT_SUB:
+    case ACT_MCHOICHE:
+    case ACT_BCHOICHE: return 1;
+    default: return 0;
     }
 }
 
 static int takes_noun(char letter)
 {
-    return letter == COND_NOUN || letter == COND_NOUN2 || letter == COND_NOUN3
-        || letter == COND_ANYNOUN;
+    return letter == COND_NOUN || letter == COND_NOUN2 || letter == COND_NOUN3 || letter == COND_ANYNOUN;
 }
 
 /* Whether the word is written as a number (what it then gives is another matter). */
@@ -157,12 +191,9 @@ static int reads_as_number(const char *word)
 static int operand_of(const char *word, char letter, int count, int condition)
 {
     int value = static_cast<int16_t>(parse_number(word));
-    if (value == 0 && count == 1 && takes_variable(letter))
-        value = find_var(word);
-    if (value == 0 && count == 1 && condition && letter == COND_VERB)
-        value = find_verb(word);
-    if (value == 0 && count == 1 && condition && takes_noun(letter))
-        value = find_noun(word);
+    if (value == 0 && count == 1 && takes_variable(letter)) value = find_var(word);
+    if (value == 0 && count == 1 && condition && letter == COND_VERB) value = find_verb(word);
+    if (value == 0 && count == 1 && condition && takes_noun(letter)) value = find_noun(word);
     return value;
 }
 
@@ -174,10 +205,10 @@ int compile_line_body(char *text, char kind, ScriptList *list)
     if (!line) return list_full(list);
     trace_appended(list);
 
-    int slot = -1;                      /* the last slot filled, -1 before the first */
-    int current = -1;                   /* the slot taking operands, -1 for none */
-    char letter = 0;                    /* the current slot's keyword letter */
-    int count = 0;                      /* words since the current slot's keyword */
+    int slot = -1;    /* the last slot filled, -1 before the first */
+    int current = -1; /* the slot taking operands, -1 for none */
+    char letter = 0;  /* the current slot's keyword letter */
+    int count = 0;    /* words since the current slot's keyword */
     int negate = 0;
     char *p = text;
     for (;;) {
@@ -201,8 +232,10 @@ int compile_line_body(char *text, char kind, ScriptList *list)
         if (current >= 0 && (count == 1 || count == 2)) {
             value = operand_of(word, letter, count, condition);
             if (value != 0) {
-                if (count == 1) line->arg1[current] = static_cast<int16_t>(value);
-                else line->arg2[current] = static_cast<int16_t>(value);
+                if (count == 1)
+                    line->arg1[current] = static_cast<int16_t>(value);
+                else
+                    line->arg2[current] = static_cast<int16_t>(value);
                 role = WORD_OPERAND;
             } else if (letter == ACT_SET && count == 2 && word[0] == '0') {
                 line->arg2[current] = 0;

@@ -12,15 +12,9 @@
 
 CompilerState compiler_state = {0, -1, 0, 0, 0, 0, 0, 0, 0, 0};
 
-void reset_compiler_state(void)
-{
-    compiler_state = CompilerState{0, -1, 0, 0, 0, 0, 0, 0, 0, 0};
-}
+void reset_compiler_state(void) { compiler_state = CompilerState{0, -1, 0, 0, 0, 0, 0, 0, 0, 0}; }
 
-int source_trouble(void)
-{
-    return compiler_state.trouble;
-}
+int source_trouble(void) { return compiler_state.trouble; }
 
 int out_of_memory(void)
 {
@@ -95,9 +89,12 @@ int read_system_line(char *line, char *charset)
         return 0;
     }
     if ((v = value_of(line, "ShowExits=", SYS_SHOWEXITS))) {
-        if (v[0] == '0' || v[0] == 'n') s->show_exits = 0;
-        else if (v[0] == '1' || v[0] == 'y') s->show_exits = 1;
-        else return because(CAUSE_SHOWEXITS_VALUE, 1);
+        if (v[0] == '0' || v[0] == 'n')
+            s->show_exits = 0;
+        else if (v[0] == '1' || v[0] == 'y')
+            s->show_exits = 1;
+        else
+            return because(CAUSE_SHOWEXITS_VALUE, 1);
         return 0;
     }
     if ((v = value_of(line, "ImagePath=", SYS_IMAGEPATH))) {

@@ -7,16 +7,16 @@
 #define KQM_COMPILER_STATE_H
 
 struct CompilerState {
-    int open_show;                      /* 0: none */
-    int open_location;                  /* -1: none */
-    int open_object;                    /* 0: none */
+    int open_show;     /* 0: none */
+    int open_location; /* -1: none */
+    int open_object;   /* 0: none */
     int show_text_started;
     int location_text_started;
     int object_text_started;
-    int include_depth;                  /* include files being read right now */
-    int includes_opened;                /* include files opened in this compilation */
-    long long bytes_read;               /* source bytes read in this compilation */
-    int trouble;                        /* SOURCE_* bits of compiler.h */
+    int include_depth;    /* include files being read right now */
+    int includes_opened;  /* include files opened in this compilation */
+    long long bytes_read; /* source bytes read in this compilation */
+    int trouble;          /* SOURCE_* bits of compiler.h */
 };
 
 extern CompilerState compiler_state;

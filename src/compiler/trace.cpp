@@ -27,9 +27,9 @@ static int room(void **table, int *cap, int used, size_t size)
     return 0;
 }
 
-#define ROOM(table, used, cap) \
-    room(reinterpret_cast<void **>(&compile_trace.table), &compile_trace.cap, \
-         compile_trace.used, sizeof compile_trace.table[0])
+#define ROOM(table, used, cap)                                                                          \
+    room(reinterpret_cast<void **>(&compile_trace.table), &compile_trace.cap, compile_trace.used,       \
+         sizeof compile_trace.table[0])
 
 static int keep_text(const char *text)
 {
@@ -53,7 +53,7 @@ void trace_begin(int quiet)
     trace_end();
     compile_trace.on = 1;
     compile_trace.quiet = quiet;
-    keep_text("");                      /* offset 0 is the empty text */
+    keep_text(""); /* offset 0 is the empty text */
 }
 
 void trace_end(void)
@@ -72,10 +72,7 @@ void trace_end(void)
     pending_cause = CAUSE_NONE;
 }
 
-const char *trace_text(int offset)
-{
-    return compile_trace.text ? compile_trace.text + offset : "";
-}
+const char *trace_text(int offset) { return compile_trace.text ? compile_trace.text + offset : ""; }
 
 int trace_file(const char *path)
 {
@@ -162,10 +159,7 @@ void trace_char(int column, unsigned long character)
     c->character = character;
 }
 
-void trace_cause(int cause)
-{
-    pending_cause = cause;
-}
+void trace_cause(int cause) { pending_cause = cause; }
 
 int trace_message(int code)
 {

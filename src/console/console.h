@@ -13,16 +13,18 @@ enum { PANE_PICTURE = 0, PANE_NAME = 1, PANE_DESCRIPTION = 2, PANE_DIALOGUE = 3 
 enum { OUT_FILL = 1, OUT_CLEAR = 2, OUT_BOTTOM = 4, OUT_SCROLL = 8 };
 enum { LINE_HEIGHT = 16, EXPAND_BUFFER = 2048 };
 
-struct PaneRect { int x1, y1, x2, y2; };
-extern const PaneRect pane_frames[4];   /* frame rectangles, corners inclusive */
-extern const PaneRect pane_texts[4];    /* text rectangles: the frames inset by 4 */
+struct PaneRect {
+    int x1, y1, x2, y2;
+};
+extern const PaneRect pane_frames[4]; /* frame rectangles, corners inclusive */
+extern const PaneRect pane_texts[4];  /* text rectangles: the frames inset by 4 */
 
 extern int current_pane;
 extern int output_mode;
 extern int line_cursor;
 extern GfxColor bg_value;
 extern GfxColor fg_value;
-extern GfxColor text_fg;                /* the text colours, fixed when the screen opens */
+extern GfxColor text_fg; /* the text colours, fixed when the screen opens */
 extern GfxColor text_bg;
 
 /* The work of drawing done so far: a unit for every line drawn and every pane
@@ -45,7 +47,7 @@ int colour_rgb(int colour, int *red, int *green, int *blue);
 /* Text panes. */
 int pane_write(const char *text);
 int pane_write_at(const char *text, int start);
-int expand_vars(const char *source, char *dest);        /* dest holds EXPAND_BUFFER bytes */
+int expand_vars(const char *source, char *dest); /* dest holds EXPAND_BUFFER bytes */
 int clear_dialogue(void);
 /* How many lines the text takes in the pane when its first line starts at pixel
    offset `start`: the writer's own wrap, with nothing drawn. */

@@ -38,7 +38,7 @@ struct HeldLine {
 static HeldLine held[HELD_LINES];
 static int held_count = 0;
 static int holding = 0;
-static int held_start = 0;              /* the first line's start offset; the others start at 0 */
+static int held_start = 0; /* the first line's start offset; the others start at 0 */
 
 /* Appends up to n bytes while room is left, keeping one byte for the terminator. */
 static int append(char *dest, int at, const char *text, int n)
@@ -62,7 +62,7 @@ int expand_vars(const char *source, char *dest)
             continue;
         }
         const char *close = strchr(p + 1, '%');
-        if (!close) break;              /* an unclosed reference drops the rest */
+        if (!close) break; /* an unclosed reference drops the rest */
         /* Only the first 8 characters of a name count, so a longer one is cut. */
         char name[9];
         int n = static_cast<int>(close - (p + 1));
@@ -141,8 +141,8 @@ static void draw_held(const PaneRect &r)
     if (shift <= r.y2 - r.y1) gfx_copy(screen, r.x1, r.y1, screen, r.x1, r.y1 + shift, r.x2, r.y2);
     GfxSurface below = {screen->width, screen->height - r.y1,
                         screen->pixels + static_cast<size_t>(r.y1) * screen->width};
-    int bottom = r.y2 - r.y1;           /* the pane's last row in the view */
-    int first = bottom - shift;         /* the top row of the first line's band */
+    int bottom = r.y2 - r.y1;   /* the pane's last row in the view */
+    int first = bottom - shift; /* the top row of the first line's band */
     if (s > 0 && k > 1)
         gfx_copy(&below, r.x1, first + 1, &below, r.x1, bottom - (LINE_HEIGHT - 1), r.x1 + s - 1,
                  bottom - 1);
@@ -171,10 +171,7 @@ static void scroll_in_held(const PaneRect &r)
     held_count = 0;
 }
 
-static int is_separator(char c)
-{
-    return c == ' ' || c == '\\' || c == '\0';
-}
+static int is_separator(char c) { return c == ' ' || c == '\\' || c == '\0'; }
 
 int pane_write_at(const char *text, int start)
 {
@@ -195,11 +192,11 @@ int pane_write_at(const char *text, int start)
     int length = static_cast<int>(strlen(buf));
     int span = r.x2 - r.x1;
     const int scrolling = OUT_SCROLL | OUT_BOTTOM | OUT_FILL;
-    holding = batch_scrolls && !measuring && (output_mode & scrolling) == scrolling &&
-              start >= 0 && start <= span;
+    holding = batch_scrolls && !measuring && (output_mode & scrolling) == scrolling && start >= 0
+              && start <= span;
     int s = start;
     int line_start = 0;
-    int brk = -1;                       /* the separator before the current word; -1: none */
+    int brk = -1; /* the separator before the current word; -1: none */
     int after_backslash = 0;
     int result = 0;
 
@@ -252,7 +249,7 @@ int pane_text_lines(const char *text, int pane, int start)
 {
     int pane_was = current_pane, mode_was = output_mode, cursor_was = line_cursor;
     current_pane = pane;
-    output_mode = OUT_BOTTOM;           /* every line is output, none is dropped */
+    output_mode = OUT_BOTTOM; /* every line is output, none is dropped */
     measuring = 1;
     measured_lines = 0;
     pane_write_at(text, start);
@@ -263,10 +260,7 @@ int pane_text_lines(const char *text, int pane, int start)
     return measured_lines;
 }
 
-int pane_write(const char *text)
-{
-    return pane_write_at(text, 0);
-}
+int pane_write(const char *text) { return pane_write_at(text, 0); }
 
 int clear_dialogue(void)
 {

@@ -31,10 +31,7 @@ int pictures_enabled = 1;
 void (*pictures_back_on)(void) = nullptr;
 int key_wanted = 0;
 
-static int lower(int key)
-{
-    return key >= 0 && key < 256 ? tolower(key) : key;
-}
+static int lower(int key) { return key >= 0 && key < 256 ? tolower(key) : key; }
 
 /* Scrolls the dialogue pane and shows the question; the offset reached. */
 static int show_question(const char *question)
@@ -88,10 +85,7 @@ int ask_yes_no_or_undo(const char *question, int undo_allowed)
     }
 }
 
-int ask_yes_no(const char *question)
-{
-    return ask_yes_no_or_undo(question, -1);
-}
+int ask_yes_no(const char *question) { return ask_yes_no_or_undo(question, -1); }
 
 int ask_choice(const char *question, int count)
 {
@@ -160,7 +154,8 @@ int read_command_line_or_undo(char *buffer, int max_length, int undo_allowed)
         if (key == KEY_SCREENSHOT) {
             int failed = take_screenshot() != 0;
             plat_title_note(failed ? "The screenshot could not be written"
-                                   : "Screenshot saved as scrshot.bmp", NOTE_MS);
+                                   : "Screenshot saved as scrshot.bmp",
+                            NOTE_MS);
         } else if (key == KEY_F12) {
             pictures_enabled = 1 - pictures_enabled;
             if (pictures_enabled && pictures_back_on) pictures_back_on();

@@ -24,8 +24,8 @@
 
 enum {
     KEPT_LINES = 1000,
-    LINE_COLUMNS = 99,                  /* what the dialogue pane's width holds */
-    VIEW_NOTE_MS = 600000               /* the title's note while the view is shown */
+    LINE_COLUMNS = 99,    /* what the dialogue pane's width holds */
+    VIEW_NOTE_MS = 600000 /* the title's note while the view is shown */
 };
 
 struct KeptLine {
@@ -33,10 +33,10 @@ struct KeptLine {
     unsigned char length;
 };
 
-static KeptLine kept[KEPT_LINES];       /* a ring, oldest first from kept_first */
+static KeptLine kept[KEPT_LINES]; /* a ring, oldest first from kept_first */
 static int kept_first = 0;
 static int kept_count = 0;
-static KeptLine bottom;                 /* the line on the pane's bottom row */
+static KeptLine bottom; /* the line on the pane's bottom row */
 static int bottom_active = 0;
 
 /* The live pane's pixels while the view shows earlier lines; taken at the first
@@ -86,13 +86,10 @@ void scrollback_line(const char *text, int len, int start, int bottom_row, int s
     bottom_active = 1;
 }
 
-void scrollback_cleared(void)
-{
-    finish_bottom();
-}
+void scrollback_cleared(void) { finish_bottom(); }
 
-static int view_back = 0;               /* lines the view is scrolled back; 0: the live pane */
-static int help_shown = 0;              /* the list of keys stands over the pane */
+static int view_back = 0;  /* lines the view is scrolled back; 0: the live pane */
+static int help_shown = 0; /* the list of keys stands over the pane */
 
 /* Every key the player has, for F1. */
 static const char *const key_help[] = {
@@ -134,10 +131,7 @@ static const KeptLine *line_at(int i)
     return &bottom;
 }
 
-static int line_total(void)
-{
-    return kept_count + (bottom_active ? 1 : 0);
-}
+static int line_total(void) { return kept_count + (bottom_active ? 1 : 0); }
 
 static int move_pixels(int put_back)
 {
@@ -181,10 +175,7 @@ static void draw_view(int back)
 }
 
 
-static int view_open(void)
-{
-    return view_back != 0 || help_shown;
-}
+static int view_open(void) { return view_back != 0 || help_shown; }
 
 /* Back to the live pane, exactly as it was. */
 static void close_view(void)

@@ -46,10 +46,7 @@ static const char *location_description(int l)
     return is_location(l) ? text_of(world.locations[l].description) : nullptr;
 }
 
-static TextRef location_picture(int l)
-{
-    return is_location(l) ? world.locations[l].picture : 0;
-}
+static TextRef location_picture(int l) { return is_location(l) ? world.locations[l].picture : 0; }
 
 static void select_dialogue(void)
 {
@@ -166,8 +163,7 @@ int show_examine(int object)
 int show_message(int n)
 {
     select_dialogue();
-    if (n >= 0 && n <= world.last_message && world.messages[n])
-        pane_write(text_of(world.messages[n]));
+    if (n >= 0 && n <= world.last_message && world.messages[n]) pane_write(text_of(world.messages[n]));
     return 0;
 }
 

@@ -45,15 +45,11 @@ static void set_var(int v, int value)
     world.vars.rows[v].value = static_cast<int16_t>(value);
 }
 
-static int get_var(int v)
-{
-    return v >= 0 && v < world.vars.count ? world.vars.rows[v].value : 0;
-}
+static int get_var(int v) { return v >= 0 && v < world.vars.count ? world.vars.rows[v].value : 0; }
 
 static void set_light(int location, int value)
 {
-    if (is_location(location))
-        world.locations[location].current_light = static_cast<int16_t>(value);
+    if (is_location(location)) world.locations[location].current_light = static_cast<int16_t>(value);
 }
 
 int redirect_exits(int from, int to)

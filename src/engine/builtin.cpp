@@ -9,8 +9,16 @@
 #include "display/display.h"
 
 enum {
-    VERB_INVENTORY = 11, VERB_LOOK = 12, VERB_EXAMINE = 13, VERB_GET = 14, VERB_DROP = 15,
-    VERB_WEAR = 16, VERB_REMOVE = 17, VERB_REPLY = 18, VERB_SAVE = 21, VERB_LOAD = 22,
+    VERB_INVENTORY = 11,
+    VERB_LOOK = 12,
+    VERB_EXAMINE = 13,
+    VERB_GET = 14,
+    VERB_DROP = 15,
+    VERB_WEAR = 16,
+    VERB_REMOVE = 17,
+    VERB_REPLY = 18,
+    VERB_SAVE = 21,
+    VERB_LOAD = 22,
     VERB_QUIT = 23
 };
 
@@ -44,9 +52,7 @@ static void handle_object(int verb, int o)
     ObjectRec *r = &world.objects[o];
     int takeable = r->attributes & OBJECT_TAKEABLE, wearable = r->attributes & OBJECT_WEARABLE;
     switch (verb) {
-    case VERB_EXAMINE:
-        show_examine(o);
-        return;
+    case VERB_EXAMINE: show_examine(o); return;
     case VERB_GET:
         if (!takeable) {
             show_sysmsg(SYSMSG_CANNOT);
@@ -82,8 +88,10 @@ static int object_command(int verb, int noun)
 {
     int o = find_object(verb, noun);
     if (o == -2) return CMD_DONE;
-    if (o == -1) show_sysmsg(verb <= VERB_DROP ? SYSMSG_NOT_HERE : SYSMSG_CANNOT);
-    else handle_object(verb, o);
+    if (o == -1)
+        show_sysmsg(verb <= VERB_DROP ? SYSMSG_NOT_HERE : SYSMSG_CANNOT);
+    else
+        handle_object(verb, o);
     return CMD_HANDLED;
 }
 
@@ -105,22 +113,12 @@ int do_builtin(int verb, int noun)
         return CMD_HANDLED;
     }
     switch (verb) {
-    case VERB_INVENTORY:
-        show_inventory();
-        return CMD_HANDLED;
-    case VERB_LOOK:
-        describe_location(world.current_location, 1);
-        return CMD_HANDLED;
-    case VERB_REPLY:
-        show_sysmsg(SYSMSG_REPLY);
-        return CMD_HANDLED;
-    case VERB_SAVE:
-        return CMD_SAVE;
-    case VERB_LOAD:
-        return CMD_LOAD;
-    case VERB_QUIT:
-        return CMD_CONFIRM_QUIT;
-    default:
-        return CMD_DONE;
+    case VERB_INVENTORY: show_inventory(); return CMD_HANDLED;
+    case VERB_LOOK: describe_location(world.current_location, 1); return CMD_HANDLED;
+    case VERB_REPLY: show_sysmsg(SYSMSG_REPLY); return CMD_HANDLED;
+    case VERB_SAVE: return CMD_SAVE;
+    case VERB_LOAD: return CMD_LOAD;
+    case VERB_QUIT: return CMD_CONFIRM_QUIT;
+    default: return CMD_DONE;
     }
 }

@@ -34,10 +34,10 @@ int loop_repeats(const int16_t *walk_state, int walk_len);
    last three ask the game loop for what only it does; it then turns them into
    CMD_SKIP_EVENTS, or CMD_QUIT for a confirmed quit. */
 enum {
-    CMD_QUIT = -1,              /* a quit was performed: the game is over */
-    CMD_DONE = 0,               /* the scripts handled the command, or nothing did */
-    CMD_HANDLED = 1,            /* a built-in command handled it */
-    CMD_SKIP_EVENTS = 2,        /* the next turn runs no event pass */
+    CMD_QUIT = -1,       /* a quit was performed: the game is over */
+    CMD_DONE = 0,        /* the scripts handled the command, or nothing did */
+    CMD_HANDLED = 1,     /* a built-in command handled it */
+    CMD_SKIP_EVENTS = 2, /* the next turn runs no event pass */
     CMD_SAVE = 3,
     CMD_LOAD = 4,
     CMD_CONFIRM_QUIT = 5
@@ -57,20 +57,20 @@ extern void (*line_ran)(int actions, int index);
    it (count 0) when it has looked; steps past WALK_TRACE_STEPS are only counted. */
 enum { WALK_TRACE_STEPS = 4096 };
 enum {
-    STEP_WALK = 'w',            /* a walk starts: list 'e' or 'a'; a, b, c, d: verb and nouns */
-    STEP_CONDITION = 'c',       /* a condition line: result the evaluator's 1, 0 or -1 */
-    STEP_ACTION = 'x',          /* an action line ran: result its line result */
-    STEP_BUILTIN = 'b',         /* the built-in commands: a the verb, b the noun, result */
-    STEP_UNDERSTOOD = 'u',      /* no one claimed it: a the system message shown */
+    STEP_WALK = 'w',       /* a walk starts: list 'e' or 'a'; a, b, c, d: verb and nouns */
+    STEP_CONDITION = 'c',  /* a condition line: result the evaluator's 1, 0 or -1 */
+    STEP_ACTION = 'x',     /* an action line ran: result its line result */
+    STEP_BUILTIN = 'b',    /* the built-in commands: a the verb, b the noun, result */
+    STEP_UNDERSTOOD = 'u', /* no one claimed it: a the system message shown */
 };
 enum { WALK_STEP_DID = 96 };
 struct WalkStep {
     char kind;
-    char list;                  /* 'e' or 'a' */
-    int index;                  /* the line's index in its list */
+    char list; /* 'e' or 'a' */
+    int index; /* the line's index in its list */
     int result;
     int a, b;
-    char did[WALK_STEP_DID];    /* an action line: what it left behind, in words */
+    char did[WALK_STEP_DID]; /* an action line: what it left behind, in words */
 };
 struct WalkTrace {
     int on;
@@ -90,8 +90,8 @@ int walk_trace_where(char list, int index, const char **file, int *line, const c
 void walk_trace_write_step(FILE *out, const WalkStep *s);
 /* Where the walk writes each step as it is taken (null: nowhere). */
 extern FILE *walk_trace_out;
-void walk_trace_reset(void);            /* empties the steps, the places stay */
-void walk_trace_release(void);          /* forgets the places */
+void walk_trace_reset(void);   /* empties the steps, the places stay */
+void walk_trace_release(void); /* forgets the places */
 
 int eval_conditions(const ScriptLine *line, int verb, int noun, int noun2, int noun3, int mode);
 int exec_actions(const ScriptLine *line);

@@ -20,11 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 
-static int16_t *snapshot;               /* the walk's state, then the world's */
-static size_t snapshot_cap;             /* int16 values there is room for */
-static size_t snapshot_len;             /* 0: none taken since the last forget */
+static int16_t *snapshot;   /* the walk's state, then the world's */
+static size_t snapshot_cap; /* int16 values there is room for */
+static size_t snapshot_len; /* 0: none taken since the last forget */
 static long since_snapshot, next_snapshot;
-static bool drawn;                      /* a random draw or a question since the last return */
+static bool drawn; /* a random draw or a question since the last return */
 
 void loop_forget(void)
 {
@@ -32,10 +32,7 @@ void loop_forget(void)
     drawn = false;
 }
 
-void loop_drawn(void)
-{
-    drawn = true;
-}
+void loop_drawn(void) { drawn = true; }
 
 /* How many values the world's changeable state takes. */
 static size_t world_len(void)
@@ -106,8 +103,8 @@ int loop_repeats(const int16_t *walk_state, int walk_len)
         return 0;
     }
     if (snapshot_len == static_cast<size_t>(walk_len) + world_len()
-            && memcmp(snapshot, walk_state, static_cast<size_t>(walk_len) * sizeof *snapshot) == 0
-            && same_world(snapshot + walk_len))
+        && memcmp(snapshot, walk_state, static_cast<size_t>(walk_len) * sizeof *snapshot) == 0
+        && same_world(snapshot + walk_len))
         return 1;
     if (++since_snapshot == next_snapshot) {
         long next = next_snapshot * 2;

@@ -43,7 +43,7 @@ void (*line_ran)(int actions, int index) = nullptr;
 struct Walk {
     const ScriptLine *lines;
     int count;
-    int actions;                        /* 1: the action list, 0: the event list */
+    int actions; /* 1: the action list, 0: the event list */
     int verb, noun, noun2, noun3;
     int cond;
     int depth;
@@ -55,7 +55,7 @@ struct Walk {
     bool words_matched;
     int mode;
     long long steps;
-    long long next_poll;                /* the step count at which the window is looked at */
+    long long next_poll; /* the step count at which the window is looked at */
 };
 
 static void start_walk(Walk *w, const ScriptList *list, int actions, int mode)
@@ -92,13 +92,18 @@ static void charge_line(Walk *w, const ScriptLine *line, int action_line)
     for (int i = 0; i < SCRIPT_SLOTS; i++) {
         int code = line->op[i];
         if (!action_line) {
-            if (code == COND_DARK || code == -COND_DARK) entries += objects;
-            else if (code == COND_RANDOM || code == -COND_RANDOM) loop_drawn();
+            if (code == COND_DARK || code == -COND_DARK)
+                entries += objects;
+            else if (code == COND_RANDOM || code == -COND_RANDOM)
+                loop_drawn();
             continue;
         }
-        if (code == ACT_MOVEALL || code == ACT_REDESC) entries += objects;
-        else if (code == ACT_SUBST) entries += exits;
-        else if (code == ACT_MCHOICHE || code == ACT_BCHOICHE) loop_drawn();
+        if (code == ACT_MOVEALL || code == ACT_REDESC)
+            entries += objects;
+        else if (code == ACT_SUBST)
+            entries += exits;
+        else if (code == ACT_MCHOICHE || code == ACT_BCHOICHE)
+            loop_drawn();
     }
     w->steps += entries / TABLE_ENTRIES_PER_STEP;
 }
@@ -195,7 +200,7 @@ static int action_line(Walk *w, int i)
         return next;
     }
     if (w->cond == 0) {
-        w->loop_start[w->depth] = NO_LOOP;      /* the loop over this line has ended */
+        w->loop_start[w->depth] = NO_LOOP; /* the loop over this line has ended */
         w->cond = 1;
         return next;
     }
@@ -215,7 +220,7 @@ static void block_open(Walk *w, char kind)
     if (w->depth == MAX_BLOCK_DEPTH) return;
     bool outer_skip = w->skip[w->depth];
     if (w->cond == 0 && !outer_skip)
-        w->loop_start[w->depth] = NO_LOOP;      /* the loop over this block has ended */
+        w->loop_start[w->depth] = NO_LOOP; /* the loop over this block has ended */
     w->depth++;
     w->block_kind[w->depth] = kind;
     w->skip[w->depth] = w->cond == 0 || outer_skip;
@@ -227,7 +232,7 @@ static int block_end(Walk *w, int next)
     if (w->depth == 0) return next;
     if (w->actions) {
         if (w->depth == 1 && w->mode == 0 && !w->skip[1]
-                && (w->block_kind[1] == KIND_FBEGIN || w->acted))
+            && (w->block_kind[1] == KIND_FBEGIN || w->acted))
             w->running = false;
         w->mode = 0;
     }
@@ -235,7 +240,7 @@ static int block_end(Walk *w, int next)
     w->depth--;
     w->cond = 1;
     if (w->skip[w->depth + 1])
-        w->loop_start[w->depth] = NO_LOOP;      /* skipped or broken out of: the loop is over */
+        w->loop_start[w->depth] = NO_LOOP; /* skipped or broken out of: the loop is over */
     else
         next = back_to_loop(w, next, w->actions != 0);
     return next;
@@ -251,22 +256,13 @@ static void walk(Walk *w)
         case KIND_IF:
         case KIND_OR:
         case KIND_AND:
-        case KIND_WHILE:
-            condition_line(w, i);
-            break;
-        case KIND_DO:
-            next = action_line(w, i);
-            break;
+        case KIND_WHILE: condition_line(w, i); break;
+        case KIND_DO: next = action_line(w, i); break;
         case KIND_BEGIN:
         case KIND_FBEGIN:
-        case KIND_SBEGIN:
-            block_open(w, line->kind);
-            break;
-        case KIND_END:
-            next = block_end(w, next);
-            break;
-        default:
-            break;
+        case KIND_SBEGIN: block_open(w, line->kind); break;
+        case KIND_END: next = block_end(w, next); break;
+        default: break;
         }
         i = next;
         if (++w->steps > walk_step_limit) w->running = false;

@@ -113,8 +113,9 @@ static void write_line(FILE *out, char list, int index)
         return;
     }
     size_t len = p->text ? strlen(p->text) : 0;
-    while (len > 0 && (p->text[len - 1] == ' ' || p->text[len - 1] == '\t'
-                       || p->text[len - 1] == '\r' || p->text[len - 1] == '\n'))
+    while (len > 0
+           && (p->text[len - 1] == ' ' || p->text[len - 1] == '\t' || p->text[len - 1] == '\r'
+               || p->text[len - 1] == '\n'))
         len--;
     fputs("  ", out);
     write_source(out, p->file, strlen(p->file));
@@ -151,16 +152,19 @@ void walk_trace_write_step(FILE *out, const WalkStep *s)
         break;
     case STEP_CONDITION:
         write_line(out, s->list, s->index);
-        fputs(s->result > 0 ? "held\n"
+        fputs(s->result > 0   ? "held\n"
               : s->result < 0 ? "did not hold, though its words were the command's\n"
-                              : "did not hold\n", out);
+                              : "did not hold\n",
+              out);
         break;
     case STEP_ACTION:
         write_line(out, s->list, s->index);
-        fputs(s->result < 0 ? "ran: quit"
-              : s->result == LINE_HALT ? "ran: halt"
+        fputs(s->result < 0                ? "ran: quit"
+              : s->result == LINE_HALT     ? "ran: halt"
               : s->result == LINE_CONTINUE ? "ran: continue"
-              : s->result == LINE_BREAK ? "ran: break" : "ran", out);
+              : s->result == LINE_BREAK    ? "ran: break"
+                                           : "ran",
+              out);
         if (s->did[0]) fprintf(out, " (%s)", s->did);
         fputc('\n', out);
         break;
@@ -169,11 +173,8 @@ void walk_trace_write_step(FILE *out, const WalkStep *s)
         write_word(out, "verb", &world.verbs, s->a);
         fprintf(out, ": %s\n", builtin_result(s->result));
         break;
-    case STEP_UNDERSTOOD:
-        fprintf(out, "  nothing took the command: system message %d\n", s->a);
-        break;
-    default:
-        break;
+    case STEP_UNDERSTOOD: fprintf(out, "  nothing took the command: system message %d\n", s->a); break;
+    default: break;
     }
 }
 
@@ -197,7 +198,11 @@ static void describe_did(WalkStep *s)
         int a = line->arg1[i], b = line->arg2[i];
         part[0] = '\0';
         switch (line->op[i]) {
-        case ACT_SET: case ACT_ADD: case ACT_SUB: case ACT_MCHOICHE: case ACT_BCHOICHE:
+        case ACT_SET:
+        case ACT_ADD:
+        case ACT_SUB:
+        case ACT_MCHOICHE:
+        case ACT_BCHOICHE:
             if (a >= 0 && a < world.vars.count) {
                 char name[9], shown[4 * 9 + 1];
                 memcpy(name, world.vars.rows[a].name, 8);
@@ -206,17 +211,25 @@ static void describe_did(WalkStep *s)
                 snprintf(part, sizeof part, "%s=%d", shown, world.vars.rows[a].value);
             }
             break;
-        case ACT_CREATE: case ACT_DESTROY: case ACT_GET: case ACT_WEAR: case ACT_PUT:
+        case ACT_CREATE:
+        case ACT_DESTROY:
+        case ACT_GET:
+        case ACT_WEAR:
+        case ACT_PUT:
         case ACT_SWAP:
             for (int k = 0; k < 2; k++) {
                 int o = k == 0 ? a : line->op[i] == ACT_SWAP ? b : -1;
                 if (!is_object(o)) continue;
                 int place = effective_place(o);
                 char where[16];
-                if (place == CARRIED) snprintf(where, sizeof where, "carried");
-                else if (place == WORN) snprintf(where, sizeof where, "worn");
-                else if (place == NOWHERE) snprintf(where, sizeof where, "nowhere");
-                else snprintf(where, sizeof where, "at %d", place);
+                if (place == CARRIED)
+                    snprintf(where, sizeof where, "carried");
+                else if (place == WORN)
+                    snprintf(where, sizeof where, "worn");
+                else if (place == NOWHERE)
+                    snprintf(where, sizeof where, "nowhere");
+                else
+                    snprintf(where, sizeof where, "at %d", place);
                 snprintf(part, sizeof part, "object %d %s", o, where);
                 add_did(s, part);
             }

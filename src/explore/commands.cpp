@@ -26,16 +26,18 @@ enum { VERB_EXAMINE = 13, VERB_REMOVE = 17 };
 /* Per verb number tried: the nouns its lines test, first and second. */
 struct VerbPlan {
     int verb;
-    int16_t *nouns;     int noun_count;
-    int16_t *seconds;   int second_count;
+    int16_t *nouns;
+    int noun_count;
+    int16_t *seconds;
+    int second_count;
 };
 
 static VerbPlan *plans = nullptr;
 static int plan_count = 0;
 static Command *commands = nullptr;
 static int command_cap = 0;
-static int16_t *typeable_nouns = nullptr;   /* noun numbers with a word, ascending */
-static uint32_t *object_tried = nullptr;    /* per object: the verb's generation that tried it */
+static int16_t *typeable_nouns = nullptr; /* noun numbers with a word, ascending */
+static uint32_t *object_tried = nullptr;  /* per object: the verb's generation that tried it */
 static uint32_t generation = 0;
 static int typeable_count = 0;
 
@@ -66,7 +68,7 @@ static const WordRec *word_for(const WordTable *t, int n, int verbs)
 
 int command_words(const Command *c, char *out, int size)
 {
-    int16_t parts[4] = { c->verb, c->noun, c->noun2, c->noun3 };
+    int16_t parts[4] = {c->verb, c->noun, c->noun2, c->noun3};
     int at = 0;
     out[0] = '\0';
     for (int i = 0; i < 4 && parts[i]; i++) {
@@ -118,8 +120,8 @@ static void plan_verb(VerbPlan *p)
 {
     for (int i = 0; i < world.actions.count; i++) {
         const ScriptLine *l = &world.actions.rows[i];
-        if (l->kind == KIND_DO || l->kind == KIND_BEGIN || l->kind == KIND_FBEGIN ||
-            l->kind == KIND_SBEGIN || l->kind == KIND_END || line_excludes(l, p->verb))
+        if (l->kind == KIND_DO || l->kind == KIND_BEGIN || l->kind == KIND_FBEGIN
+            || l->kind == KIND_SBEGIN || l->kind == KIND_END || line_excludes(l, p->verb))
             continue;
         int noun_tests = 0;
         for (int s = 0; s < SCRIPT_SLOTS; s++) {
@@ -153,15 +155,13 @@ void commands_release(void)
     plan_count = command_cap = typeable_count = 0;
 }
 
-static int builtin_verb(int v)
-{
-    return (v >= 1 && v <= 18) || (v >= 21 && v <= 23);
-}
+static int builtin_verb(int v) { return (v >= 1 && v <= 18) || (v >= 21 && v <= 23); }
 
 void commands_prepare(void)
 {
     commands_release();
-    object_tried = static_cast<uint32_t *>(calloc(static_cast<size_t>(world.last_object + 2), sizeof(uint32_t)));
+    object_tried =
+        static_cast<uint32_t *>(calloc(static_cast<size_t>(world.last_object + 2), sizeof(uint32_t)));
     int plain_taken = 0;
     for (int i = 0; i < world.verbs.count; i++) {
         int v = world.verbs.rows[i].value;
@@ -175,7 +175,7 @@ void commands_prepare(void)
         void *p = realloc(plans, sizeof(VerbPlan) * static_cast<size_t>(plan_count + 1));
         if (!p) return;
         plans = static_cast<VerbPlan *>(p);
-        plans[plan_count] = VerbPlan{ v, nullptr, 0, nullptr, 0 };
+        plans[plan_count] = VerbPlan{v, nullptr, 0, nullptr, 0};
         plan_verb(&plans[plan_count]);
         plan_count++;
     }
@@ -194,8 +194,8 @@ static int add_command(int count, int verb, int noun, int noun2)
         commands = static_cast<Command *>(p);
         command_cap = cap;
     }
-    commands[count] = Command{ static_cast<int16_t>(verb), static_cast<int16_t>(noun),
-                               static_cast<int16_t>(noun2), 0 };
+    commands[count] =
+        Command{static_cast<int16_t>(verb), static_cast<int16_t>(noun), static_cast<int16_t>(noun2), 0};
     return count + 1;
 }
 
@@ -216,10 +216,10 @@ static int object_kind(int v, int n)
         named = 1;
         int p = effective_place(o);
         int reach = v == VERB_EXAMINE ? (p == here || p == CARRIED || p == WORN)
-                  : v == 14 ? p == here
-                  : v == 15 ? (p == CARRIED || p == WORN)
-                  : v == 16 ? p == CARRIED
-                  : p == WORN;
+                    : v == 14         ? p == here
+                    : v == 15         ? (p == CARRIED || p == WORN)
+                    : v == 16         ? p == CARRIED
+                                      : p == WORN;
         if (reach) return o;
     }
     return named ? -1 : -2;
@@ -236,7 +236,7 @@ int commands_for_state(const Command **out)
         int first = count;
         /* The kinds of untested nouns already tried: objects found, out of reach,
            no object. */
-        int kinds_seen[3] = { 0, 0, 0 };
+        int kinds_seen[3] = {0, 0, 0};
         generation++;
         for (int i = 0; i < typeable_count; i++) {
             int n = typeable_nouns[i];

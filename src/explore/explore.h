@@ -14,17 +14,17 @@
 enum { RANDOM_EVERY = 0, RANDOM_SAMPLED = 1 };
 
 struct ExploreOptions {
-    int jobs;                   /* worker processes; 1: the search runs in this one */
-    long long max_states;       /* states kept at the most; 0: no bound */
-    int max_depth;              /* commands from the start at the most; 0: no bound */
-    double max_seconds;         /* 0: no bound */
-    long long max_memory;       /* bytes the search's tables may take; 0: no bound */
+    int jobs;             /* worker processes; 1: the search runs in this one */
+    long long max_states; /* states kept at the most; 0: no bound */
+    int max_depth;        /* commands from the start at the most; 0: no bound */
+    double max_seconds;   /* 0: no bound */
+    long long max_memory; /* bytes the search's tables may take; 0: no bound */
     int random_mode;
-    uint32_t seed;              /* for RANDOM_SAMPLED */
-    int all_vars;               /* 1: variables no condition reads tell states apart too */
-    const char *goal;           /* a condition line, or nullptr for the highest score */
-    int progress;               /* 1: a progress line on standard error */
-    long long beam;             /* 0, or only this many states of each layer go on: those
+    uint32_t seed;    /* for RANDOM_SAMPLED */
+    int all_vars;     /* 1: variables no condition reads tell states apart too */
+    const char *goal; /* a condition line, or nullptr for the highest score */
+    int progress;     /* 1: a progress line on standard error */
+    long long beam;   /* 0, or only this many states of each layer go on: those
                                    with the highest score (not a whole search) */
 };
 
@@ -40,7 +40,7 @@ int explore_set_goal(const char *condition);
 /* The first state: the start of a game, a saved game's bytes, or the state after a
    kqm-test file played from the start.  0, or -1 with a message. */
 int explore_start_at_save(const char *path);
-int explore_start_after_test(const char *path);  /* a kqm-test file played first */
+int explore_start_after_test(const char *path); /* a kqm-test file played first */
 
 /* Runs the search; 0, or -1 when it could not be run at all. */
 int explore_run(const ExploreOptions *o);
@@ -58,7 +58,7 @@ int explore_write_tests(const char *folder);
 long long explore_state_count(void);
 long long explore_commands_tried(void);
 double explore_seconds(void);
-long long explore_peak_bytes(void);     /* the most the search's tables took */
+long long explore_peak_bytes(void); /* the most the search's tables took */
 /* The shortest win as kqm-run keys in out (size bytes); -1 when there is none. */
 int explore_win_keys(char *out, int size);
 

@@ -12,7 +12,7 @@
 
 int fact_base[FACT_KINDS + 1];
 int fact_total = 0;
-FactTable facts = { nullptr, nullptr };
+FactTable facts = {nullptr, nullptr};
 Hit current_hit;
 
 enum { PENDING_MAX = 4096 };
@@ -22,9 +22,10 @@ static int pending_count = 0;
 void facts_layout(void)
 {
     int sizes[FACT_KINDS] = {
-        world.last_message + 1, SYSMSG_COUNT, world.last_show + 1, world.last_location + 1,
-        world.last_object + 1, world.last_location + 1, world.last_object + 1,
-        world.last_object + 1, world.events.count, world.actions.count,
+        world.last_message + 1,  SYSMSG_COUNT,          world.last_show + 1,
+        world.last_location + 1, world.last_object + 1, world.last_location + 1,
+        world.last_object + 1,   world.last_object + 1, world.events.count,
+        world.actions.count,
     };
     int at = 0;
     for (int k = 0; k < FACT_KINDS; k++) {
@@ -76,10 +77,7 @@ void note_fact(int index)
     if (pending_count < PENDING_MAX) pending[pending_count++] = index;
 }
 
-void note_pending_reset(void)
-{
-    pending_count = 0;
-}
+void note_pending_reset(void) { pending_count = 0; }
 
 static int command_before(const Command &a, const Command &b)
 {

@@ -19,7 +19,7 @@ struct Bytes {
     size_t size;
     size_t cap;
 };
-int bytes_reserve(Bytes *b, size_t more);       /* 0, or -1 without memory */
+int bytes_reserve(Bytes *b, size_t more); /* 0, or -1 without memory */
 int bytes_add(Bytes *b, const void *data, size_t n);
 void bytes_free(Bytes *b);
 
@@ -36,18 +36,18 @@ struct Command {
    declined. */
 enum { TAPE_MAX = 24, BRANCH_MAX = 16 };
 struct Tape {
-    unsigned char forced[TAPE_MAX];     /* the options to take, by index; then the first */
+    unsigned char forced[TAPE_MAX]; /* the options to take, by index; then the first */
     int forced_count;
-    char taken[TAPE_MAX + 1];   /* the letters taken, NUL-terminated */
+    char taken[TAPE_MAX + 1]; /* the letters taken, NUL-terminated */
     unsigned char index[TAPE_MAX];
-    unsigned char options[TAPE_MAX];    /* 1 where the point is not to be turned */
+    unsigned char options[TAPE_MAX]; /* 1 where the point is not to be turned */
     int count;
-    int cut;                    /* choices past TAPE_MAX or BRANCH_MAX were not followed */
-    uint32_t sample;            /* the generator of sampled random outcomes */
-    const char *letters;        /* when set: the letters to take, as a replay gives them */
-    int checking;               /* random tests draw as the game does and must come out as the letters say */
-    int mismatch;               /* a checked random test came out otherwise */
-    const char *answers;        /* when set: a replay's answers, taken in turn by the questions */
+    int cut;             /* choices past TAPE_MAX or BRANCH_MAX were not followed */
+    uint32_t sample;     /* the generator of sampled random outcomes */
+    const char *letters; /* when set: the letters to take, as a replay gives them */
+    int checking;        /* random tests draw as the game does and must come out as the letters say */
+    int mismatch;        /* a checked random test came out otherwise */
+    const char *answers; /* when set: a replay's answers, taken in turn by the questions */
     int answer_at;
 };
 extern Tape tape;
@@ -57,24 +57,35 @@ void tape_start(const unsigned char *forced, int forced_count, uint32_t sample);
 int tape_next(unsigned char *forced, int *forced_count);
 /* The choice at the next point with these options (letters), noted on the tape. */
 int tape_choose(const char *letters, int options);
-void tape_note(char letter);    /* a point with one way only */
+void tape_note(char letter); /* a point with one way only */
 int decide_random(const ScriptLine *line, int slot);
 extern Command walk_command;
 
 /* Facts: one index per thing a search may reach. */
-enum { FACT_MESSAGE, FACT_SYSMSG, FACT_SHOW, FACT_DESCRIPTION, FACT_EXAMINE, FACT_ENTERED,
-       FACT_SEEN, FACT_TAKEN, FACT_EVENT_LINE, FACT_ACTION_LINE, FACT_KINDS };
+enum {
+    FACT_MESSAGE,
+    FACT_SYSMSG,
+    FACT_SHOW,
+    FACT_DESCRIPTION,
+    FACT_EXAMINE,
+    FACT_ENTERED,
+    FACT_SEEN,
+    FACT_TAKEN,
+    FACT_EVENT_LINE,
+    FACT_ACTION_LINE,
+    FACT_KINDS
+};
 extern int fact_base[FACT_KINDS + 1];
 extern int fact_total;
 void facts_layout(void);
-int fact_index(int kind, int n);        /* -1 when n names no such thing */
+int fact_index(int kind, int n); /* -1 when n names no such thing */
 
 /* Where a fact was first reached: the state the command was typed in and the
    command with its choices; state NO_STATE with the command START_COMMAND for
    the start, and command verb 0 for the prompt of the state itself. */
 enum : uint32_t { NO_STATE = 0xFFFFFFFFu };
 struct Hit {
-    uint32_t depth;             /* commands in the sequence; UINT32_MAX: never */
+    uint32_t depth; /* commands in the sequence; UINT32_MAX: never */
     uint32_t state;
     Command command;
     char choices[TAPE_MAX + 1];
@@ -88,11 +99,11 @@ int facts_alloc(void);
 void facts_release(void);
 /* What the command being run reaches is noted against this hit. */
 extern Hit current_hit;
-extern int facts_quiet;                 /* 1: nothing is noted (a replay) */
+extern int facts_quiet; /* 1: nothing is noted (a replay) */
 void note_fact(int index);
 void note_pending_reset(void);
 void note_pending_commit(const char *choices);
-int hit_before(const Hit *a, const Hit *b);     /* 1 when a is the earlier sequence */
+int hit_before(const Hit *a, const Hit *b); /* 1 when a is the earlier sequence */
 
 /* The screen stand-in counts what a walk draws, as the console does. */
 void screen_reset(void);
@@ -101,18 +112,18 @@ void screen_reset(void);
    set to 0; it travels as its difference from the first state's record. */
 extern unsigned char *root_record;
 extern size_t record_size;
-extern unsigned char *var_mask;        /* per variable: 1 when kept */
-void take_record(unsigned char *out);   /* the world's state, masked */
+extern unsigned char *var_mask;       /* per variable: 1 when kept */
+void take_record(unsigned char *out); /* the world's state, masked */
 int put_record(const unsigned char *record);
 void record_hash(const unsigned char *record, uint64_t out[2]);
-size_t diff_from_root(const unsigned char *record, unsigned char *out);  /* bytes written */
+size_t diff_from_root(const unsigned char *record, unsigned char *out); /* bytes written */
 void apply_diff(const unsigned char *diff, size_t size, unsigned char *record);
-size_t diff_bound(void);                /* the most bytes a difference takes */
+size_t diff_bound(void); /* the most bytes a difference takes */
 
 /* The goal, and the variable it measures by default. */
 extern ScriptLine goal_line;
 extern int goal_set;
-extern int score_var;                   /* 0: none */
+extern int score_var; /* 0: none */
 int goal_holds(void);
 int goal_score(void);
 
@@ -133,9 +144,8 @@ int run_command(const unsigned char *record, const Command *c, int *flags);
 enum { MSG_CHILD = 1, MSG_CHUNK_DONE = 2, MSG_FACTS = 3, MSG_STATS = 4 };
 /* Expands one state: each command, each way its choices go; messages for the
    states reached go to out. */
-void expand_state(uint32_t id, uint32_t depth, const unsigned char *diff, size_t diff_size,
-                  Bytes *out);
-void start_states(Bytes *out);          /* the first states, as MSG_CHILD messages */
+void expand_state(uint32_t id, uint32_t depth, const unsigned char *diff, size_t diff_size, Bytes *out);
+void start_states(Bytes *out); /* the first states, as MSG_CHILD messages */
 extern uint64_t commands_tried;
 extern uint64_t runs_cut;
 
@@ -152,7 +162,7 @@ int replay_steps(const Step *steps, int n, uint32_t seed, unsigned char *record)
 /* Entry points into the search's tables for the report. */
 struct Node {
     uint32_t parent;
-    uint32_t choices;           /* index into the choice strings */
+    uint32_t choices; /* index into the choice strings */
     Command command;
     uint32_t depth;
     int16_t location;
@@ -166,18 +176,21 @@ struct Edge {
     uint32_t choices;
 };
 struct SearchResult {
-    Node *nodes;          uint32_t node_count;
-    Edge *edges;          uint64_t edge_count;
-    char (*choice_strings)[TAPE_MAX + 1];  uint32_t choice_count;
+    Node *nodes;
+    uint32_t node_count;
+    Edge *edges;
+    uint64_t edge_count;
+    char (*choice_strings)[TAPE_MAX + 1];
+    uint32_t choice_count;
     int complete;
-    const char *stopped_by;     /* the bound that stopped it, or nullptr */
-    uint32_t depth_done;        /* every state this close to the start was expanded */
+    const char *stopped_by; /* the bound that stopped it, or nullptr */
+    uint32_t depth_done;    /* every state this close to the start was expanded */
     double seconds;
     uint64_t commands;
     uint64_t cut;
     uint64_t peak_bytes;
     int jobs;
-    int beamed;                 /* a beam left states of some layer unexpanded */
+    int beamed; /* a beam left states of some layer unexpanded */
 };
 extern SearchResult result;
 extern ExploreOptions options;
@@ -198,8 +211,10 @@ extern int have_trace;
 void put_world_text(FILE *out, const char *text);
 void put_json_string(FILE *out, const char *text);
 void put_json_path(FILE *out, const char *text);
-void put_source_text(FILE *out, const char *text);  /* a file name, control bytes as \\xHH */    /* a place in the source: its bytes as a source's */
-void put_json_bytes(FILE *out, const char *text);   /* keys and words: ASCII as it is */
+/* A file name or a place in the source: its bytes as a source's, control bytes
+   as \xHH. */
+void put_source_text(FILE *out, const char *text);
+void put_json_bytes(FILE *out, const char *text); /* keys and words: ASCII as it is */
 /* A command as words the parser reads back to its numbers. */
 int command_words(const Command *c, char *out, int size);
 

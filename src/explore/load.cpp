@@ -24,7 +24,7 @@
 #include <cstring>
 
 int have_trace = 0;
-Bytes first_states = { nullptr, 0, 0 };
+Bytes first_states = {nullptr, 0, 0};
 int first_states_given = 0;
 /* The keys that bring the game to the first state of the search: those that
    restore the saved game it started from (the yes key and the slot's digit, when
@@ -40,7 +40,7 @@ static void choose_kept_vars(int all)
     free(var_mask);
     var_mask = static_cast<unsigned char *>(calloc(static_cast<size_t>(world.vars.count) + 1, 1));
     if (!var_mask) return;
-    const ScriptList *lists[2] = { &world.events, &world.actions };
+    const ScriptList *lists[2] = {&world.events, &world.actions};
     for (const ScriptList *list : lists)
         for (int i = 0; i < list->count; i++) {
             const ScriptLine *l = &list->rows[i];
@@ -48,7 +48,8 @@ static void choose_kept_vars(int all)
             for (int s = 0; s < SCRIPT_SLOTS; s++) {
                 int code = abs(l->op[s]);
                 int v = l->arg1[s];
-                if ((code == COND_EQ || code == COND_GT || code == COND_LT) && v >= 0 && v < world.vars.count)
+                if ((code == COND_EQ || code == COND_GT || code == COND_LT) && v >= 0
+                    && v < world.vars.count)
                     var_mask[v] = 1;
             }
         }
@@ -151,7 +152,7 @@ void explore_keep_all_vars(int all)
 
 int explore_set_goal(const char *condition)
 {
-    ScriptList list = { nullptr, 0, 0 };
+    ScriptList list = {nullptr, 0, 0};
     char text[1024];
     snprintf(text, sizeof text, "%s", condition);
     int was = compile_trace.on;
@@ -167,9 +168,9 @@ int explore_set_goal(const char *condition)
             if (code == ' ') continue;
             slots++;
             /* Tests of the command or of chance say nothing about a state. */
-            if (code == COND_VERB || code == COND_NOUN || code == COND_NOUN2 || code == COND_NOUN3 ||
-                code == COND_ANYNOUN || code == COND_MOVE || code == COND_RANDOM ||
-                code == COND_BEGIN || code == COND_CONTINUED)
+            if (code == COND_VERB || code == COND_NOUN || code == COND_NOUN2 || code == COND_NOUN3
+                || code == COND_ANYNOUN || code == COND_MOVE || code == COND_RANDOM || code == COND_BEGIN
+                || code == COND_CONTINUED)
                 usable = 0;
         }
     }
@@ -193,7 +194,7 @@ static void set_first_state(const unsigned char *record, unsigned char *diff)
     head[at++] = MSG_CHILD;
     memset(head + at, 0xFF, 4);
     at += 4;
-    int16_t parts[4] = { START_COMMAND, 0, 0, 0 };
+    int16_t parts[4] = {START_COMMAND, 0, 0, 0};
     for (int16_t p : parts) {
         head[at++] = static_cast<unsigned char>(p);
         head[at++] = static_cast<unsigned char>(static_cast<uint16_t>(p) >> 8);
@@ -223,7 +224,7 @@ int explore_start_at_save(const char *path)
         fprintf(stderr, "kqm-explore: cannot read the saved game\n");
         return -1;
     }
-    Bytes data = { nullptr, 0, 0 };
+    Bytes data = {nullptr, 0, 0};
     unsigned char block[4096];
     size_t n;
     while ((n = fread(block, 1, sizeof block, f)) > 0 && data.size < (64u << 20))
@@ -246,7 +247,8 @@ int explore_start_at_save(const char *path)
     take_record(record);
     size_t len = strlen(path);
     start_keys[0] = '\0';
-    if (len >= 4 && strncmp(path + len - 4, ".sv", 3) == 0 && path[len - 1] >= '1' && path[len - 1] <= '9')
+    if (len >= 4 && strncmp(path + len - 4, ".sv", 3) == 0 && path[len - 1] >= '1'
+        && path[len - 1] <= '9')
         snprintf(start_keys, sizeof start_keys, "%c%c", world.settings.yes_key, path[len - 1]);
     set_first_state(record, diff);
     first_states_given = 1;
@@ -261,7 +263,8 @@ void place_of_record(char section, int n, char *out, int size)
     if (!have_trace) return;
     int line = record_line(section, n);
     if (line < 0) return;
-    snprintf(out, static_cast<size_t>(size), "%s:%d:1", file_of_line(line), compile_trace.lines[line].number);
+    snprintf(out, static_cast<size_t>(size), "%s:%d:1", file_of_line(line),
+             compile_trace.lines[line].number);
 }
 
 void place_of_script(char list, int index, char *out, int size)
@@ -272,7 +275,8 @@ void place_of_script(char list, int index, char *out, int size)
     if (line < 0) return;
     const TraceWord *first = nullptr;
     int column = words_of_line(line, &first) > 0 && first ? first->column : 1;
-    snprintf(out, static_cast<size_t>(size), "%s:%d:%d", file_of_line(line), compile_trace.lines[line].number, column);
+    snprintf(out, static_cast<size_t>(size), "%s:%d:%d", file_of_line(line),
+             compile_trace.lines[line].number, column);
 }
 
 void put_world_text(FILE *out, const char *text)
@@ -300,9 +304,12 @@ static void put_json_shown(FILE *out, const char *shown)
 {
     for (const char *p = shown; *p; p++) {
         unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '"' || c == '\\') fprintf(out, "\\%c", c);
-        else if (c < 32) fprintf(out, "\\u%04x", c);
-        else fputc(c, out);
+        if (c == '"' || c == '\\')
+            fprintf(out, "\\%c", c);
+        else if (c < 32)
+            fprintf(out, "\\u%04x", c);
+        else
+            fputc(c, out);
     }
 }
 
@@ -328,9 +335,12 @@ void put_json_string(FILE *out, const char *text)
         printable_world_text(text ? text : "", len, shown, 4 * len + 1);
         for (const char *p = shown; *p; p++) {
             unsigned char c = static_cast<unsigned char>(*p);
-            if (c == '"' || c == '\\') fprintf(out, "\\%c", c);
-            else if (c < 32) fprintf(out, "\\u%04x", c);
-            else fputc(c, out);
+            if (c == '"' || c == '\\')
+                fprintf(out, "\\%c", c);
+            else if (c < 32)
+                fprintf(out, "\\u%04x", c);
+            else
+                fputc(c, out);
         }
         free(shown);
     }
@@ -341,10 +351,14 @@ void put_json_bytes(FILE *out, const char *text)
 {
     fputc('"', out);
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; p++) {
-        if (*p == '"' || *p == '\\') fprintf(out, "\\%c", *p);
-        else if (*p == '\n') fputs("\\n", out);
-        else if (*p < 32 || *p >= 127) fprintf(out, "\\u%04x", *p);
-        else fputc(*p, out);
+        if (*p == '"' || *p == '\\')
+            fprintf(out, "\\%c", *p);
+        else if (*p == '\n')
+            fputs("\\n", out);
+        else if (*p < 32 || *p >= 127)
+            fprintf(out, "\\u%04x", *p);
+        else
+            fputc(*p, out);
     }
     fputc('"', out);
 }
@@ -355,7 +369,7 @@ void put_json_bytes(FILE *out, const char *text)
 struct TestSteps {
     Step *steps;
     int count, cap;
-    Bytes answers;              /* every step's answer letters, NUL after each */
+    Bytes answers; /* every step's answer letters, NUL after each */
     size_t *answer_at;
 };
 
@@ -390,7 +404,8 @@ static void add_keys(const char *keys)
 static void trim(char *s)
 {
     size_t n = strlen(s);
-    while (n > 0 && (s[n - 1] == '\n' || s[n - 1] == '\r' || s[n - 1] == ' ' || s[n - 1] == '\t')) s[--n] = '\0';
+    while (n > 0 && (s[n - 1] == '\n' || s[n - 1] == '\r' || s[n - 1] == ' ' || s[n - 1] == '\t'))
+        s[--n] = '\0';
     size_t k = 0;
     while (s[k] == ' ' || s[k] == '\t') k++;
     memmove(s, s + k, strlen(s + k) + 1);
@@ -404,9 +419,15 @@ static int command_line(const char *text, char *out, int size)
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
     while (*p) {
         unsigned long ch;
-        if (strncmp(reinterpret_cast<const char *>(p), "{{}", 3) == 0) { ch = '{'; p += 3; }
-        else if (strncmp(reinterpret_cast<const char *>(p), "{BS}", 4) == 0) { if (n > 0) n--; p += 4; continue; }
-        else if (*p == '{') return -1;
+        if (strncmp(reinterpret_cast<const char *>(p), "{{}", 3) == 0) {
+            ch = '{';
+            p += 3;
+        } else if (strncmp(reinterpret_cast<const char *>(p), "{BS}", 4) == 0) {
+            if (n > 0) n--;
+            p += 4;
+            continue;
+        } else if (*p == '{')
+            return -1;
         else {
             int len = utf8_decode(p, static_cast<int>(strlen(reinterpret_cast<const char *>(p))), &ch);
             if (len <= 0) return -1;
@@ -436,7 +457,8 @@ static int read_test(const char *path, TestSteps *t, int depth, int *started)
             char buf[COMMAND_MAX + 8];
             const char *text = line[1] == ' ' ? line + 2 : line + 1;
             if (command_line(text, buf, sizeof buf) < 0) {
-                fprintf(stderr, "kqm-explore: %s:%d: only typed text and {BS} can be followed\n", path, n);
+                fprintf(stderr, "kqm-explore: %s:%d: only typed text and {BS} can be followed\n", path,
+                        n);
                 bad = 1;
                 break;
             }
@@ -447,30 +469,38 @@ static int read_test(const char *path, TestSteps *t, int depth, int *started)
             if (!buf[0]) continue;
             int v, a, b, c;
             parse_command(buf, &v, &a, &b, &c);
-            bad = add_step(t, Command{ static_cast<int16_t>(v), static_cast<int16_t>(a),
-                                      static_cast<int16_t>(b), static_cast<int16_t>(c) }) < 0;
+            bad = add_step(t, Command{static_cast<int16_t>(v), static_cast<int16_t>(a),
+                                      static_cast<int16_t>(b), static_cast<int16_t>(c)})
+                  < 0;
         } else if (line[0] == '?') {
             char *a = line + 1;
             while (*a == ' ') a++;
             char letter = 0, key[8] = "";
             int yes = tolower(static_cast<unsigned char>(world.settings.yes_key));
             int no = tolower(static_cast<unsigned char>(world.settings.no_key));
-            if (compare_nocase(a, "yes") == 0 || (a[0] && !a[1] && tolower(static_cast<unsigned char>(a[0])) == yes))
+            if (compare_nocase(a, "yes") == 0
+                || (a[0] && !a[1] && tolower(static_cast<unsigned char>(a[0])) == yes))
                 letter = 'Y';
-            else if (compare_nocase(a, "no") == 0 || (a[0] && !a[1] && tolower(static_cast<unsigned char>(a[0])) == no))
+            else if (compare_nocase(a, "no") == 0
+                     || (a[0] && !a[1] && tolower(static_cast<unsigned char>(a[0])) == no))
                 letter = 'N';
             else if (compare_nocase(a, "esc") == 0)
                 letter = '0';
             else if (a[0] >= '1' && a[0] <= '9' && !a[1])
                 letter = a[0];
             if (!letter) {
-                fprintf(stderr, "kqm-explore: %s:%d: an answer is y, n, yes, no, a digit or Esc\n", path, n);
+                fprintf(stderr, "kqm-explore: %s:%d: an answer is y, n, yes, no, a digit or Esc\n", path,
+                        n);
                 bad = 1;
                 break;
             }
-            if (letter == '0') snprintf(key, sizeof key, "{Esc}");
-            else snprintf(key, sizeof key, "%c", letter == 'Y' ? world.settings.yes_key
-                                               : letter == 'N' ? world.settings.no_key : letter);
+            if (letter == '0')
+                snprintf(key, sizeof key, "{Esc}");
+            else
+                snprintf(key, sizeof key, "%c",
+                         letter == 'Y'   ? world.settings.yes_key
+                         : letter == 'N' ? world.settings.no_key
+                                         : letter);
             bytes_add(&t->answers, &letter, 1);
             add_keys(key);
         } else if (line[0] == '<' && !*started) {
@@ -478,11 +508,11 @@ static int read_test(const char *path, TestSteps *t, int depth, int *started)
             while (*other == ' ') other++;
             char full[8192];
             const char *slash = strrchr(path, '/');
-            int k = other[0] != '/' && slash
-                  ? snprintf(full, sizeof full, "%.*s/%s", static_cast<int>(slash - path), path, other)
-                  : snprintf(full, sizeof full, "%s", other);
-            if (k < 0 || k >= static_cast<int>(sizeof full) || depth >= 16 ||
-                read_test(full, t, depth + 1, started) < 0)
+            int k = other[0] != '/' && slash ? snprintf(full, sizeof full, "%.*s/%s",
+                                                        static_cast<int>(slash - path), path, other)
+                                             : snprintf(full, sizeof full, "%s", other);
+            if (k < 0 || k >= static_cast<int>(sizeof full) || depth >= 16
+                || read_test(full, t, depth + 1, started) < 0)
                 bad = 1;
         }
     }
@@ -492,10 +522,10 @@ static int read_test(const char *path, TestSteps *t, int depth, int *started)
 
 int explore_start_after_test(const char *path)
 {
-    TestSteps t = { nullptr, 0, 0, { nullptr, 0, 0 }, nullptr };
+    TestSteps t = {nullptr, 0, 0, {nullptr, 0, 0}, nullptr};
     start_keys[0] = '\0';
     int started = 0;
-    int ok = add_step(&t, Command{ START_COMMAND, 0, 0, 0 }) == 0 && read_test(path, &t, 0, &started) == 0;
+    int ok = add_step(&t, Command{START_COMMAND, 0, 0, 0}) == 0 && read_test(path, &t, 0, &started) == 0;
     unsigned char nul = 0;
     bytes_add(&t.answers, &nul, 1);
     unsigned char *record = static_cast<unsigned char *>(malloc(record_size));

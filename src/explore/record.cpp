@@ -58,10 +58,7 @@ void take_record(unsigned char *out)
         if (!var_mask[v]) put_u16(out + var_offset(v), 0);
 }
 
-int put_record(const unsigned char *record)
-{
-    return load_state(record, record_size);
-}
+int put_record(const unsigned char *record) { return load_state(record, record_size); }
 
 static uint64_t mix(uint64_t h)
 {
@@ -111,8 +108,10 @@ size_t diff_from_root(const unsigned char *record, unsigned char *out)
         }
         size_t end = at + 1, same = 0;
         while (end < record_size && end - at < RUN_LONGEST) {
-            if (record[end] != base[end]) same = 0;
-            else if (++same >= RUN_HEAD) break;
+            if (record[end] != base[end])
+                same = 0;
+            else if (++same >= RUN_HEAD)
+                break;
             end++;
         }
         while (end > at + 1 && record[end - 1] == base[end - 1]) end--;

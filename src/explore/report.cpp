@@ -16,13 +16,13 @@
 #include <cstring>
 
 /* The analysis, worked out once per search. */
-static uint8_t *goal_of = nullptr;      /* per state: the goal holds */
-static uint8_t *live = nullptr;         /* per state: a goal state can still be reached */
+static uint8_t *goal_of = nullptr; /* per state: the goal holds */
+static uint8_t *live = nullptr;    /* per state: a goal state can still be reached */
 static int analysed = 0;
 static int have_goal = 0;
 static int best_score = 0;
-static uint32_t first_win = NO_STATE;      /* the first won ending, else first_goal */
-static uint32_t first_goal = NO_STATE;     /* the first state where the goal holds */
+static uint32_t first_win = NO_STATE;  /* the first won ending, else first_goal */
+static uint32_t first_goal = NO_STATE; /* the first state where the goal holds */
 extern int first_states_given;
 extern char start_keys[1 << 16];
 extern char start_test[1024];
@@ -30,9 +30,9 @@ extern char start_test[1024];
 struct Cause {
     int16_t location;
     Command command;
-    uint64_t edge;              /* the shortest example */
+    uint64_t edge; /* the shortest example */
     uint64_t times;
-    int ends;                   /* the step ends the game */
+    int ends; /* the step ends the game */
 };
 static Cause *causes = nullptr;
 static int cause_count = 0;
@@ -83,7 +83,8 @@ static void analyse(void)
     uint32_t *fill = static_cast<uint32_t *>(malloc((n + 1) * sizeof(uint32_t)));
     if (fill) {
         memcpy(fill, in_at, n * sizeof(uint32_t));
-        for (uint64_t e = 0; e < result.edge_count; e++) from[fill[result.edges[e].to]++] = result.edges[e].from;
+        for (uint64_t e = 0; e < result.edge_count; e++)
+            from[fill[result.edges[e].to]++] = result.edges[e].from;
         free(fill);
     }
     uint32_t head = 0, tail = 0;
@@ -114,15 +115,19 @@ static void analyse(void)
         if (!live[d->from] || live[d->to]) continue;
         int16_t where = result.nodes[d->from].location;
         int k = 0;
-        while (k < cause_count && !(causes[k].location == where && same_command(causes[k].command, d->command))) k++;
+        while (k < cause_count
+               && !(causes[k].location == where && same_command(causes[k].command, d->command)))
+            k++;
         if (k == cause_count) {
             void *p = realloc(causes, sizeof(Cause) * static_cast<size_t>(cause_count + 1));
             if (!p) break;
             causes = static_cast<Cause *>(p);
-            causes[cause_count++] = Cause{ where, d->command, e, 0, (result.nodes[d->to].flags & OUT_ENDED) != 0 };
+            causes[cause_count++] =
+                Cause{where, d->command, e, 0, (result.nodes[d->to].flags & OUT_ENDED) != 0};
         }
         causes[k].times++;
-        if (result.nodes[d->to].depth < result.nodes[result.edges[causes[k].edge].to].depth) causes[k].edge = e;
+        if (result.nodes[d->to].depth < result.nodes[result.edges[causes[k].edge].to].depth)
+            causes[k].edge = e;
     }
 }
 
@@ -137,14 +142,14 @@ static int path_to(uint32_t s, const Hit *extra, Step **out)
     if (!steps) return -1;
     int at = n;
     if (extra && extra->command.verb != 0 && extra->command.verb != START_COMMAND)
-        steps[--at] = Step{ extra->command, extra->choices };
+        steps[--at] = Step{extra->command, extra->choices};
     for (uint32_t i = s; i != NO_STATE; i = result.nodes[i].parent)
-        steps[--at] = Step{ result.nodes[i].command, result.choice_strings[result.nodes[i].choices] };
+        steps[--at] = Step{result.nodes[i].command, result.choice_strings[result.nodes[i].choices]};
     if (s == NO_STATE && extra) {
         free(steps);
         steps = static_cast<Step *>(calloc(1, sizeof(Step)));
         if (!steps) return -1;
-        steps[0] = Step{ extra->command, extra->choices };
+        steps[0] = Step{extra->command, extra->choices};
         n = 1;
     }
     *out = steps;
@@ -166,12 +171,24 @@ static uint32_t cause_hit(const Cause *c, Hit *h)
 static const char *choice_keys(char c, char *buf)
 {
     switch (c) {
-    case 'Y': buf[0] = world.settings.yes_key; buf[1] = '\0'; break;
-    case 'N': case 'Q': buf[0] = world.settings.no_key; buf[1] = '\0'; break;
+    case 'Y':
+        buf[0] = world.settings.yes_key;
+        buf[1] = '\0';
+        break;
+    case 'N':
+    case 'Q':
+        buf[0] = world.settings.no_key;
+        buf[1] = '\0';
+        break;
     case 'P': return " ";
-    case 'E': case '0': return "{Esc}";
-    case 'T': case 'F': return "";
-    default: buf[0] = c; buf[1] = '\0'; break;
+    case 'E':
+    case '0': return "{Esc}";
+    case 'T':
+    case 'F': return "";
+    default:
+        buf[0] = c;
+        buf[1] = '\0';
+        break;
     }
     if (buf[0] == '{') return "{{}";
     return buf;
@@ -234,8 +251,12 @@ static void put_steps(FILE *out, const Step *steps, int n)
         for (const char *c = ch; *c; c++) {
             if (steps[i].command.verb == START_COMMAND && *c == 'N' && c[1] == '\0') break;
             if (*c == 'P') continue;
-            answers[a++] = *c == 'Y' ? world.settings.yes_key : *c == 'N' || *c == 'Q' ? world.settings.no_key
-                         : *c == 'T' ? '+' : *c == 'F' ? '-' : *c == 'E' ? '0' : *c;
+            answers[a++] = *c == 'Y'                ? world.settings.yes_key
+                           : *c == 'N' || *c == 'Q' ? world.settings.no_key
+                           : *c == 'T'              ? '+'
+                           : *c == 'F'              ? '-'
+                           : *c == 'E'              ? '0'
+                                                    : *c;
         }
         answers[a] = '\0';
         if (steps[i].command.verb == START_COMMAND) {
@@ -244,7 +265,8 @@ static void put_steps(FILE *out, const Step *steps, int n)
             continue;
         }
         char words[64];
-        if (command_words(&steps[i].command, words, sizeof words) < 0) snprintf(words, sizeof words, "?");
+        if (command_words(&steps[i].command, words, sizeof words) < 0)
+            snprintf(words, sizeof words, "?");
         fprintf(out, "%s", shown++ ? ", " : "");
         put_world_text(out, words);
         if (a) fprintf(out, " [%s]", answers);
@@ -277,14 +299,14 @@ struct FactKind {
     const char *never;
 };
 static const FactKind kinds[] = {
-    { FACT_MESSAGE, 'm', "message", "is never shown" },
-    { FACT_SYSMSG, 'y', "system message", "is never shown" },
-    { FACT_SHOW, 'i', "show", "is never shown" },
-    { FACT_DESCRIPTION, 'l', "the description of location", "is never shown" },
-    { FACT_EXAMINE, 'o', "the examine text of object", "is never shown" },
-    { FACT_ENTERED, 'l', "location", "is never entered" },
-    { FACT_SEEN, 'o', "object", "is never seen" },
-    { FACT_TAKEN, 'o', "object", "is never taken" },
+    {FACT_MESSAGE, 'm', "message", "is never shown"},
+    {FACT_SYSMSG, 'y', "system message", "is never shown"},
+    {FACT_SHOW, 'i', "show", "is never shown"},
+    {FACT_DESCRIPTION, 'l', "the description of location", "is never shown"},
+    {FACT_EXAMINE, 'o', "the examine text of object", "is never shown"},
+    {FACT_ENTERED, 'l', "location", "is never entered"},
+    {FACT_SEEN, 'o', "object", "is never seen"},
+    {FACT_TAKEN, 'o', "object", "is never taken"},
 };
 
 /* Whether the fact names something the adventure has, that a player could reach. */
@@ -298,17 +320,15 @@ static int fact_exists(int kind, int n)
     case FACT_EXAMINE: return n >= 1 && world.objects[n].name != 0 && world.objects[n].examine != 0;
     case FACT_ENTERED: return n >= 1 && world.locations[n].name != 0;
     case FACT_SEEN: return n >= 1 && world.objects[n].name != 0;
-    case FACT_TAKEN: return n >= 1 && world.objects[n].name != 0 && (world.objects[n].attributes & OBJECT_TAKEABLE);
+    case FACT_TAKEN:
+        return n >= 1 && world.objects[n].name != 0 && (world.objects[n].attributes & OBJECT_TAKEABLE);
     case FACT_EVENT_LINE: return world.events.rows[n].kind == KIND_DO;
     case FACT_ACTION_LINE: return world.actions.rows[n].kind == KIND_DO;
     default: return 0;
     }
 }
 
-static const char *bounds_note(void)
-{
-    return result.complete ? "" : " (within the bounds)";
-}
+static const char *bounds_note(void) { return result.complete ? "" : " (within the bounds)"; }
 
 static void put_place(FILE *out, const char *place)
 {
@@ -327,18 +347,23 @@ static void report_search(FILE *out)
         fprintf(out, "Search: complete: %u states, the farthest %u commands from the start; ",
                 result.node_count, result.depth_done);
     else
-        fprintf(out, "Search: stopped by the %s bound after %u states; every state up to %u commands "
+        fprintf(out,
+                "Search: stopped by the %s bound after %u states; every state up to %u commands "
                 "from the start was expanded; ",
                 result.stopped_by ? result.stopped_by : "?", result.node_count, result.depth_done);
     fprintf(out, "%llu commands tried in %.2f s by %d %s (%.0f a second)\n",
             static_cast<unsigned long long>(result.commands), result.seconds, result.jobs,
             result.jobs == 1 ? "process" : "workers", rate);
     if (options.random_mode == RANDOM_SAMPLED)
-        fprintf(out, "Random tests: one outcome each, drawn with seed %u, so the search covers one luck of many\n",
+        fprintf(out,
+                "Random tests: one outcome each, drawn with seed %u, so the search covers one luck of "
+                "many\n",
                 options.seed);
     if (result.beamed)
-        fprintf(out, "Beam: only the %lld states of each layer with the highest score went on, so the "
-                "win found may not be the shortest\n", options.beam);
+        fprintf(out,
+                "Beam: only the %lld states of each layer with the highest score went on, so the "
+                "win found may not be the shortest\n",
+                options.beam);
     int left = 0;
     for (int v = 1; v < world.vars.count; v++) left += !var_mask[v];
     if (left) {
@@ -348,8 +373,10 @@ static void report_search(FILE *out)
         fprintf(out, "\n");
     }
     if (result.cut)
-        fprintf(out, "Note: %llu commands had more choices than are followed (%d a command); "
-                "their first options were taken\n", static_cast<unsigned long long>(result.cut), BRANCH_MAX);
+        fprintf(out,
+                "Note: %llu commands had more choices than are followed (%d a command); "
+                "their first options were taken\n",
+                static_cast<unsigned long long>(result.cut), BRANCH_MAX);
 }
 
 static void report_goal(FILE *out)
@@ -358,8 +385,10 @@ static void report_goal(FILE *out)
         fprintf(out, "Goal: none (no --goal, and no variable named score rises above 0)\n");
         return;
     }
-    if (goal_set) fprintf(out, "Goal: the condition given\n");
-    else fprintf(out, "Goal: score %d, the highest score reached%s\n", best_score, bounds_note());
+    if (goal_set)
+        fprintf(out, "Goal: the condition given\n");
+    else
+        fprintf(out, "Goal: score %d, the highest score reached%s\n", best_score, bounds_note());
     if (first_win == NO_STATE) {
         fprintf(out, "Shortest win: none found%s\n", bounds_note());
         return;
@@ -368,10 +397,12 @@ static void report_goal(FILE *out)
     int n = path_to(first_win, nullptr, &steps);
     if (n < 0) return;
     int ends = (result.nodes[first_win].flags & OUT_ENDED) != 0;
-    fprintf(out, "Shortest win%s: %u commands: ", ends ? "" : " (the game goes on)", result.nodes[first_win].depth);
+    fprintf(out, "Shortest win%s: %u commands: ", ends ? "" : " (the game goes on)",
+            result.nodes[first_win].depth);
     put_steps(out, steps, n);
     fprintf(out, "\n");
-    if (needs_chance(steps, n)) fprintf(out, "  (random tests must come out as marked: + holds, - fails)\n");
+    if (needs_chance(steps, n))
+        fprintf(out, "  (random tests must come out as marked: + holds, - fails)\n");
     free(steps);
     if (first_goal != first_win && result.nodes[first_goal].depth < result.nodes[first_win].depth) {
         n = path_to(first_goal, nullptr, &steps);
@@ -398,9 +429,9 @@ static void report_endings(FILE *out)
         }
     }
     fprintf(out, "Endings:\n");
-    uint32_t which[2] = { won, lost };
-    uint64_t counts[2] = { won_n, lost_n };
-    const char *names[2] = { "won", "lost" };
+    uint32_t which[2] = {won, lost};
+    uint64_t counts[2] = {won_n, lost_n};
+    const char *names[2] = {"won", "lost"};
     for (int k = 0; k < 2; k++) {
         fprintf(out, "  %s: ", names[k]);
         if (which[k] == NO_STATE) {
@@ -410,14 +441,15 @@ static void report_endings(FILE *out)
         Step *steps;
         int n = path_to(which[k], nullptr, &steps);
         if (n < 0) continue;
-        fprintf(out, "%llu ways; the shortest, %u commands: ", static_cast<unsigned long long>(counts[k]),
+        fprintf(out,
+                "%llu ways; the shortest, %u commands: ", static_cast<unsigned long long>(counts[k]),
                 result.nodes[which[k]].depth);
         put_steps(out, steps, n);
         fprintf(out, "\n");
         free(steps);
     }
     char words[64];
-    Command q = { 23, 0, 0, 0 };
+    Command q = {23, 0, 0, 0};
     if (command_words(&q, words, sizeof words) == 0) {
         fprintf(out, "  quit: at any prompt, by ");
         put_world_text(out, words);
@@ -443,7 +475,8 @@ static void report_dead_ends(FILE *out)
         put_world_text(out, words);
         fprintf(out, " at ");
         put_world_text(out, location_name_of(c->location));
-        fprintf(out, " (%llu %s)%s; the shortest, %u commands: ", static_cast<unsigned long long>(c->times),
+        fprintf(out,
+                " (%llu %s)%s; the shortest, %u commands: ", static_cast<unsigned long long>(c->times),
                 c->times == 1 ? "time" : "times", c->ends ? ", the game ends" : "",
                 result.nodes[e->to].depth);
         Hit h;
@@ -496,8 +529,11 @@ static void report_coverage(FILE *out, int every)
             char place[400];
             place_of_script(list ? 'a' : 'e', n, place, sizeof place);
             put_place(out, place);
-            if (c) fprintf(out, "note: ran %llu times\n", static_cast<unsigned long long>(c));
-            else fprintf(out, "note: %s line %d never runs%s\n", list ? "action" : "event", n, bounds_note());
+            if (c)
+                fprintf(out, "note: ran %llu times\n", static_cast<unsigned long long>(c));
+            else
+                fprintf(out, "note: %s line %d never runs%s\n", list ? "action" : "event", n,
+                        bounds_note());
         }
     }
 }
@@ -537,8 +573,10 @@ static void json_steps(FILE *out, uint32_t s, const Hit *extra)
     int ended = s != NO_STATE && (result.nodes[s].flags & OUT_ENDED) && !(extra && extra->command.verb);
     char keys[65536];
     fprintf(out, "], \"keys\": ");
-    if (steps_keys(steps, n, ended, keys, sizeof keys) == 0) put_json_bytes(out, keys);
-    else fprintf(out, "null");
+    if (steps_keys(steps, n, ended, keys, sizeof keys) == 0)
+        put_json_bytes(out, keys);
+    else
+        fprintf(out, "null");
     fprintf(out, ", \"needs_chance\": %s}", needs_chance(steps, n) ? "true" : "false");
     free(steps);
 }
@@ -550,22 +588,32 @@ void explore_report_json(FILE *out)
     analyse();
     fprintf(out, "{\n  \"adventure\": ");
     put_json_string(out, world.adventure_name);
-    fprintf(out, ",\n  \"search\": {\"complete\": %s, \"stopped_by\": ", result.complete ? "true" : "false");
-    if (result.stopped_by) put_json_string(out, result.stopped_by);
-    else fprintf(out, "null");
+    fprintf(out,
+            ",\n  \"search\": {\"complete\": %s, \"stopped_by\": ", result.complete ? "true" : "false");
+    if (result.stopped_by)
+        put_json_string(out, result.stopped_by);
+    else
+        fprintf(out, "null");
     fprintf(out, ", \"beam\": %lld", result.beamed ? options.beam : 0LL);
-    fprintf(out, ", \"states\": %u, \"steps\": %llu, \"depth\": %u, \"commands\": %llu, \"seconds\": %.3f, "
+    fprintf(out,
+            ", \"states\": %u, \"steps\": %llu, \"depth\": %u, \"commands\": %llu, \"seconds\": %.3f, "
             "\"jobs\": %d, \"peak_bytes\": %llu, \"choices_cut\": %llu},\n",
             result.node_count, static_cast<unsigned long long>(result.edge_count), result.depth_done,
             static_cast<unsigned long long>(result.commands), result.seconds, result.jobs,
-            static_cast<unsigned long long>(result.peak_bytes), static_cast<unsigned long long>(result.cut));
+            static_cast<unsigned long long>(result.peak_bytes),
+            static_cast<unsigned long long>(result.cut));
     fprintf(out, "  \"goal\": ");
-    if (!have_goal) fprintf(out, "null");
-    else if (goal_set) fprintf(out, "{\"condition\": true}");
-    else fprintf(out, "{\"score\": %d}", best_score);
+    if (!have_goal)
+        fprintf(out, "null");
+    else if (goal_set)
+        fprintf(out, "{\"condition\": true}");
+    else
+        fprintf(out, "{\"score\": %d}", best_score);
     fprintf(out, ",\n  \"shortest_win\": ");
-    if (first_win == NO_STATE) fprintf(out, "null");
-    else json_steps(out, first_win, nullptr);
+    if (first_win == NO_STATE)
+        fprintf(out, "null");
+    else
+        json_steps(out, first_win, nullptr);
     fprintf(out, ",\n  \"endings\": [");
     int first = 1;
     for (uint32_t i = 0; i < result.node_count; i++) {
@@ -602,7 +650,8 @@ void explore_report_json(FILE *out)
             if (k.kind == FACT_DESCRIPTION && n == 0) continue;
             char place[400];
             place_of_record(k.section, n, place, sizeof place);
-            fprintf(out, "%s\n    {\"what\": \"%s\", \"number\": %d, \"place\": ", first ? "" : ",", k.what, n);
+            fprintf(out, "%s\n    {\"what\": \"%s\", \"number\": %d, \"place\": ", first ? "" : ",",
+                    k.what, n);
             put_json_path(out, place);
             fprintf(out, ", \"finding\": \"%s\"}", k.never);
             first = 0;
@@ -617,7 +666,8 @@ void explore_report_json(FILE *out)
             if (h->depth == UINT32_MAX || !fact_exists(k.kind, n)) continue;
             char place[400];
             place_of_record(k.section, n, place, sizeof place);
-            fprintf(out, "%s\n    {\"what\": \"%s\", \"number\": %d, \"place\": ", first ? "" : ",", k.what, n);
+            fprintf(out, "%s\n    {\"what\": \"%s\", \"number\": %d, \"place\": ", first ? "" : ",",
+                    k.what, n);
             put_json_path(out, place);
             fprintf(out, ", \"times\": %llu, \"sequence\": ",
                     static_cast<unsigned long long>(facts.count[fact_base[k.kind] + n]));
@@ -637,7 +687,8 @@ void explore_report_json(FILE *out)
             fprintf(out, "%s\n    {\"list\": \"%s\", \"line\": %d, \"place\": ", first ? "" : ",",
                     list ? "actions" : "events", n);
             put_json_path(out, place);
-            fprintf(out, ", \"runs\": %llu}", static_cast<unsigned long long>(facts.count[fact_base[kind] + n]));
+            fprintf(out, ", \"runs\": %llu}",
+                    static_cast<unsigned long long>(facts.count[fact_base[kind] + n]));
             first = 0;
         }
     }
@@ -684,12 +735,16 @@ static int write_test(const char *path, const char *about, const Step *steps, in
     FILE *f = fopen(path, "wb");
     if (!f) return -1;
     fprintf(f, "| %s\n", about);
-    if (first_states_given && start_test[0]) fprintf(f, "< %s\n", start_test);
-    else if (first_states_given) fprintf(f, "| It starts from a saved game, which kqm-test does not restore.\n");
+    if (first_states_given && start_test[0])
+        fprintf(f, "< %s\n", start_test);
+    else if (first_states_given)
+        fprintf(f, "| It starts from a saved game, which kqm-test does not restore.\n");
     if (needs_chance(steps, n)) {
         uint32_t seed = seed_for_steps(steps, n, 2000);
-        if (seed) fprintf(f, "| Random tests must come out as found: run it with kqm-test --seed=%u\n", seed);
-        else fprintf(f, "| Random tests must come out as found, which no seed up to 2000 gives\n");
+        if (seed)
+            fprintf(f, "| Random tests must come out as found: run it with kqm-test --seed=%u\n", seed);
+        else
+            fprintf(f, "| Random tests must come out as found, which no seed up to 2000 gives\n");
     }
     for (int i = 0; i < n; i++) {
         const Step *s = &steps[i];
@@ -699,12 +754,16 @@ static int write_test(const char *path, const char *about, const Step *steps, in
             fprintf(f, "> %s\n", words);
         }
         for (const char *c = s->choices; *c; c++) {
-            if (s->command.verb == START_COMMAND && c[1] == '\0') break;   /* the restore question */
+            if (s->command.verb == START_COMMAND && c[1] == '\0') break; /* the restore question */
             switch (*c) {
             case 'Y': fprintf(f, "? yes\n"); break;
-            case 'N': case 'Q': fprintf(f, "? no\n"); break;
-            case '0': case 'E': fprintf(f, "? Esc\n"); break;
-            case 'T': case 'F': case 'P': break;
+            case 'N':
+            case 'Q': fprintf(f, "? no\n"); break;
+            case '0':
+            case 'E': fprintf(f, "? Esc\n"); break;
+            case 'T':
+            case 'F':
+            case 'P': break;
             default: fprintf(f, "? %c\n", *c); break;
             }
         }
@@ -748,7 +807,8 @@ int explore_write_tests(const char *folder)
         char words[64];
         if (command_words(&h.command, words, sizeof words) < 0) snprintf(words, sizeof words, "?");
         snprintf(path, sizeof path, "%s/dead-end-%d.test", folder, k + 1);
-        snprintf(about, sizeof about, "dead-end-%d.test: after %s the goal can no longer be reached.", k + 1, words);
+        snprintf(about, sizeof about, "dead-end-%d.test: after %s the goal can no longer be reached.",
+                 k + 1, words);
         failed |= write_test(path, about, steps, n, causes[k].ends);
         free(steps);
     }

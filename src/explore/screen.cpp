@@ -14,15 +14,9 @@ long long drawn_units = 0;
 
 void keep_responsive(void) {}
 
-void screen_reset(void)
-{
-    drawn_units = 0;
-}
+void screen_reset(void) { drawn_units = 0; }
 
-static void drawn(void)
-{
-    drawn_units++;
-}
+static void drawn(void) { drawn_units++; }
 
 int ask_yes_no(const char *)
 {
@@ -54,10 +48,7 @@ int clear_dialogue(void)
     return 0;
 }
 
-static int named_location(int l)
-{
-    return is_location(l) && world.locations[l].name != 0;
-}
+static int named_location(int l) { return is_location(l) && world.locations[l].name != 0; }
 
 int show_location_text(int location)
 {
@@ -120,16 +111,17 @@ int show_examine(int object)
     drawn();
     if (!is_object(object) || !world.objects[object].name) return -1;
     note_fact(fact_index(FACT_SEEN, object));
-    if (world.objects[object].examine) note_fact(fact_index(FACT_EXAMINE, object));
-    else note_sysmsg(SYSMSG_NO_EXAMINE);
+    if (world.objects[object].examine)
+        note_fact(fact_index(FACT_EXAMINE, object));
+    else
+        note_sysmsg(SYSMSG_NO_EXAMINE);
     return 0;
 }
 
 int show_message(int n)
 {
     drawn();
-    if (n >= 0 && n <= world.last_message && world.messages[n])
-        note_fact(fact_index(FACT_MESSAGE, n));
+    if (n >= 0 && n <= world.last_message && world.messages[n]) note_fact(fact_index(FACT_MESSAGE, n));
     return 0;
 }
 

@@ -63,18 +63,19 @@ static uint64_t edge_cap = 0;
 
 /* The layers: per state its number and where its difference lies. */
 struct Layer {
-    uint32_t *ids;  size_t count, cap;
+    uint32_t *ids;
+    size_t count, cap;
     Bytes diffs;
-    size_t *at;     /* offsets into diffs, count + 1 of them */
+    size_t *at; /* offsets into diffs, count + 1 of them */
 };
 static Layer layers[2];
 
 static uint64_t table_bytes(void)
 {
-    return slot_cap * sizeof(Slot) + static_cast<uint64_t>(node_cap) * sizeof(Node) +
-           edge_cap * sizeof(Edge) + layers[0].diffs.cap + layers[1].diffs.cap +
-           (layers[0].cap + layers[1].cap) * (sizeof(uint32_t) + sizeof(size_t)) +
-           static_cast<uint64_t>(result.choice_count) * (TAPE_MAX + 1);
+    return slot_cap * sizeof(Slot) + static_cast<uint64_t>(node_cap) * sizeof(Node)
+           + edge_cap * sizeof(Edge) + layers[0].diffs.cap + layers[1].diffs.cap
+           + (layers[0].cap + layers[1].cap) * (sizeof(uint32_t) + sizeof(size_t))
+           + static_cast<uint64_t>(result.choice_count) * (TAPE_MAX + 1);
 }
 
 static int grow(void **p, size_t size, uint64_t *cap, uint64_t need)
@@ -130,7 +131,7 @@ static uint32_t intern_choices(const char *text, int n)
     /* The strings are few (one per way a command's choices went), so they grow one by one. */
     void *p = realloc(result.choice_strings, (cap + 1) * sizeof(result.choice_strings[0]));
     if (!p) return 0;
-    result.choice_strings = static_cast<char (*)[TAPE_MAX + 1]>(p);
+    result.choice_strings = static_cast<char(*)[TAPE_MAX + 1]>(p);
     memcpy(result.choice_strings[result.choice_count], s, sizeof s);
     return result.choice_count++;
 }
@@ -161,7 +162,7 @@ static void layer_clear(Layer *l)
     if (l->at) l->at[0] = 0;
 }
 
-static int admitting = 1;               /* 0 once the bound on states or memory is reached */
+static int admitting = 1; /* 0 once the bound on states or memory is reached */
 
 /* Reads the messages of one reply. */
 static void take_reply(const unsigned char *p, size_t size, Layer *next)
@@ -171,7 +172,8 @@ static void take_reply(const unsigned char *p, size_t size, Layer *next)
         int type = p[at++];
         if (type != MSG_CHILD) break;
         uint32_t parent = get_u32(p + at);
-        Command c = { get_i16(p + at + 4), get_i16(p + at + 6), get_i16(p + at + 8), get_i16(p + at + 10) };
+        Command c = {get_i16(p + at + 4), get_i16(p + at + 6), get_i16(p + at + 8),
+                     get_i16(p + at + 10)};
         at += 12;
         int n = p[at++];
         const char *choices = reinterpret_cast<const char *>(p + at);
@@ -191,7 +193,8 @@ static void take_reply(const unsigned char *p, size_t size, Layer *next)
         uint32_t id = find_state(h0, h1, &where);
         uint32_t choice_id = intern_choices(choices, n);
         if (id == NO_STATE) {
-            if (parent != NO_STATE && (!admitting || (options.max_states && result.node_count >= options.max_states)))
+            if (parent != NO_STATE
+                && (!admitting || (options.max_states && result.node_count >= options.max_states)))
                 result.nodes[parent].flags |= NODE_PARTIAL;
             if (!admitting) continue;
             if (options.max_states && result.node_count >= options.max_states) {
@@ -209,7 +212,8 @@ static void take_reply(const unsigned char *p, size_t size, Layer *next)
                 find_state(h0, h1, &where);
             }
             uint64_t cap = node_cap;
-            if (grow(reinterpret_cast<void **>(&result.nodes), sizeof(Node), &cap, result.node_count + 1) < 0) {
+            if (grow(reinterpret_cast<void **>(&result.nodes), sizeof(Node), &cap, result.node_count + 1)
+                < 0) {
                 admitting = 0;
                 result.stopped_by = "memory";
                 if (parent != NO_STATE) result.nodes[parent].flags |= NODE_PARTIAL;
@@ -217,7 +221,7 @@ static void take_reply(const unsigned char *p, size_t size, Layer *next)
             }
             node_cap = static_cast<uint32_t>(cap);
             id = result.node_count++;
-            slots[where] = Slot{ h0, h1, id };
+            slots[where] = Slot{h0, h1, id};
             Node *node = &result.nodes[id];
             node->parent = parent;
             node->choices = choice_id;
@@ -233,13 +237,15 @@ static void take_reply(const unsigned char *p, size_t size, Layer *next)
             }
         }
         if (parent == NO_STATE || id == parent) continue;
-        if (grow(reinterpret_cast<void **>(&result.edges), sizeof(Edge), &edge_cap, result.edge_count + 1) < 0) {
+        if (grow(reinterpret_cast<void **>(&result.edges), sizeof(Edge), &edge_cap,
+                 result.edge_count + 1)
+            < 0) {
             admitting = 0;
             result.stopped_by = "memory";
             result.nodes[parent].flags |= NODE_PARTIAL;
             continue;
         }
-        result.edges[result.edge_count++] = Edge{ parent, id, c, choice_id };
+        result.edges[result.edge_count++] = Edge{parent, id, c, choice_id};
     }
     if (options.max_memory && table_bytes() > static_cast<uint64_t>(options.max_memory) && admitting) {
         admitting = 0;
@@ -251,8 +257,8 @@ static void take_reply(const unsigned char *p, size_t size, Layer *next)
 /* Workers. */
 struct Worker {
     pid_t pid;
-    int to, from;               /* the pipe ends this process writes and reads */
-    long chunk;                 /* the chunk it works on, -1 when idle */
+    int to, from; /* the pipe ends this process writes and reads */
+    long chunk;   /* the chunk it works on, -1 when idle */
 };
 static Worker *workers = nullptr;
 static int worker_count = 0;
@@ -322,7 +328,8 @@ static void merge_facts(const unsigned char *p, size_t size)
         Hit h;
         h.depth = get_u32(p + at + 8);
         h.state = get_u32(p + at + 12);
-        h.command = Command{ get_i16(p + at + 16), get_i16(p + at + 18), get_i16(p + at + 20), get_i16(p + at + 22) };
+        h.command = Command{get_i16(p + at + 16), get_i16(p + at + 18), get_i16(p + at + 20),
+                            get_i16(p + at + 22)};
         memcpy(h.choices, p + at + 24, sizeof h.choices);
         h.choices[TAPE_MAX] = '\0';
         if (hit_before(&h, &facts.first[i])) facts.first[i] = h;
@@ -335,14 +342,14 @@ static void merge_facts(const unsigned char *p, size_t size)
    at the end it sends what it noted and leaves. */
 static void work(int in, int out)
 {
-    Bytes reply = { nullptr, 0, 0 };
-    Bytes chunk = { nullptr, 0, 0 };
+    Bytes reply = {nullptr, 0, 0};
+    Bytes chunk = {nullptr, 0, 0};
     for (;;) {
         unsigned char head[8];
         if (read_all(in, head, 8) < 0) _exit(1);
         uint32_t index = get_u32(head), length = get_u32(head + 4);
         reply.size = 0;
-        unsigned char space[8] = { 0 };
+        unsigned char space[8] = {0};
         bytes_add(&reply, space, 8);
         if (index == NO_STATE) {
             put_facts(&reply);
@@ -372,10 +379,10 @@ static void stop_workers(int collect)
             put_u32(head, NO_STATE);
             put_u32(head + 4, 0);
             unsigned char got[8];
-            Bytes body = { nullptr, 0, 0 };
-            if (write_all(w->to, head, 8) == 0 && read_all(w->from, got, 8) == 0 &&
-                bytes_reserve(&body, get_u32(got + 4)) == 0 &&
-                read_all(w->from, body.data, get_u32(got + 4)) == 0)
+            Bytes body = {nullptr, 0, 0};
+            if (write_all(w->to, head, 8) == 0 && read_all(w->from, got, 8) == 0
+                && bytes_reserve(&body, get_u32(got + 4)) == 0
+                && read_all(w->from, body.data, get_u32(got + 4)) == 0)
                 merge_facts(body.data, get_u32(got + 4));
             bytes_free(&body);
         }
@@ -417,7 +424,7 @@ static int start_workers(int n)
         }
         close(down[0]);
         close(up[1]);
-        workers[worker_count++] = Worker{ pid, down[1], up[0], -1 };
+        workers[worker_count++] = Worker{pid, down[1], up[0], -1};
     }
     return 0;
 }
@@ -448,8 +455,8 @@ static void progress(uint32_t depth, size_t left, int force)
     if (!force && t - last_progress < 0.25) return;
     last_progress = t;
     double rate = t > started ? result.node_count / (t - started) : 0;
-    fprintf(stderr, "\rkqm-explore: depth %u, %u states, %zu to expand, %.0f states/s   ",
-            depth, result.node_count, left, rate);
+    fprintf(stderr, "\rkqm-explore: depth %u, %u states, %zu to expand, %.0f states/s   ", depth,
+            result.node_count, left, rate);
     fflush(stderr);
 }
 
@@ -467,11 +474,14 @@ static int expand_layer(Layer *cur, Layer *next, uint32_t depth)
     if (size < 1) size = 1;
     if (size > 256) size = 256;
     size_t chunks = (total + size - 1) / size;
-    Bytes out = { nullptr, 0, 0 };
+    Bytes out = {nullptr, 0, 0};
     int timed_out = 0;
     if (worker_count == 0) {
         for (size_t k = 0; k < chunks; k++) {
-            if (out_of_time()) { timed_out = 1; break; }
+            if (out_of_time()) {
+                timed_out = 1;
+                break;
+            }
             size_t first = k * size, last = first + size < total ? first + size : total;
             out.size = 0;
             for (size_t i = first; i < last; i++) {
@@ -488,19 +498,24 @@ static int expand_layer(Layer *cur, Layer *next, uint32_t depth)
     /* Replies wait here until every earlier chunk's reply was taken. */
     Bytes *replies = static_cast<Bytes *>(calloc(chunks ? chunks : 1, sizeof(Bytes)));
     char *ready = static_cast<char *>(calloc(chunks ? chunks : 1, 1));
-    struct pollfd *fds = static_cast<struct pollfd *>(calloc(static_cast<size_t>(worker_count), sizeof(struct pollfd)));
+    struct pollfd *fds =
+        static_cast<struct pollfd *>(calloc(static_cast<size_t>(worker_count), sizeof(struct pollfd)));
     size_t sent = 0, taken = 0;
     int busy = 0;
     for (;;) {
         for (int i = 0; i < worker_count && sent < chunks && !timed_out; i++) {
             if (workers[i].chunk >= 0) continue;
-            if (out_of_time()) { timed_out = 1; break; }
+            if (out_of_time()) {
+                timed_out = 1;
+                break;
+            }
             size_t first = sent * size, last = first + size < total ? first + size : total;
             chunk_bytes(cur, first, last, &out);
             unsigned char head[8];
             put_u32(head, static_cast<uint32_t>(sent));
             put_u32(head + 4, static_cast<uint32_t>(out.size));
-            if (write_all(workers[i].to, head, 8) < 0 || write_all(workers[i].to, out.data, out.size) < 0) {
+            if (write_all(workers[i].to, head, 8) < 0
+                || write_all(workers[i].to, out.data, out.size) < 0) {
                 timed_out = 1;
                 result.stopped_by = "a worker";
                 break;
@@ -525,8 +540,8 @@ static int expand_layer(Layer *cur, Layer *next, uint32_t depth)
             workers[i].chunk = -1;
             busy--;
             Bytes *r = &replies[k];
-            if (read_all(workers[i].from, head, 8) < 0 || bytes_reserve(r, get_u32(head + 4)) < 0 ||
-                read_all(workers[i].from, r->data, get_u32(head + 4)) < 0) {
+            if (read_all(workers[i].from, head, 8) < 0 || bytes_reserve(r, get_u32(head + 4)) < 0
+                || read_all(workers[i].from, r->data, get_u32(head + 4)) < 0) {
                 result.stopped_by = "a worker";
                 timed_out = 1;
                 continue;
@@ -558,7 +573,8 @@ static uint32_t *beam_order = nullptr;
 
 static int by_score(const void *a, const void *b)
 {
-    uint32_t x = beam_order[*static_cast<const size_t *>(a)], y = beam_order[*static_cast<const size_t *>(b)];
+    uint32_t x = beam_order[*static_cast<const size_t *>(a)],
+             y = beam_order[*static_cast<const size_t *>(b)];
     int sx = result.nodes[x].score, sy = result.nodes[y].score;
     if (sx != sy) return sy - sx;
     return x < y ? -1 : x > y;
@@ -598,7 +614,7 @@ static void release_tables(void)
         free(l.ids);
         free(l.at);
         bytes_free(&l.diffs);
-        l = Layer{ nullptr, 0, 0, { nullptr, 0, 0 }, nullptr };
+        l = Layer{nullptr, 0, 0, {nullptr, 0, 0}, nullptr};
     }
 }
 
@@ -637,9 +653,11 @@ int explore_run(const ExploreOptions *o)
     result.jobs = jobs ? jobs : 1;
 
     Layer *cur = &layers[0], *next = &layers[1];
-    Bytes first = { nullptr, 0, 0 };
-    if (first_states_given) bytes_add(&first, first_states.data, first_states.size);
-    else start_states(&first);
+    Bytes first = {nullptr, 0, 0};
+    if (first_states_given)
+        bytes_add(&first, first_states.data, first_states.size);
+    else
+        start_states(&first);
     take_reply(first.data, first.size, cur);
     bytes_free(&first);
 

@@ -50,13 +50,16 @@ int tape_choose(const char *letters, int options)
     int i = at < tape.forced_count ? tape.forced[at] : 0;
     if (tape.answers) {
         char want = tape.answers[tape.answer_at];
-        if (want) tape.answer_at++;
-        else tape.mismatch = 1;
+        if (want)
+            tape.answer_at++;
+        else
+            tape.mismatch = 1;
         const char *p = want ? strchr(letters, want) : nullptr;
         i = p && p - letters < options ? static_cast<int>(p - letters) : 0;
         if (!p) tape.mismatch = 1;
     } else if (tape.letters) {
-        const char *p = at < static_cast<int>(strlen(tape.letters)) ? strchr(letters, tape.letters[at]) : nullptr;
+        const char *p =
+            at < static_cast<int>(strlen(tape.letters)) ? strchr(letters, tape.letters[at]) : nullptr;
         i = p && p - letters < options ? static_cast<int>(p - letters) : 0;
     }
     if (i >= options) i = 0;
@@ -68,10 +71,7 @@ int tape_choose(const char *letters, int options)
     return i;
 }
 
-void tape_note(char letter)
-{
-    put_point(letter, 0, 1);
-}
+void tape_note(char letter) { put_point(letter, 0, 1); }
 
 int tape_next(unsigned char *forced, int *forced_count)
 {
@@ -97,7 +97,7 @@ static uint32_t next_sample(void)
 }
 
 /* The command being run, which the action list's random tests are weighed with. */
-Command walk_command = { 0, 0, 0, 0 };
+Command walk_command = {0, 0, 0, 0};
 
 /* Whether a random test's outcome can change the line's result: only when every
    other test of the line holds.  Lines that test the pass mode are taken to be
@@ -110,9 +110,9 @@ static int outcome_matters(const ScriptLine *line)
         if (code == COND_BEGIN || code == COND_CONTINUED) return 1;
         if (code == COND_RANDOM) rest.op[s] = ' ';
     }
-    int event = world.events.count > 0 && line >= world.events.rows &&
-                line < world.events.rows + world.events.count;
-    Command c = event ? Command{ 0, 0, 0, 0 } : walk_command;
+    int event = world.events.count > 0 && line >= world.events.rows
+                && line < world.events.rows + world.events.count;
+    Command c = event ? Command{0, 0, 0, 0} : walk_command;
     return eval_conditions(&rest, c.verb, c.noun, c.noun2, c.noun3, 0) == 1;
 }
 
@@ -128,8 +128,9 @@ int decide_random(const ScriptLine *line, int slot)
         int t = b != 0 && r % b < chances;
         if (b == 0 || chances <= 0 || chances >= b || !outcome_matters(line)) return t;
         int at = tape.count;
-        char want = !tape.letters ? (t ? 'T' : 'F')
-                  : at < static_cast<int>(strlen(tape.letters)) ? tape.letters[at] : '?';
+        char want = !tape.letters                                 ? (t ? 'T' : 'F')
+                    : at < static_cast<int>(strlen(tape.letters)) ? tape.letters[at]
+                                                                  : '?';
         if (want != (t ? 'T' : 'F')) tape.mismatch = 1;
         tape_note(t ? 'T' : 'F');
         return t;

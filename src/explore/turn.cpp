@@ -23,10 +23,7 @@ uint64_t commands_tried = 0;
 uint64_t runs_cut = 0;
 extern int first_states_given;
 
-int goal_holds(void)
-{
-    return goal_set && eval_conditions(&goal_line, 0, 0, 0, 0, 0) > 0;
-}
+int goal_holds(void) { return goal_set && eval_conditions(&goal_line, 0, 0, 0, 0, 0) > 0; }
 
 int goal_score(void)
 {
@@ -104,7 +101,7 @@ static int seen_before(const uint64_t h[2])
         int cap = seen_cap ? seen_cap * 2 : 256;
         void *p = realloc(seen, sizeof(seen[0]) * static_cast<size_t>(cap));
         if (!p) return 0;
-        seen = static_cast<uint64_t (*)[2]>(p);
+        seen = static_cast<uint64_t(*)[2]>(p);
         seen_cap = cap;
     }
     seen[seen_count][0] = h[0];
@@ -134,8 +131,7 @@ static void put64(Bytes *out, uint64_t v)
 }
 
 /* A state reached: the message the search reads (see search.cpp). */
-static void emit_child(Bytes *out, uint32_t parent, const Command *c, int flags,
-                       const uint64_t h[2])
+static void emit_child(Bytes *out, uint32_t parent, const Command *c, int flags, const uint64_t h[2])
 {
     unsigned char type = MSG_CHILD;
     bytes_add(out, &type, 1);
@@ -160,10 +156,11 @@ static void emit_child(Bytes *out, uint32_t parent, const Command *c, int flags,
 
 static uint32_t sample_seed(const uint64_t h[2], const Command *c)
 {
-    uint64_t x = h[0] ^ (static_cast<uint64_t>(options.seed) << 32) ^
-                 (static_cast<uint64_t>(static_cast<uint16_t>(c->verb)) << 48) ^
-                 (static_cast<uint64_t>(static_cast<uint16_t>(c->noun)) << 16) ^
-                 static_cast<uint16_t>(c->noun2) ^ (static_cast<uint64_t>(static_cast<uint16_t>(c->noun3)) << 40);
+    uint64_t x = h[0] ^ (static_cast<uint64_t>(options.seed) << 32)
+                 ^ (static_cast<uint64_t>(static_cast<uint16_t>(c->verb)) << 48)
+                 ^ (static_cast<uint64_t>(static_cast<uint16_t>(c->noun)) << 16)
+                 ^ static_cast<uint16_t>(c->noun2)
+                 ^ (static_cast<uint64_t>(static_cast<uint16_t>(c->noun3)) << 40);
     x ^= x >> 31;
     x *= 0xbf58476d1ce4e5b9ULL;
     x ^= x >> 29;
@@ -172,8 +169,8 @@ static uint32_t sample_seed(const uint64_t h[2], const Command *c)
 
 /* Every way the command's choices go from the parent record; `parent` names the
    state in the messages. */
-static void every_way(uint32_t parent, uint32_t depth, const Command *c,
-                      const uint64_t parent_hash[2], Bytes *out)
+static void every_way(uint32_t parent, uint32_t depth, const Command *c, const uint64_t parent_hash[2],
+                      Bytes *out)
 {
     enum { RUNS_MAX = 1024 };
     unsigned char forced[TAPE_MAX];
@@ -210,8 +207,7 @@ static void every_way(uint32_t parent, uint32_t depth, const Command *c,
     }
 }
 
-void expand_state(uint32_t id, uint32_t depth, const unsigned char *diff, size_t diff_size,
-                  Bytes *out)
+void expand_state(uint32_t id, uint32_t depth, const unsigned char *diff, size_t diff_size, Bytes *out)
 {
     if (scratch() < 0) return;
     apply_diff(diff, diff_size, parent_record);
@@ -244,7 +240,7 @@ void start_states(Bytes *out)
     uint64_t h[2];
     record_hash(parent_record, h);
     seen_count = 0;
-    Command start = { START_COMMAND, 0, 0, 0 };
+    Command start = {START_COMMAND, 0, 0, 0};
     /* Each first state counts as new, even one equal to the record before the
        start-of-game pass. */
     unsigned char forced[TAPE_MAX];
@@ -272,7 +268,7 @@ void start_states(Bytes *out)
 uint32_t seed_for_steps(const Step *steps, int n, uint32_t tries)
 {
     if (scratch() < 0 || first_states_given) return 0;
-    Command start = { START_COMMAND, 0, 0, 0 };
+    Command start = {START_COMMAND, 0, 0, 0};
     facts_quiet = 1;
     uint32_t found = 0;
     for (uint32_t seed = 1; seed <= tries && !found; seed++) {
@@ -300,7 +296,7 @@ uint32_t seed_for_steps(const Step *steps, int n, uint32_t tries)
 int replay_steps(const Step *steps, int n, uint32_t seed, unsigned char *record)
 {
     if (scratch() < 0) return -1;
-    Command start = { START_COMMAND, 0, 0, 0 };
+    Command start = {START_COMMAND, 0, 0, 0};
     facts_quiet = 1;
     srand(seed);
     memcpy(record, root_record, record_size);

@@ -16,18 +16,18 @@ enum { SCREEN_WIDTH = 800, SCREEN_HEIGHT = 600, FONT_WIDTH = 8, FONT_HEIGHT = 14
 struct GfxSurface {
     int width;
     int height;
-    uint32_t *pixels;                   /* width * height, row by row */
+    uint32_t *pixels; /* width * height, row by row */
 };
 
-extern const unsigned char gfx_font[256][FONT_HEIGHT];   /* bit 7 is the leftmost pixel */
+extern const unsigned char gfx_font[256][FONT_HEIGHT]; /* bit 7 is the leftmost pixel */
 
-int gfx_open_screen(void);              /* 0, or -1 without memory; cleared to 0 */
+int gfx_open_screen(void); /* 0, or -1 without memory; cleared to 0 */
 void gfx_close_screen(void);
 GfxSurface *gfx_screen(void);
 
-GfxSurface *gfx_create_surface(int width, int height);  /* cleared to 0; nullptr without memory */
+GfxSurface *gfx_create_surface(int width, int height); /* cleared to 0; nullptr without memory */
 void gfx_destroy_surface(GfxSurface *s);
-void gfx_set_target(GfxSurface *s);     /* nullptr selects the screen */
+void gfx_set_target(GfxSurface *s); /* nullptr selects the screen */
 GfxSurface *gfx_target(void);
 
 /* Colours: a true-colour display, so allocation packs the triple, a query unpacks
@@ -39,13 +39,12 @@ void gfx_query_color(GfxColor c, int *r, int *g, int *b);
 
 void gfx_clear(GfxColor c);
 void gfx_plot(int x, int y, GfxColor c);
-GfxColor gfx_pixel(int x, int y);       /* 0 outside the target */
-void gfx_box(int x1, int y1, int x2, int y2, GfxColor c);          /* corners inclusive */
+GfxColor gfx_pixel(int x, int y);                         /* 0 outside the target */
+void gfx_box(int x1, int y1, int x2, int y2, GfxColor c); /* corners inclusive */
 void gfx_filled_box(int x1, int y1, int x2, int y2, GfxColor c);
 /* Copies src's rectangle (x1,y1)-(x2,y2) to (dx,dy) of dst; overlapping copies within
    one surface work, so the screen can scroll onto itself. */
-void gfx_copy(GfxSurface *dst, int dx, int dy, const GfxSurface *src,
-              int x1, int y1, int x2, int y2);
+void gfx_copy(GfxSurface *dst, int dx, int dy, const GfxSurface *src, int x1, int y1, int x2, int y2);
 /* Draws len bytes at (x,y), the top-left of the first cell, each cell opaque. */
 void gfx_draw_string(int x, int y, const char *s, int len, GfxColor fg, GfxColor bg);
 

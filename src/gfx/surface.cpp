@@ -72,8 +72,7 @@ void gfx_clear(GfxColor c)
 {
     if (!target) return;
     uint32_t *p = target->pixels;
-    for (size_t i = 0, n = static_cast<size_t>(target->width) * target->height; i < n; i++)
-        p[i] = c;
+    for (size_t i = 0, n = static_cast<size_t>(target->width) * target->height; i < n; i++) p[i] = c;
 }
 
 void gfx_plot(int x, int y, GfxColor c)
@@ -124,19 +123,30 @@ void gfx_box(int x1, int y1, int x2, int y2, GfxColor c)
     gfx_filled_box(x2, y1, x2, y2, c);
 }
 
-void gfx_copy(GfxSurface *dst, int dx, int dy, const GfxSurface *src,
-              int x1, int y1, int x2, int y2)
+void gfx_copy(GfxSurface *dst, int dx, int dy, const GfxSurface *src, int x1, int y1, int x2, int y2)
 {
     if (!dst || !src) return;
     order(&x1, &x2);
     order(&y1, &y2);
     /* Clip the source rectangle, moving the destination with it. */
-    if (x1 < 0) { dx -= x1; x1 = 0; }
-    if (y1 < 0) { dy -= y1; y1 = 0; }
+    if (x1 < 0) {
+        dx -= x1;
+        x1 = 0;
+    }
+    if (y1 < 0) {
+        dy -= y1;
+        y1 = 0;
+    }
     if (x2 >= src->width) x2 = src->width - 1;
     if (y2 >= src->height) y2 = src->height - 1;
-    if (dx < 0) { x1 -= dx; dx = 0; }
-    if (dy < 0) { y1 -= dy; dy = 0; }
+    if (dx < 0) {
+        x1 -= dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        y1 -= dy;
+        dy = 0;
+    }
     if (dx + (x2 - x1) >= dst->width) x2 = x1 + dst->width - 1 - dx;
     if (dy + (y2 - y1) >= dst->height) y2 = y1 + dst->height - 1 - dy;
     if (x2 < x1 || y2 < y1) return;

@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
-static int loaded;                      /* the checker holds an analysis */
-static int unopened;                    /* the last source could not be opened */
+static int loaded;   /* the checker holds an analysis */
+static int unopened; /* the last source could not be opened */
 static char unopened_path[LANG_TEXT];
 
 int lang_analyse(const char *name)
@@ -47,10 +47,7 @@ void lang_unopened(const char *path)
     snprintf(unopened_path, sizeof unopened_path, "%s", path);
 }
 
-int lang_file_count(void)
-{
-    return loaded ? compile_trace.file_count : unopened;
-}
+int lang_file_count(void) { return loaded ? compile_trace.file_count : unopened; }
 
 const char *lang_file_path(int file)
 {
@@ -147,7 +144,9 @@ static void finding_to_utf8(const char *text, char *out, int size)
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
     while (*p && used < size - 5) {
         unsigned long ch;
-        int n = *p < 0x80 ? 1 : utf8_decode(p, static_cast<int>(strlen(reinterpret_cast<const char *>(p))), &ch);
+        int n = *p < 0x80
+                    ? 1
+                    : utf8_decode(p, static_cast<int>(strlen(reinterpret_cast<const char *>(p))), &ch);
         if (n > 0) {
             memcpy(out + used, p, static_cast<size_t>(n));
             used += n;

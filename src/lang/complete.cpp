@@ -13,17 +13,17 @@
 #include <cstdio>
 #include <cstring>
 
-static const char *const openers[] = {"if", "and", "or", "while", "then", "do", "begin", "end",
-                                      "fbegin", "sbegin", nullptr};
-static const char *const system_keys[] = {"Title=", "StartLocation=", "MaxItems=", "Boolean=",
-                                          "Prompt=", "ShowExits=", "ImagePath=", "StatusLine=",
-                                          "BgColor=", "FgColor=", "CharSet=", nullptr};
+static const char *const openers[] = {"if",    "and", "or",     "while",  "then", "do",
+                                      "begin", "end", "fbegin", "sbegin", nullptr};
+static const char *const system_keys[] = {
+    "Title=",     "StartLocation=", "MaxItems=", "Boolean=", "Prompt=",  "ShowExits=",
+    "ImagePath=", "StatusLine=",    "BgColor=",  "FgColor=", "CharSet=", nullptr};
 
 struct Items {
     LangItem *out;
     int max;
     int count;
-    const char *prefix;                 /* what the cursor's word holds so far */
+    const char *prefix; /* what the cursor's word holds so far */
 };
 
 static int starts_nocase(const char *word, const char *prefix)
@@ -55,8 +55,10 @@ static void offer_words(Items *items, const WordTable *table, char kind, const c
         word[n] = '\0';
         char label[LANG_LABEL], detail[LANG_LABEL];
         text_to_utf8(word, label, sizeof label);
-        if (kind == ITEM_VARIABLE) snprintf(detail, sizeof detail, "%s %d", what, i);
-        else snprintf(detail, sizeof detail, "%s %d", what, table->rows[i].value);
+        if (kind == ITEM_VARIABLE)
+            snprintf(detail, sizeof detail, "%s %d", what, i);
+        else
+            snprintf(detail, sizeof detail, "%s %d", what, table->rows[i].value);
         offer(items, kind, label, detail);
     }
 }
@@ -76,7 +78,8 @@ static char section_of(int file, int line)
         const char *raw = trace_text(l->raw);
         if (l->number < line && raw[0] == '[') {
             for (int h = 0; section_header(h); h++)
-                if (compare_nocase_n(raw, section_header(h), static_cast<int>(strlen(section_header(h)))) == 0)
+                if (compare_nocase_n(raw, section_header(h), static_cast<int>(strlen(section_header(h))))
+                    == 0)
                     section = "sydiilomvnfea"[h];
         }
     }
@@ -91,7 +94,8 @@ int lang_complete(int file, int line, const char *before, LangItem *out, int max
     Items items = {out, max, 0, word};
     if (start[0] == '[') {
         items.prefix = start;
-        for (int h = 0; section_header(h); h++) offer(&items, ITEM_SECTION, section_header(h), "section");
+        for (int h = 0; section_header(h); h++)
+            offer(&items, ITEM_SECTION, section_header(h), "section");
         return items.count;
     }
     char section = file >= 0 ? section_of(file, line) : 'a';
@@ -104,7 +108,8 @@ int lang_complete(int file, int line, const char *before, LangItem *out, int max
     int condition = 0;
     for (int o = 0; o < 4; o++) {
         size_t n = strlen(openers[o]);
-        if (compare_nocase_n(start, openers[o], static_cast<int>(n)) == 0 && start[n] == ' ') condition = 1;
+        if (compare_nocase_n(start, openers[o], static_cast<int>(n)) == 0 && start[n] == ' ')
+            condition = 1;
     }
     if (word == start)
         for (int o = 0; openers[o]; o++) offer(&items, ITEM_KEYWORD, openers[o], "line opener");
@@ -125,10 +130,14 @@ int lang_outline(int file, LangSymbol *out, int max)
         const Use *u = use_entry(i);
         if (!u->declares || compile_trace.lines[u->line].file != file) continue;
         const char *name = nullptr;
-        if (u->kind == REF_LOCATION && location_defined(u->number)) name = text_of(world.locations[u->number].name);
-        else if (u->kind == REF_OBJECT && object_defined(u->number)) name = text_of(world.objects[u->number].name);
-        else if (u->kind == REF_MESSAGE && message_defined(u->number)) name = text_of(world.messages[u->number]);
-        else continue;
+        if (u->kind == REF_LOCATION && location_defined(u->number))
+            name = text_of(world.locations[u->number].name);
+        else if (u->kind == REF_OBJECT && object_defined(u->number))
+            name = text_of(world.objects[u->number].name);
+        else if (u->kind == REF_MESSAGE && message_defined(u->number))
+            name = text_of(world.messages[u->number]);
+        else
+            continue;
         if (found < max) {
             LangSymbol *s = &out[found];
             s->kind = u->kind;

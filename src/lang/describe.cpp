@@ -54,13 +54,17 @@ static void put_words(char *out, int size, const WordTable *table, int number)
 
 static void put_place(char *out, int size, int place)
 {
-    if (place == NOWHERE) put(out, size, "nowhere");
-    else if (place == CARRIED) put(out, size, "carried");
-    else if (place == WORN) put(out, size, "worn");
+    if (place == NOWHERE)
+        put(out, size, "nowhere");
+    else if (place == CARRIED)
+        put(out, size, "carried");
+    else if (place == WORN)
+        put(out, size, "worn");
     else if (location_defined(place)) {
         put(out, size, "location %d, ", place);
         put_text(out, size, text_of(world.locations[place].name));
-    } else put(out, size, "location %d, which is not defined", place);
+    } else
+        put(out, size, "location %d, which is not defined", place);
 }
 
 static void describe_location(char *out, int size, int n)
@@ -110,21 +114,29 @@ int lang_describe(char kind, int number, char *out, int size)
     switch (kind) {
     case REF_MESSAGE:
         put(out, size, "**message %d**\n\n", number);
-        if (message_defined(number)) put_text(out, size, text_of(world.messages[number]));
-        else put(out, size, "not defined");
+        if (message_defined(number))
+            put_text(out, size, text_of(world.messages[number]));
+        else
+            put(out, size, "not defined");
         break;
     case REF_SYSMSG:
         put(out, size, "**system message %d**\n\n", number);
-        if (sysmsg_defined(number)) put_text(out, size, sysmsg_text(number));
-        else put(out, size, "not defined");
+        if (sysmsg_defined(number))
+            put_text(out, size, sysmsg_text(number));
+        else
+            put(out, size, "not defined");
         break;
     case REF_LOCATION:
-        if (location_defined(number)) describe_location(out, size, number);
-        else put(out, size, "**location %d**\n\nnot defined", number);
+        if (location_defined(number))
+            describe_location(out, size, number);
+        else
+            put(out, size, "**location %d**\n\nnot defined", number);
         break;
     case REF_OBJECT:
-        if (object_defined(number)) describe_object(out, size, number);
-        else put(out, size, "**object %d**\n\nnot defined", number);
+        if (object_defined(number))
+            describe_object(out, size, number);
+        else
+            put(out, size, "**object %d**\n\nnot defined", number);
         break;
     case REF_SHOW:
         put(out, size, "**show %d**\n\n", number);
@@ -133,7 +145,8 @@ int lang_describe(char kind, int number, char *out, int size)
             put_text(out, size, text_of(world.shows[number].picture));
             put(out, size, "\n\n");
             put_text(out, size, text_of(world.shows[number].text));
-        } else put(out, size, "not defined");
+        } else
+            put(out, size, "not defined");
         break;
     case REF_VARIABLE:
         put(out, size, "**variable %d", number);
@@ -145,7 +158,8 @@ int lang_describe(char kind, int number, char *out, int size)
             put(out, size, ": ");
             put_text(out, size, name);
             put(out, size, "**");
-        } else put(out, size, "**\n\nnot declared");
+        } else
+            put(out, size, "**\n\nnot declared");
         break;
     case REF_VERB:
         put(out, size, "**verb %d**\n\n", number);
@@ -161,8 +175,7 @@ int lang_describe(char kind, int number, char *out, int size)
         put(out, size, "**direction %d**: %s", number, name);
         break;
     }
-    default:
-        return 0;
+    default: return 0;
     }
     return static_cast<int>(strlen(out));
 }

@@ -10,11 +10,11 @@
 
 /* One word or field of the source that names a thing. */
 struct Use {
-    int line;                           /* trace line */
-    int column;                         /* compiler column, from 1 */
+    int line;   /* trace line */
+    int column; /* compiler column, from 1 */
     int length;
-    char kind;                          /* REF_ */
-    char declares;                      /* 1 for the thing's own header or declaration */
+    char kind;     /* REF_ */
+    char declares; /* 1 for the thing's own header or declaration */
     int number;
 };
 
@@ -26,7 +26,7 @@ const Use *use_entry(int i);
 int column_to_character(int trace_line, int column);
 int character_to_column(int trace_line, int character);
 void spot_of(int trace_line, int column, int length, LangSpot *spot);
-int trace_line_at(int file, int line);  /* the first trace line of it, -1 when none */
+int trace_line_at(int file, int line); /* the first trace line of it, -1 when none */
 /* A text of the pool (code page 437) as UTF-8, cut to fit `size` bytes. */
 void text_to_utf8(const char *text, char *out, int size);
 

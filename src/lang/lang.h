@@ -18,23 +18,31 @@
 
 /* What a word or number names. */
 enum {
-    REF_NONE = 0, REF_LOCATION = 'l', REF_OBJECT = 'o', REF_MESSAGE = 'm', REF_SYSMSG = 'y',
-    REF_SHOW = 'i', REF_VARIABLE = 'f', REF_VERB = 'v', REF_NOUN = 'n', REF_DIRECTION = 'd'
+    REF_NONE = 0,
+    REF_LOCATION = 'l',
+    REF_OBJECT = 'o',
+    REF_MESSAGE = 'm',
+    REF_SYSMSG = 'y',
+    REF_SHOW = 'i',
+    REF_VARIABLE = 'f',
+    REF_VERB = 'v',
+    REF_NOUN = 'n',
+    REF_DIRECTION = 'd'
 };
 
 enum { LANG_TEXT = 512, LANG_LABEL = 64 };
 
 /* A stretch of one line of one source file. */
 struct LangSpot {
-    int file;                           /* index for lang_file_path */
-    int line;                           /* from 1 */
-    int start, end;                     /* characters from 0, end past the last */
+    int file;       /* index for lang_file_path */
+    int line;       /* from 1 */
+    int start, end; /* characters from 0, end past the last */
 };
 
 struct LangDiagnostic {
     LangSpot spot;
-    char severity;                      /* 'e', 'w' or 'n' */
-    char text[LANG_TEXT];               /* UTF-8 */
+    char severity;        /* 'e', 'w' or 'n' */
+    char text[LANG_TEXT]; /* UTF-8 */
 };
 
 /* Completion kinds. */
@@ -42,15 +50,15 @@ enum { ITEM_KEYWORD = 'k', ITEM_VERB = 'v', ITEM_NOUN = 'n', ITEM_VARIABLE = 'f'
 
 struct LangItem {
     char kind;
-    char label[LANG_LABEL];             /* UTF-8 */
+    char label[LANG_LABEL]; /* UTF-8 */
     char detail[LANG_LABEL];
 };
 
 struct LangSymbol {
-    char kind;                          /* REF_LOCATION, REF_OBJECT, REF_MESSAGE */
+    char kind; /* REF_LOCATION, REF_OBJECT, REF_MESSAGE */
     int number;
-    char name[LANG_LABEL];              /* "3 Cottage", UTF-8 */
-    LangSpot spot;                      /* the header line */
+    char name[LANG_LABEL]; /* "3 Cottage", UTF-8 */
+    LangSpot spot;         /* the header line */
 };
 
 /* Compiles NAME.adv in the current folder and runs every check, replacing the last
@@ -66,10 +74,10 @@ void lang_unopened(const char *path);
    compiler opened them. */
 int lang_file_count(void);
 const char *lang_file_path(int file);
-int lang_file_of(const char *path);     /* -1 when the analysis did not read it */
+int lang_file_of(const char *path); /* -1 when the analysis did not read it */
 
 int lang_diagnostic_count(void);
-int lang_diagnostic(int i, LangDiagnostic *out);    /* 0, or -1 past the end */
+int lang_diagnostic(int i, LangDiagnostic *out); /* 0, or -1 past the end */
 
 /* What the word or number at a line and character names: the kind with its number
    in *number, REF_NONE when nothing; `spot` gets the word's stretch. */

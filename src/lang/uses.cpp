@@ -33,16 +33,26 @@ static const OperandKinds condition_kinds[] = {
 };
 
 static const OperandKinds action_kinds[] = {
-    {ACT_CREATE, REF_OBJECT, 0},       {ACT_DESTROY, REF_OBJECT, 0},
-    {ACT_GET, REF_OBJECT, 0},          {ACT_WEAR, REF_OBJECT, 0},
-    {ACT_PUT, REF_OBJECT, REF_LOCATION}, {ACT_MOVEALL, REF_LOCATION, REF_LOCATION},
-    {ACT_SWAP, REF_OBJECT, REF_OBJECT}, {ACT_GO, REF_LOCATION, 0},
-    {ACT_AT, REF_LOCATION, 0},         {ACT_EXIT, REF_DIRECTION, REF_LOCATION},
-    {ACT_SUBST, REF_LOCATION, REF_LOCATION}, {ACT_MESSAGE, REF_MESSAGE, 0},
-    {ACT_SYSMSG, REF_SYSMSG, 0},       {ACT_SHOW, REF_SHOW, 0},
-    {ACT_SET, REF_VARIABLE, 0},        {ACT_ADD, REF_VARIABLE, 0},
-    {ACT_SUB, REF_VARIABLE, 0},        {ACT_MCHOICHE, REF_VARIABLE, 0},
-    {ACT_BCHOICHE, REF_VARIABLE, 0},   {0, 0, 0},
+    {ACT_CREATE, REF_OBJECT, 0},
+    {ACT_DESTROY, REF_OBJECT, 0},
+    {ACT_GET, REF_OBJECT, 0},
+    {ACT_WEAR, REF_OBJECT, 0},
+    {ACT_PUT, REF_OBJECT, REF_LOCATION},
+    {ACT_MOVEALL, REF_LOCATION, REF_LOCATION},
+    {ACT_SWAP, REF_OBJECT, REF_OBJECT},
+    {ACT_GO, REF_LOCATION, 0},
+    {ACT_AT, REF_LOCATION, 0},
+    {ACT_EXIT, REF_DIRECTION, REF_LOCATION},
+    {ACT_SUBST, REF_LOCATION, REF_LOCATION},
+    {ACT_MESSAGE, REF_MESSAGE, 0},
+    {ACT_SYSMSG, REF_SYSMSG, 0},
+    {ACT_SHOW, REF_SHOW, 0},
+    {ACT_SET, REF_VARIABLE, 0},
+    {ACT_ADD, REF_VARIABLE, 0},
+    {ACT_SUB, REF_VARIABLE, 0},
+    {ACT_MCHOICHE, REF_VARIABLE, 0},
+    {ACT_BCHOICHE, REF_VARIABLE, 0},
+    {0, 0, 0},
 };
 
 static Use *uses;
@@ -76,7 +86,9 @@ static void add_script_words(void)
         const TraceWord *w = &t->words[i];
         if (w->role != WORD_OPERAND && w->role != WORD_BARE_VAR) continue;
         const TraceLine *l = &t->lines[w->line];
-        const ScriptList *list = l->list == 'e' ? &world.events : l->list == 'a' ? &world.actions : nullptr;
+        const ScriptList *list = l->list == 'e'   ? &world.events
+                                 : l->list == 'a' ? &world.actions
+                                                  : nullptr;
         if (!list || l->script_index < 0 || l->script_index >= list->count) continue;
         if (w->slot < 0 || w->slot >= SCRIPT_SLOTS) continue;
         const ScriptLine *s = &list->rows[l->script_index];
@@ -130,9 +142,7 @@ static void add_fields(void)
         case FIELD_WORD:
             add_use(f->line, f->column, f->length, record_kind(section), f->number, 0);
             break;
-        case FIELD_VAR:
-            add_use(f->line, f->column, f->length, REF_VARIABLE, f->index, 1);
-            break;
+        case FIELD_VAR: add_use(f->line, f->column, f->length, REF_VARIABLE, f->index, 1); break;
         case FIELD_EXIT: {
             int target = field_number(f);
             if (target > 0) add_use(f->line, f->column, f->length, REF_LOCATION, target, 0);
@@ -144,7 +154,8 @@ static void add_fields(void)
             break;
         }
         case FIELD_NOUN: {
-            int noun = f->number >= 1 && f->number <= world.last_object ? world.objects[f->number].noun : 0;
+            int noun =
+                f->number >= 1 && f->number <= world.last_object ? world.objects[f->number].noun : 0;
             add_use(f->line, f->column, f->length, REF_NOUN, noun, 0);
             break;
         }
@@ -152,8 +163,7 @@ static void add_fields(void)
             if (f->index == SYS_START)
                 add_use(f->line, f->column, f->length, REF_LOCATION, field_number(f), 0);
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -179,15 +189,9 @@ void forget_uses(void)
     count = cap = 0;
 }
 
-int use_count(void)
-{
-    return count;
-}
+int use_count(void) { return count; }
 
-const Use *use_entry(int i)
-{
-    return i >= 0 && i < count ? &uses[i] : nullptr;
-}
+const Use *use_entry(int i) { return i >= 0 && i < count ? &uses[i] : nullptr; }
 
 char lang_ref_at(int file, int line, int character, int *number, LangSpot *spot)
 {
@@ -199,8 +203,10 @@ char lang_ref_at(int file, int line, int character, int *number, LangSpot *spot)
         int lo = 0, hi = count;
         while (lo < hi) {
             int mid = (lo + hi) / 2;
-            if (uses[mid].line < l) lo = mid + 1;
-            else hi = mid;
+            if (uses[mid].line < l)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
         for (int i = lo; i < count && uses[i].line == l; i++) {
             const Use *u = &uses[i];

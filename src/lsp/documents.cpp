@@ -19,8 +19,8 @@
 
 static Document docs[DOCUMENTS_MAX];
 static int doc_count;
-static int changed = 1;                 /* a document changed since the analysis */
-static char folder[DOC_PATH_MAX];       /* of the analysis, "" for none */
+static int changed = 1;           /* a document changed since the analysis */
+static char folder[DOC_PATH_MAX]; /* of the analysis, "" for none */
 static char adventure[DOC_PATH_MAX];
 
 static int hex_value(char c)
@@ -36,7 +36,7 @@ int uri_to_path(const char *uri, char *path, size_t size)
     static const char scheme[] = "file://";
     if (strncmp(uri, scheme, sizeof scheme - 1) != 0) return -1;
     const char *p = uri + sizeof scheme - 1;
-    if (*p != '/') p = strchr(p, '/');  /* a host part: file://host/path */
+    if (*p != '/') p = strchr(p, '/'); /* a host part: file://host/path */
     if (!p) return -1;
     size_t n = 0;
     for (; *p; p++) {
@@ -56,9 +56,10 @@ void path_to_uri(const char *path, char *uri, size_t size)
 {
     static const char keep[] = "-._~/";
     size_t n = static_cast<size_t>(snprintf(uri, size, "file://"));
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(path); *p && n + 4 < size; p++) {
-        if ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
-            strchr(keep, *p))
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(path); *p && n + 4 < size;
+         p++) {
+        if ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9')
+            || strchr(keep, *p))
             uri[n++] = static_cast<char>(*p);
         else
             n += static_cast<size_t>(snprintf(uri + n, size - n, "%%%02X", *p));
@@ -162,7 +163,8 @@ int doc_analyse(const Document *doc)
     size_t dn = strlen(dir);
     for (int i = 0; i < doc_count; i++) {
         const char *p = docs[i].path;
-        if (strncmp(p, dir, dn) == 0 && p[dn] == '/') overlay_set(p + dn + 1, docs[i].text, docs[i].length);
+        if (strncmp(p, dir, dn) == 0 && p[dn] == '/')
+            overlay_set(p + dn + 1, docs[i].text, docs[i].length);
     }
     snprintf(folder, sizeof folder, "%s", dir);
     snprintf(adventure, sizeof adventure, "%s", name);
@@ -175,10 +177,7 @@ int doc_analyse(const Document *doc)
     return 1;
 }
 
-const char *analysed_folder(void)
-{
-    return folder;
-}
+const char *analysed_folder(void) { return folder; }
 
 int doc_file(const Document *doc)
 {
@@ -191,7 +190,9 @@ void file_uri(int file, char *out, size_t size)
 {
     const char *p = lang_file_path(file);
     char path[DOC_PATH_MAX * 2];
-    if (p[0] == '/') snprintf(path, sizeof path, "%s", p);
-    else snprintf(path, sizeof path, "%s/%s", folder, p[0] == '.' && p[1] == '/' ? p + 2 : p);
+    if (p[0] == '/')
+        snprintf(path, sizeof path, "%s", p);
+    else
+        snprintf(path, sizeof path, "%s/%s", folder, p[0] == '.' && p[1] == '/' ? p + 2 : p);
     path_to_uri(path, out, size);
 }

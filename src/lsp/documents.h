@@ -13,12 +13,12 @@ enum { DOCUMENTS_MAX = 256, DOC_PATH_MAX = 1024 };
 
 struct Document {
     char uri[DOC_PATH_MAX * 3];
-    char path[DOC_PATH_MAX];            /* absolute, from the uri */
+    char path[DOC_PATH_MAX]; /* absolute, from the uri */
     char *text;
     size_t length;
 };
 
-int doc_open(const char *uri, const char *text, size_t length);    /* 0, or -1 */
+int doc_open(const char *uri, const char *text, size_t length); /* 0, or -1 */
 void doc_close(const char *uri);
 Document *doc_find(const char *uri);
 

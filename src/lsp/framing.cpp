@@ -17,8 +17,10 @@ static int header_line(FILE *in, char *line, size_t size)
     size_t n = 0;
     int cut = 0, c;
     while ((c = getc(in)) != EOF && c != '\n') {
-        if (n + 1 < size) line[n++] = static_cast<char>(c);
-        else cut = 1;
+        if (n + 1 < size)
+            line[n++] = static_cast<char>(c);
+        else
+            cut = 1;
     }
     if (c == EOF && n == 0) return -1;
     if (n > 0 && line[n - 1] == '\r') n--;
@@ -36,7 +38,7 @@ long lsp_read_message(FILE *in, char **body, size_t *cap)
         if (got < 0) return -1;
         if (got > 0) broken = 1;
         if (line[0] == '\0') {
-            if (lines == 0) continue;   /* blank lines between messages */
+            if (lines == 0) continue; /* blank lines between messages */
             break;
         }
         if (++lines > HEADER_LINES_MAX) broken = 1;
@@ -47,8 +49,10 @@ long lsp_read_message(FILE *in, char **body, size_t *cap)
             char *end;
             long long n = strtoll(v, &end, 10);
             while (*end == ' ' || *end == '\t') end++;
-            if (end == v || *end || n < 0) broken = 1;
-            else length = n;
+            if (end == v || *end || n < 0)
+                broken = 1;
+            else
+                length = n;
         }
     }
     if (length < 0) return -2;

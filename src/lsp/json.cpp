@@ -57,10 +57,14 @@ static int hex4(Reader *r, unsigned *out)
     for (int i = 0; i < 4; i++) {
         char c = *r->p++;
         v <<= 4;
-        if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
-        else return -1;
+        if (c >= '0' && c <= '9')
+            v |= static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            v |= static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            v |= static_cast<unsigned>(c - 'A' + 10);
+        else
+            return -1;
     }
     *out = v;
     return 0;
@@ -70,14 +74,24 @@ static int put_char(JsonDoc *doc, unsigned long c)
 {
     char b[4];
     int n;
-    if (c < 0x80) { b[0] = static_cast<char>(c); n = 1; }
-    else if (c < 0x800) { b[0] = static_cast<char>(0xC0 | (c >> 6)); b[1] = static_cast<char>(0x80 | (c & 0x3F)); n = 2; }
-    else if (c < 0x10000) {
-        b[0] = static_cast<char>(0xE0 | (c >> 12)); b[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        b[2] = static_cast<char>(0x80 | (c & 0x3F)); n = 3;
+    if (c < 0x80) {
+        b[0] = static_cast<char>(c);
+        n = 1;
+    } else if (c < 0x800) {
+        b[0] = static_cast<char>(0xC0 | (c >> 6));
+        b[1] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 2;
+    } else if (c < 0x10000) {
+        b[0] = static_cast<char>(0xE0 | (c >> 12));
+        b[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        b[2] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 3;
     } else {
-        b[0] = static_cast<char>(0xF0 | (c >> 18)); b[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        b[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F)); b[3] = static_cast<char>(0x80 | (c & 0x3F)); n = 4;
+        b[0] = static_cast<char>(0xF0 | (c >> 18));
+        b[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        b[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        b[3] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 4;
     }
     return put_bytes(doc, b, static_cast<size_t>(n));
 }
@@ -116,8 +130,10 @@ static int read_string(Reader *r, int *text, int *length)
                 if (r->end - r->p >= 6 && r->p[0] == '\\' && r->p[1] == 'u') {
                     r->p += 2;
                     if (hex4(r, &low) < 0) return -1;
-                    if (low >= 0xDC00 && low < 0xE000) ch = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-                    else ch = 0xFFFD;
+                    if (low >= 0xDC00 && low < 0xE000)
+                        ch = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+                    else
+                        ch = 0xFFFD;
                 } else {
                     ch = 0xFFFD;
                 }
@@ -146,8 +162,10 @@ static int read_number(Reader *r, int node)
     const char *s = r->p;
     if (r->p < r->end && *r->p == '-') r->p++;
     if (r->p >= r->end || *r->p < '0' || *r->p > '9') return -1;
-    if (*r->p == '0') r->p++;
-    else while (r->p < r->end && *r->p >= '0' && *r->p <= '9') r->p++;
+    if (*r->p == '0')
+        r->p++;
+    else
+        while (r->p < r->end && *r->p >= '0' && *r->p <= '9') r->p++;
     if (r->p < r->end && *r->p == '.') {
         r->p++;
         if (r->p >= r->end || *r->p < '0' || *r->p > '9') return -1;
@@ -161,7 +179,7 @@ static int read_number(Reader *r, int node)
     }
     char buf[64];
     size_t n = static_cast<size_t>(r->p - s);
-    if (n >= sizeof buf) n = sizeof buf - 1;   /* the value of a longer number is approximate */
+    if (n >= sizeof buf) n = sizeof buf - 1; /* the value of a longer number is approximate */
     memcpy(buf, s, n);
     buf[n] = '\0';
     r->doc->nodes[node].number = strtod(buf, nullptr);
@@ -196,8 +214,10 @@ static int read_items(Reader *r, int node, int depth, char close)
         int child = read_value(r, depth + 1);
         if (child < 0) return -1;
         r->doc->nodes[child].key = key;
-        if (last < 0) r->doc->nodes[node].first = child;
-        else r->doc->nodes[last].next = child;
+        if (last < 0)
+            r->doc->nodes[node].first = child;
+        else
+            r->doc->nodes[last].next = child;
         last = child;
         skip_blank(r);
         if (r->p >= r->end) return -1;
@@ -230,9 +250,15 @@ static int read_value(Reader *r, int depth)
         r->doc->nodes[node].length = length;
         return node;
     }
-    case 't': node = new_node(r->doc, JSON_TRUE); return node >= 0 && literal(r, "true") == 0 ? node : -1;
-    case 'f': node = new_node(r->doc, JSON_FALSE); return node >= 0 && literal(r, "false") == 0 ? node : -1;
-    case 'n': node = new_node(r->doc, JSON_NULL); return node >= 0 && literal(r, "null") == 0 ? node : -1;
+    case 't':
+        node = new_node(r->doc, JSON_TRUE);
+        return node >= 0 && literal(r, "true") == 0 ? node : -1;
+    case 'f':
+        node = new_node(r->doc, JSON_FALSE);
+        return node >= 0 && literal(r, "false") == 0 ? node : -1;
+    case 'n':
+        node = new_node(r->doc, JSON_NULL);
+        return node >= 0 && literal(r, "null") == 0 ? node : -1;
     default:
         node = new_node(r->doc, JSON_NUMBER);
         return node >= 0 && read_number(r, node) == 0 ? node : -1;
@@ -243,7 +269,7 @@ int json_parse(JsonDoc *doc, const char *text, size_t length)
 {
     doc->count = 0;
     doc->strings_used = 0;
-    if (put_bytes(doc, "", 1) < 0) return -1;    /* offset 0: the empty string */
+    if (put_bytes(doc, "", 1) < 0) return -1; /* offset 0: the empty string */
     Reader r = {text, text + length, doc};
     int root = read_value(&r, 0);
     skip_blank(&r);
@@ -327,7 +353,7 @@ static void before_value(JsonOut *w)
 {
     if (w->depth <= 0 || w->depth > JSON_DEPTH_MAX) return;
     char *first = &w->first[w->depth - 1];
-    if (*first == 'k') {                /* right after a key */
+    if (*first == 'k') { /* right after a key */
         *first = 0;
         return;
     }
@@ -459,13 +485,16 @@ void jw_null(JsonOut *w)
 void jw_node(JsonOut *w, const JsonDoc *doc, int node)
 {
     switch (json_type(doc, node)) {
-    case JSON_STRING: jw_string_n(w, json_string(doc, node), static_cast<size_t>(json_string_length(doc, node))); break;
+    case JSON_STRING:
+        jw_string_n(w, json_string(doc, node), static_cast<size_t>(json_string_length(doc, node)));
+        break;
     case JSON_NUMBER: {
         double v = doc->nodes[node].number;
         /* A number too large for a double read as infinite: the largest one stands
            in for it, as JSON has no infinity. */
         if (std::isinf(v)) v = v > 0 ? DBL_MAX : -DBL_MAX;
-        if (v == std::floor(v) && std::fabs(v) < 9.0e15) jw_int(w, static_cast<long long>(v));
+        if (v == std::floor(v) && std::fabs(v) < 9.0e15)
+            jw_int(w, static_cast<long long>(v));
         else {
             before_value(w);
             char buf[40];

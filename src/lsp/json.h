@@ -11,18 +11,25 @@
 
 #include <cstddef>
 
-enum { JSON_NULL = 'z', JSON_FALSE = 'f', JSON_TRUE = 't', JSON_NUMBER = 'n',
-       JSON_STRING = 's', JSON_ARRAY = 'a', JSON_OBJECT = 'o' };
+enum {
+    JSON_NULL = 'z',
+    JSON_FALSE = 'f',
+    JSON_TRUE = 't',
+    JSON_NUMBER = 'n',
+    JSON_STRING = 's',
+    JSON_ARRAY = 'a',
+    JSON_OBJECT = 'o'
+};
 enum { JSON_DEPTH_MAX = 64, JSON_NODES_MAX = 1 << 20 };
 
 struct JsonNode {
     char type;
-    int key;                            /* offset of the member's name in strings, -1 in arrays */
-    int text;                           /* offset of a string's text in strings */
-    int length;                         /* a string's length in bytes */
+    int key;    /* offset of the member's name in strings, -1 in arrays */
+    int text;   /* offset of a string's text in strings */
+    int length; /* a string's length in bytes */
     double number;
-    int first;                          /* first member or element, -1 none */
-    int next;                           /* next member or element of the parent, -1 none */
+    int first; /* first member or element, -1 none */
+    int next;  /* next member or element of the parent, -1 none */
 };
 
 struct JsonDoc {
@@ -38,7 +45,7 @@ void json_free(JsonDoc *doc);
 
 /* The member `key` of an object node, -1 when absent or when `node` is -1 or no object. */
 int json_member(const JsonDoc *doc, int node, const char *key);
-char json_type(const JsonDoc *doc, int node);           /* 0 for node -1 */
+char json_type(const JsonDoc *doc, int node); /* 0 for node -1 */
 /* A string node's text (NUL-terminated; it may hold NULs of its own, see length),
    "" for anything else. */
 const char *json_string(const JsonDoc *doc, int node);
@@ -52,12 +59,12 @@ int json_path(const JsonDoc *doc, int node, const char *a, const char *b = nullp
 struct JsonOut {
     char *text;
     size_t used, cap;
-    int failed;                         /* memory ran out: the text is incomplete */
+    int failed; /* memory ran out: the text is incomplete */
     int depth;
-    char first[JSON_DEPTH_MAX];         /* no element written yet at this depth */
+    char first[JSON_DEPTH_MAX]; /* no element written yet at this depth */
 };
 
-void jw_reset(JsonOut *w);              /* empty, keeping the buffer */
+void jw_reset(JsonOut *w); /* empty, keeping the buffer */
 void jw_free(JsonOut *w);
 void jw_open(JsonOut *w, char bracket); /* '{' or '[' */
 void jw_close(JsonOut *w, char bracket);

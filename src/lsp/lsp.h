@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdio>
 
-enum { LSP_MESSAGE_MAX = 32 << 20 };   /* a message's body, in bytes */
+enum { LSP_MESSAGE_MAX = 32 << 20 }; /* a message's body, in bytes */
 
 /* Handles one message's body. */
 void lsp_handle(const char *body, size_t length);

@@ -16,12 +16,16 @@
 #include <cstring>
 
 enum { USES_MAX = 4096, ITEMS_MAX = 512, SYMBOLS_MAX = 4096, PUBLISHED_MAX = 256 };
-enum { ERROR_PARSE = -32700, ERROR_INVALID_REQUEST = -32600, ERROR_NO_METHOD = -32601,
-       ERROR_NOT_INITIALIZED = -32002 };
+enum {
+    ERROR_PARSE = -32700,
+    ERROR_INVALID_REQUEST = -32600,
+    ERROR_NO_METHOD = -32601,
+    ERROR_NOT_INITIALIZED = -32002
+};
 
 static JsonDoc in;
-static JsonOut out;                     /* the outbox */
-static JsonOut message;                 /* the message being written */
+static JsonOut out;     /* the outbox */
+static JsonOut message; /* the message being written */
 static int shut_down;
 static int exit_status = -1;
 static int initialized;
@@ -77,8 +81,10 @@ static void send_error(int id, int code, const char *text)
 {
     begin_message();
     jw_key(&message, "id");
-    if (id >= 0) jw_node(&message, &in, id);
-    else jw_null(&message);
+    if (id >= 0)
+        jw_node(&message, &in, id);
+    else
+        jw_null(&message);
     jw_key(&message, "error");
     jw_open(&message, '{');
     jw_key(&message, "code");
@@ -203,7 +209,8 @@ static void did_change(void)
         if (json_type(&in, text) != JSON_STRING) return;
     }
     if (doc_open(json_string(&in, uri), json_string(&in, text),
-                 static_cast<size_t>(json_string_length(&in, text))) < 0)
+                 static_cast<size_t>(json_string_length(&in, text)))
+        < 0)
         return;
     Document *d = doc_find(json_string(&in, uri));
     if (d && doc_analyse(d) >= 0) publish_all();
@@ -260,8 +267,10 @@ static void definition(int id)
     LangSpot spot, at;
     char kind = ref_of_request(&number, &spot);
     begin_result(id);
-    if (kind && lang_definition(kind, number, &at)) write_location(&at);
-    else jw_null(&message);
+    if (kind && lang_definition(kind, number, &at))
+        write_location(&at);
+    else
+        jw_null(&message);
     end_message();
 }
 
@@ -270,7 +279,8 @@ static void references(int id)
     int number;
     LangSpot spot, def;
     char kind = ref_of_request(&number, &spot);
-    int with_declaration = json_type(&in, json_path(&in, 0, "params", "context", "includeDeclaration")) == JSON_TRUE;
+    int with_declaration =
+        json_type(&in, json_path(&in, 0, "params", "context", "includeDeclaration")) == JSON_TRUE;
     static LangSpot uses[USES_MAX];
     int n = kind ? lang_uses(kind, number, uses, USES_MAX) : 0;
     int has_def = kind && lang_definition(kind, number, &def);
@@ -278,7 +288,8 @@ static void references(int id)
     jw_open(&message, '[');
     for (int i = 0; i < n && i < USES_MAX; i++) {
         const LangSpot *u = &uses[i];
-        if (!with_declaration && has_def && u->file == def.file && u->line == def.line && u->start == def.start)
+        if (!with_declaration && has_def && u->file == def.file && u->line == def.line
+            && u->start == def.start)
             continue;
         write_location(u);
     }
@@ -329,8 +340,11 @@ static void completion(int id)
         jw_key(&message, "kind");
         /* The protocol's kinds: Keyword, Function (verbs), Value (nouns), Variable, Module. */
         char k = items[i].kind;
-        jw_int(&message, k == ITEM_KEYWORD ? 14 : k == ITEM_VERB ? 3 : k == ITEM_NOUN ? 12
-                                     : k == ITEM_VARIABLE ? 6 : 9);
+        jw_int(&message, k == ITEM_KEYWORD    ? 14
+                         : k == ITEM_VERB     ? 3
+                         : k == ITEM_NOUN     ? 12
+                         : k == ITEM_VARIABLE ? 6
+                                              : 9);
         jw_key(&message, "detail");
         jw_string(&message, items[i].detail);
         jw_close(&message, '}');
@@ -352,7 +366,9 @@ static void document_symbols(int id)
         jw_key(&message, "name");
         jw_string(&message, s->name);
         jw_key(&message, "detail");
-        jw_string(&message, s->kind == REF_LOCATION ? "location" : s->kind == REF_OBJECT ? "object" : "message");
+        jw_string(&message, s->kind == REF_LOCATION ? "location"
+                            : s->kind == REF_OBJECT ? "object"
+                                                    : "message");
         jw_key(&message, "kind");
         /* Namespace for locations, Object for objects, String for messages. */
         jw_int(&message, s->kind == REF_LOCATION ? 3 : s->kind == REF_OBJECT ? 19 : 15);
@@ -432,7 +448,8 @@ void lsp_handle(const char *body, size_t length)
     int method_node = json_member(&in, 0, "method");
     if (json_type(&in, method_node) != JSON_STRING) {
         /* A response to something the server never asks, or no message at all. */
-        if (id >= 0 || json_type(&in, 0) != JSON_OBJECT) send_error(id, ERROR_INVALID_REQUEST, "no method");
+        if (id >= 0 || json_type(&in, 0) != JSON_OBJECT)
+            send_error(id, ERROR_INVALID_REQUEST, "no method");
         return;
     }
     const char *method = json_string(&in, method_node);
@@ -455,7 +472,7 @@ void lsp_handle(const char *body, size_t length)
     if (strcmp(method, "textDocument/didOpen") == 0 || strcmp(method, "textDocument/didChange") == 0)
         return did_change();
     if (strcmp(method, "textDocument/didClose") == 0) return did_close();
-    if (id < 0) return;                 /* other notifications: initialized, didSave ... */
+    if (id < 0) return; /* other notifications: initialized, didSave ... */
     if (strcmp(method, "textDocument/hover") == 0) return hover(id);
     if (strcmp(method, "textDocument/definition") == 0) return definition(id);
     if (strcmp(method, "textDocument/references") == 0) return references(id);
@@ -470,7 +487,4 @@ const char *lsp_take(size_t *length)
     return out.text ? out.text : "";
 }
 
-int lsp_exit_status(void)
-{
-    return exit_status;
-}
+int lsp_exit_status(void) { return exit_status; }

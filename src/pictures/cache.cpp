@@ -22,13 +22,13 @@
 enum { CACHE_PICTURES = 8, CACHE_FILE_BYTES = 1 << 20 };
 
 struct CachedPicture {
-    unsigned char *bytes;               /* null: the entry is free */
+    unsigned char *bytes; /* null: the entry is free */
     size_t size;
     CachedDraw draw;
     GfxColor palette_before[256];
     GfxColor palette_after[256];
     GfxSurface *surface;
-    unsigned long long used;            /* the use count when last hit or kept */
+    unsigned long long used; /* the use count when last hit or kept */
 };
 
 static CachedPicture cache[CACHE_PICTURES];
@@ -72,9 +72,8 @@ GfxSurface *picture_surface(void)
     return s;
 }
 
-void keep_picture(unsigned char *bytes, size_t size, int colour_type,
-                  const GfxColor palette_before[256], const GfxColor palette_after[256],
-                  GfxSurface *surface)
+void keep_picture(unsigned char *bytes, size_t size, int colour_type, const GfxColor palette_before[256],
+                  const GfxColor palette_after[256], GfxSurface *surface)
 {
     if (size > size_t(CACHE_FILE_BYTES)) {
         free(bytes);

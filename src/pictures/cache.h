@@ -25,8 +25,7 @@ GfxSurface *picture_surface(void);
 /* Keeps surface, decoded from the file bytes (malloc'ed), as the newest picture;
    the cache owns both from now on, and frees them at once when the file is too
    large to keep. */
-void keep_picture(unsigned char *bytes, size_t size, int colour_type,
-                  const GfxColor palette_before[256], const GfxColor palette_after[256],
-                  GfxSurface *surface);
+void keep_picture(unsigned char *bytes, size_t size, int colour_type, const GfxColor palette_before[256],
+                  const GfxColor palette_after[256], GfxSurface *surface);
 
 #endif

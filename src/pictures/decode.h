@@ -7,7 +7,7 @@
 
 #include "pictures/png.h"
 
-enum { CHUNK_LIMIT = 2147483647 };     /* the longest chunk PNG allows */
+enum { CHUNK_LIMIT = 2147483647 }; /* the longest chunk PNG allows */
 
 /* The test hook's choice, 0 when allocations are left alone. */
 extern int failing_allocation;
@@ -33,7 +33,7 @@ void unfilter_row(unsigned char *row, const unsigned char *prev, int n, int dist
 
 /* Puts the n data bytes of a row into s at (x, y), pixel 0 leftmost, clipped to
    s. Palette and grey pictures look their values up in colours. */
-void plot_row(GfxSurface *s, int x, int y, const unsigned char *data, int n,
-              int depth, int colour_type, const GfxColor *colours);
+void plot_row(GfxSurface *s, int x, int y, const unsigned char *data, int n, int depth, int colour_type,
+              const GfxColor *colours);
 
 #endif

@@ -133,7 +133,8 @@ static int inflate_whole(PngDecoder *d, uint32_t first_length)
         length = first_length;
         size_t filled = 0;
         while (filled < total) {
-            size_t part = static_cast<size_t>(length) < total - filled ? static_cast<size_t>(length) : total - filled;
+            size_t part = static_cast<size_t>(length) < total - filled ? static_cast<size_t>(length)
+                                                                       : total - filled;
             memcpy(joined + filled, d->data + at, part);
             if (d->scramble_state == 1) scramble_bytes(joined + filled, part, 0);
             filled += part;
@@ -174,8 +175,8 @@ static void decode_ready_rows(PngDecoder *d)
     size_t filled = static_cast<size_t>(d->stream.next_out - d->window);
     INVARIANT(d->window_size % stride == 0 && filled <= d->window_size);
     INVARIANT(d->next_row % stride == 0 && d->next_row <= filled);
-    INVARIANT(d->prev_row == d->saved_row ||
-              (d->prev_row >= d->window && d->prev_row + stride <= d->window + d->window_size));
+    INVARIANT(d->prev_row == d->saved_row
+              || (d->prev_row >= d->window && d->prev_row + stride <= d->window + d->window_size));
     while (d->next_row + stride <= filled && !d->finished) {
         unsigned char *row = d->window + d->next_row;
         decode_row(d, row, d->prev_row);

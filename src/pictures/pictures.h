@@ -11,8 +11,8 @@
 
 /* Results of show_picture. */
 enum {
-    PICTURE_SHOWN = 0,          /* the pane was left alone or shows the picture */
-    PICTURE_CLEARED = -1,       /* no picture, or it could not be drawn: the pane is empty */
+    PICTURE_SHOWN = 0,    /* the pane was left alone or shows the picture */
+    PICTURE_CLEARED = -1, /* no picture, or it could not be drawn: the pane is empty */
 };
 
 int show_picture(TextRef picture);

@@ -15,10 +15,10 @@
 
 static int header_supported(const PictureHeader *h)
 {
-    return h->width == PICTURE_WIDTH && h->height == PICTURE_HEIGHT &&
-           h->bit_depth >= 1 && h->bit_depth <= 8 &&
-           (h->colour_type == PNG_GREY || h->colour_type == PNG_RGB || h->colour_type == PNG_PALETTE) &&
-           h->compression == 0 && h->filter == 0 && h->interlace == 0;
+    return h->width == PICTURE_WIDTH && h->height == PICTURE_HEIGHT && h->bit_depth >= 1
+           && h->bit_depth <= 8
+           && (h->colour_type == PNG_GREY || h->colour_type == PNG_RGB || h->colour_type == PNG_PALETTE)
+           && h->compression == 0 && h->filter == 0 && h->interlace == 0;
 }
 
 static void read_header(PngDecoder *d)

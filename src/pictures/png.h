@@ -19,10 +19,10 @@
 
 /* Results of png_begin, png_begin_file, png_draw and load_png. */
 enum {
-    PNG_DECODED = 0,            /* the chunks were read: drawn, perhaps only in part */
-    PNG_UNAVAILABLE = -1,       /* no memory, or the file cannot be opened or is no file */
-    PNG_NOT_PNG = -2,           /* the signature is missing or wrong */
-    PNG_UNSUPPORTED = -3,       /* the first chunk is no header, or not one of ours */
+    PNG_DECODED = 0,      /* the chunks were read: drawn, perhaps only in part */
+    PNG_UNAVAILABLE = -1, /* no memory, or the file cannot be opened or is no file */
+    PNG_NOT_PNG = -2,     /* the signature is missing or wrong */
+    PNG_UNSUPPORTED = -3, /* the first chunk is no header, or not one of ours */
 };
 
 /* Colour types of the header that the decoder accepts. */
@@ -35,7 +35,7 @@ enum { PNG_GREY = 0, PNG_RGB = 2, PNG_PALETTE = 3 };
 enum { PNG_BYTE_LIMIT = 16 << 20, PNG_CHUNK_LIMIT = 65536 };
 
 enum { PICTURE_WIDTH = 384, PICTURE_HEIGHT = 256 };
-enum { ROW_BUFFER = 1 + 3 * PICTURE_WIDTH };   /* filter byte and a 384-pixel RGB row */
+enum { ROW_BUFFER = 1 + 3 * PICTURE_WIDTH }; /* filter byte and a 384-pixel RGB row */
 
 struct PictureHeader {
     uint32_t width;
@@ -55,33 +55,33 @@ struct PngDecoder {
     size_t size;
     uint64_t at;
     int ended;
-    unsigned char *file_bytes;          /* data, when png_begin_file read it */
+    unsigned char *file_bytes; /* data, when png_begin_file read it */
 
     PictureHeader header;
     int header_read;
     int chunks_read;
-    int scramble_state;                 /* 0 no marker yet, 1 scrambled, -1 invalid */
+    int scramble_state; /* 0 no marker yet, 1 scrambled, -1 invalid */
 
     /* Where the rows go. */
     GfxSurface *surface;
     int x_offset, y_offset;
-    GfxColor *palette;                  /* 256 entries, kept by the caller between pictures */
-    int row_bytes;                      /* data bytes per row, filter byte not counted */
-    unsigned int line;                  /* the next image row to draw */
-    int image_ended;                    /* no more usable image data: skip the rest */
-    int finished;                       /* every row that can be drawn is: stop reading */
-    int no_memory;                      /* a buffer could not be had: the picture is lost */
-    int tried_whole;                    /* the one-call inflate of the image data was tried */
+    GfxColor *palette; /* 256 entries, kept by the caller between pictures */
+    int row_bytes;     /* data bytes per row, filter byte not counted */
+    unsigned int line; /* the next image row to draw */
+    int image_ended;   /* no more usable image data: skip the rest */
+    int finished;      /* every row that can be drawn is: stop reading */
+    int no_memory;     /* a buffer could not be had: the picture is lost */
+    int tried_whole;   /* the one-call inflate of the image data was tried */
 
     /* Image data inflated chunk by chunk, each row decoded once it is complete. */
     z_stream stream;
     int stream_started;
-    unsigned char *input;               /* one block of descrambled image data */
-    unsigned char *window;              /* whole rows, filter bytes included */
-    size_t window_size;                 /* a whole number of rows */
-    size_t next_row;                    /* offset in the window of the next row to decode */
+    unsigned char *input;  /* one block of descrambled image data */
+    unsigned char *window; /* whole rows, filter bytes included */
+    size_t window_size;    /* a whole number of rows */
+    size_t next_row;       /* offset in the window of the next row to decode */
     const unsigned char *prev_row;
-    unsigned char saved_row[ROW_BUFFER];   /* the row above the window's first */
+    unsigned char saved_row[ROW_BUFFER]; /* the row above the window's first */
 };
 
 /* Reads the signature and the header chunk of size bytes at data, which must stay

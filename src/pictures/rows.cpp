@@ -104,18 +104,12 @@ void unfilter_row(unsigned char *row, const unsigned char *prev, int n, int dist
     unsigned char *r = row + 1;
     const unsigned char *u = prev + 1;
     switch (row[0]) {
-    case 1:
-        unfilter_sub(r, n, distance);
-        break;
+    case 1: unfilter_sub(r, n, distance); break;
     case 2:
         for (int i = 0; i < n; i++) r[i] = static_cast<unsigned char>(r[i] + u[i]);
         break;
-    case 3:
-        unfilter_average(r, u, n, distance);
-        break;
-    case 4:
-        unfilter_paeth(r, u, n, distance);
-        break;
+    case 3: unfilter_average(r, u, n, distance); break;
+    case 4: unfilter_paeth(r, u, n, distance); break;
     default:
         /* None, and the types PNG does not define, leave the row as it came. */
         break;
@@ -177,8 +171,8 @@ static void unpack_row(GfxColor *out, const unsigned char *data, int n, int dept
     }
 }
 
-void plot_row(GfxSurface *s, int x, int y, const unsigned char *data, int n,
-              int depth, int colour_type, const GfxColor *colours)
+void plot_row(GfxSurface *s, int x, int y, const unsigned char *data, int n, int depth, int colour_type,
+              const GfxColor *colours)
 {
     if (y < 0 || y >= s->height) return;
     int count = colour_type == PNG_RGB ? n / 3 : n * (8 / depth);

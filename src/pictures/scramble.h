@@ -14,8 +14,8 @@
 /* The build's key: its highest byte is key byte 0. */
 inline unsigned char scramble_key_byte(int i)
 {
-    return static_cast<unsigned char>(
-        static_cast<unsigned long>(KQM_SCRAMBLE_KEY) >> (8 * (3 - (i & 3))));
+    return static_cast<unsigned char>(static_cast<unsigned long>(KQM_SCRAMBLE_KEY)
+                                      >> (8 * (3 - (i & 3))));
 }
 
 /* XORs len bytes that stand at byte position pos of an image chunk's data with the

@@ -20,10 +20,7 @@ static TextRef last_picture = 0;
 /* Kept between pictures: entries a picture does not set keep earlier colours. */
 static GfxColor picture_palette[256];
 
-void forget_picture(void)
-{
-    last_picture = 0;
-}
+void forget_picture(void) { last_picture = 0; }
 
 /* The picture covers the pane's top and left frame lines, not its right and
    bottom ones. */
@@ -42,7 +39,8 @@ int draw_picture_file(const char *path)
     /* The test hook's failures must happen, so nothing is served from the cache
        while it is on. */
     const CachedDraw *kept = result == PNG_DECODED && failing_allocation == 0
-                             ? cached_picture(d.file_bytes, d.size, palette_before) : nullptr;
+                                 ? cached_picture(d.file_bytes, d.size, palette_before)
+                                 : nullptr;
     if (kept) {
         set_text_colours(kept->colour_type == PNG_RGB);
         copy_to_pane(kept->surface);
@@ -56,7 +54,7 @@ int draw_picture_file(const char *path)
             copy_to_pane(surface);
             keep_picture(d.file_bytes, d.size, d.header.colour_type, palette_before, picture_palette,
                          surface);
-            d.file_bytes = nullptr;         /* the cache keeps them now */
+            d.file_bytes = nullptr; /* the cache keeps them now */
         } else {
             gfx_destroy_surface(surface);
         }

@@ -7,10 +7,7 @@
 
 int failing_allocation;
 
-void pictures_fail_allocation(int which)
-{
-    failing_allocation = which;
-}
+void pictures_fail_allocation(int which) { failing_allocation = which; }
 
 uint32_t get_u32_be(const unsigned char *p)
 {
@@ -27,10 +24,7 @@ const unsigned char *source_take(PngDecoder *d, size_t want, size_t *got)
     return p;
 }
 
-void source_skip(PngDecoder *d, uint64_t n)
-{
-    d->at += n;
-}
+void source_skip(PngDecoder *d, uint64_t n) { d->at += n; }
 
 int same_type(const unsigned char *type, const char *name)
 {

@@ -9,10 +9,7 @@ static int queue[QUEUE_SIZE];
 static int queue_head = 0;
 static int queue_count = 0;
 
-void key_queue_clear(void)
-{
-    queue_head = queue_count = 0;
-}
+void key_queue_clear(void) { queue_head = queue_count = 0; }
 
 void key_queue_push(int key)
 {
@@ -30,7 +27,4 @@ int key_queue_pop(void)
     return key;
 }
 
-int key_queue_count(void)
-{
-    return queue_count;
-}
+int key_queue_count(void) { return queue_count; }

@@ -8,8 +8,8 @@
 #define KQM_KEYQUEUE_H
 
 void key_queue_clear(void);
-void key_queue_push(int key);           /* a negative key is no key and is not kept */
-int key_queue_pop(void);                /* the oldest key, or -1 when there is none */
+void key_queue_push(int key); /* a negative key is no key and is not kept */
+int key_queue_pop(void);      /* the oldest key, or -1 when there is none */
 int key_queue_count(void);
 
 #endif

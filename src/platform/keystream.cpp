@@ -14,9 +14,9 @@
 #include <io.h>
 #endif
 
-static const char *text_keys = nullptr;     /* a test's key bytes, or null for stdin */
+static const char *text_keys = nullptr; /* a test's key bytes, or null for stdin */
 static const char *text_end = nullptr;
-static int pushed[20];                       /* bytes given back, read again first */
+static int pushed[20]; /* bytes given back, read again first */
 static int pushed_count = 0;
 
 void key_stream_set(const char *bytes, size_t size)
@@ -46,11 +46,16 @@ static void unread_byte(int c) { pushed[pushed_count++] = c; }
 /* A brace form after its '{': the key it names, or -1 (nothing consumed beyond '{'). */
 static int brace_key(void)
 {
-    static const struct { const char *name; int key; } names[] = {
-        {"Enter", KEY_ENTER}, {"Esc", KEY_ESCAPE}, {"BS", KEY_BACKSPACE}, {"Up", KEY_UP},
-        {"Down", KEY_DOWN}, {"F12", KEY_F12}, {"PrtSc", KEY_SCREENSHOT}, {"{", '{'},
-        {"PgUp", KEY_PAGE_UP}, {"PgDn", KEY_PAGE_DOWN}, {"Undo", KEY_UNDO},
-        {"Transcript", KEY_TRANSCRIPT},
+    static const struct {
+        const char *name;
+        int key;
+    } names[] = {
+        {"Enter", KEY_ENTER},      {"Esc", KEY_ESCAPE},
+        {"BS", KEY_BACKSPACE},     {"Up", KEY_UP},
+        {"Down", KEY_DOWN},        {"F12", KEY_F12},
+        {"PrtSc", KEY_SCREENSHOT}, {"{", '{'},
+        {"PgUp", KEY_PAGE_UP},     {"PgDn", KEY_PAGE_DOWN},
+        {"Undo", KEY_UNDO},        {"Transcript", KEY_TRANSCRIPT},
     };
     char word[16];
     int n = 0, c;
@@ -61,8 +66,8 @@ static int brace_key(void)
         for (const auto &k : names)
             if (strcmp(word, k.name) == 0) return k.key;
         /* Key codes are 16-bit: a larger number names no key. */
-        if (n > 0 && n <= 5 && strspn(word, "0123456789") == static_cast<size_t>(n) &&
-            atoi(word) <= 65535)
+        if (n > 0 && n <= 5 && strspn(word, "0123456789") == static_cast<size_t>(n)
+            && atoi(word) <= 65535)
             return atoi(word);
     }
     /* Not a form: the brace is a key and what followed it is read again as keys. */

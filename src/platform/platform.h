@@ -52,12 +52,12 @@ extern "C" {
 
 /* ---- The device: every backend defines these. ---- */
 
-int plat_open(const char *title);       /* shows the screen; a null or empty title keeps the default */
+int plat_open(const char *title); /* shows the screen; a null or empty title keeps the default */
 void plat_close(void);
 /* Waits for a key and returns its code.  When no key can ever come (the window was
    closed, the key stream ended) the program ends here, with plat_exit_status(0). */
 int plat_read_key(void);
-long long plat_clock_ms(void);          /* milliseconds from an arbitrary start */
+long long plat_clock_ms(void); /* milliseconds from an arbitrary start */
 void plat_sleep_ms(int ms);
 /* Sleeps until a key can be read or ms have passed, whichever comes first; 1 when a
    key is waiting (it is not read), 0 when the time ran out. */
@@ -100,7 +100,6 @@ void plat_poll(void);
    message on standard error, when their output could not be written whole.
    Default: the status unchanged. */
 int plat_exit_status(int status);
-
 }
 
 #endif

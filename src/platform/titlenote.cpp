@@ -10,7 +10,7 @@ enum { NAME_SIZE = 256, NOTE_SIZE = 128 };
 static char name_text[NAME_SIZE] = "K.Q.M.";
 static char standing[NOTE_SIZE];
 static char brief[NOTE_SIZE];
-static long long brief_until = 0;       /* 0: no brief note */
+static long long brief_until = 0; /* 0: no brief note */
 static char shown[NAME_SIZE + NOTE_SIZE + 4];
 
 void title_set_name(const char *name)
@@ -41,10 +41,7 @@ const char *title_text(void)
     return shown;
 }
 
-const char *title_brief_note(void)
-{
-    return brief_until ? brief : "";
-}
+const char *title_brief_note(void) { return brief_until ? brief : ""; }
 
 long long title_note_left(long long now)
 {

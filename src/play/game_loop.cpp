@@ -37,17 +37,13 @@ int reset_game(void)
 static int carry_out(int result)
 {
     switch (result) {
-    case CMD_SAVE:
-        save_game();
-        return CMD_SKIP_EVENTS;
+    case CMD_SAVE: save_game(); return CMD_SKIP_EVENTS;
     case CMD_LOAD:
         load_game();
         describe_location(world.current_location, 1);
         return CMD_SKIP_EVENTS;
-    case CMD_CONFIRM_QUIT:
-        return confirm_quit() ? CMD_QUIT : CMD_SKIP_EVENTS;
-    default:
-        return result;
+    case CMD_CONFIRM_QUIT: return confirm_quit() ? CMD_QUIT : CMD_SKIP_EVENTS;
+    default: return result;
     }
 }
 

@@ -34,8 +34,7 @@ int debug_inspect(const char *line)
     char text[128];
     if (n != 0) {
         int value = n >= 0 && n < world.vars.count ? world.vars.rows[n].value : 0;
-        snprintf(text, sizeof text, "Obj. %d is %d, Flag %d = %d", n, effective_place(n), n,
-                 value);
+        snprintf(text, sizeof text, "Obj. %d is %d, Flag %d = %d", n, effective_place(n), n, value);
     } else {
         snprintf(text, sizeof text, "Location %d, Objects %d / %d", world.current_location,
                  world.carried_count, world.settings.max_items);

@@ -13,10 +13,7 @@
 
 enum { WORD_SIGNIFICANT = 8 };
 
-static int is_separator(char c)
-{
-    return c == ' ' || c == '\'';
-}
+static int is_separator(char c) { return c == ' ' || c == '\''; }
 
 /* The number of the word's entry in the table: exactly as the vocabulary has it
    or, in an adventure whose player may type accents, with its accents read as
@@ -30,7 +27,7 @@ static int typed_word(WordTable *table, const char *word)
 
 int parse_command(char *line, int *verb, int *noun, int *noun2, int *noun3)
 {
-    int *nouns[3] = { noun, noun2, noun3 };
+    int *nouns[3] = {noun, noun2, noun3};
     *verb = *noun = *noun2 = *noun3 = 0;
     size_t length = strlen(line);
     for (size_t i = 0; i < length; i++)

@@ -43,7 +43,7 @@ static uint64_t digest_text(uint64_t digest, const char *text, size_t most)
 {
     for (size_t i = 0; text && i < most && text[i]; i++)
         digest = (digest ^ static_cast<unsigned char>(text[i])) * 1099511628211u;
-    return (digest ^ 0xFFu) * 1099511628211u;      /* a mark between the texts */
+    return (digest ^ 0xFFu) * 1099511628211u; /* a mark between the texts */
 }
 
 static uint64_t digest_words(uint64_t digest, const WordTable *table)
@@ -60,7 +60,8 @@ static uint64_t digest_words(uint64_t digest, const WordTable *table)
 static const char *layout(void)
 {
     static char text[80];
-    uint64_t digest = digest_text(14695981039346656037u, world.settings.title, sizeof world.settings.title);
+    uint64_t digest =
+        digest_text(14695981039346656037u, world.settings.title, sizeof world.settings.title);
     for (int l = 0; l <= world.last_location; l++)
         digest = digest_text(digest, text_of(world.locations[l].name), SIZE_MAX);
     for (int o = 0; o <= world.last_object; o++)
@@ -88,7 +89,8 @@ void resume_keep(void)
     put_u16(data + 8, static_cast<uint16_t>(count));
     char path[RESUME_PATH_SIZE];
     resume_path(path, sizeof path);
-    if (replace_with_bytes(path, data, RESUME_HEAD + size * static_cast<size_t>(count), nullptr, 0) == REPLACE_DONE)
+    if (replace_with_bytes(path, data, RESUME_HEAD + size * static_cast<size_t>(count), nullptr, 0)
+        == REPLACE_DONE)
         plat_file_written(path);
     free(data);
 }
@@ -128,8 +130,7 @@ int resume_load(void)
             const unsigned char *records = data + RESUME_HEAD;
             /* Undo keeps no more than its levels: the newest of the records. */
             int back = count - 1 > UNDO_LEVELS ? UNDO_LEVELS : static_cast<int>(count - 1);
-            if (undo_import(records + record, back, record) == 0 &&
-                load_state(records, record) == 0) {
+            if (undo_import(records + record, back, record) == 0 && load_state(records, record) == 0) {
                 taken = 0;
             } else {
                 undo_clear();

@@ -60,8 +60,8 @@ int save_game(void)
     size_t size = state_size();
     unsigned char *data = static_cast<unsigned char *>(malloc(size));
     if (data) save_state(data);
-    int written = data && replace_with_bytes(path, data, size, nullptr, 0) == REPLACE_DONE &&
-                  plat_file_written(path) == 0;
+    int written = data && replace_with_bytes(path, data, size, nullptr, 0) == REPLACE_DONE
+                  && plat_file_written(path) == 0;
     free(data);
     if (!written) {
         show_sysmsg(SYSMSG_SLOT_FAILED);

@@ -12,9 +12,9 @@
 
 #include <cstring>
 
-enum { EXIT_FIELDS = EXIT_COUNT + 1 };   /* ten exits, then the light */
+enum { EXIT_FIELDS = EXIT_COUNT + 1 }; /* ten exits, then the light */
 
-static const char save_magic[4] = { 'K', 'Q', 'S', '2' };
+static const char save_magic[4] = {'K', 'Q', 'S', '2'};
 
 /* The longest record: a slot file with the largest tables. */
 static const size_t save_size_limit =
@@ -88,7 +88,7 @@ struct SaveLayout {
 static int check_save(const unsigned char *data, size_t size, SaveLayout *s)
 {
     if (size < 4 || memcmp(data, save_magic, 4) != 0) return -1;
-    SaveReader r = { data, size, 4 };
+    SaveReader r = {data, size, 4};
     if (take_size(&r, &s->last_object, 1, 1) < 0) return -1;
     s->objects_at = r.at;
     r.at += static_cast<size_t>(s->last_object + 1) * 2;
@@ -119,8 +119,8 @@ static void apply_save(const unsigned char *data, const SaveLayout *s)
         size_t base = static_cast<size_t>(l) * EXIT_FIELDS;
         int stored = l <= s->last_location;
         for (int d = 0; d < EXIT_COUNT; d++)
-            r->current_exits[d] = static_cast<int16_t>(
-                stored ? field_at(data, s->locations_at, base + d) : UNCHANGED);
+            r->current_exits[d] =
+                static_cast<int16_t>(stored ? field_at(data, s->locations_at, base + d) : UNCHANGED);
         r->current_light = static_cast<int16_t>(
             stored ? field_at(data, s->locations_at, base + EXIT_COUNT) : UNCHANGED);
     }
@@ -129,20 +129,11 @@ static void apply_save(const unsigned char *data, const SaveLayout *s)
     recount_carried();
 }
 
-size_t state_size(void)
-{
-    return save_size();
-}
+size_t state_size(void) { return save_size(); }
 
-void save_state(unsigned char *out)
-{
-    build_save(out);
-}
+void save_state(unsigned char *out) { build_save(out); }
 
-size_t state_size_limit(void)
-{
-    return save_size_limit;
-}
+size_t state_size_limit(void) { return save_size_limit; }
 
 int load_state(const unsigned char *data, size_t size)
 {

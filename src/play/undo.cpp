@@ -32,10 +32,10 @@ struct UndoBuffer {
     size_t capacity;
 };
 
-static UndoBuffer newest;                   /* the record before the last command */
+static UndoBuffer newest; /* the record before the last command */
 static int have_newest = 0;
-static UndoBuffer fresh;                    /* the record being taken */
-static UndoBuffer levels[UNDO_LEVELS - 1];  /* older records, oldest first */
+static UndoBuffer fresh;                   /* the record being taken */
+static UndoBuffer levels[UNDO_LEVELS - 1]; /* older records, oldest first */
 static int first_level = 0;
 static int level_count = 0;
 
@@ -72,10 +72,7 @@ void undo_clear(void)
     first_level = 0;
 }
 
-int undo_levels(void)
-{
-    return have_newest ? level_count + 1 : 0;
-}
+int undo_levels(void) { return have_newest ? level_count + 1 : 0; }
 
 size_t undo_bytes(void)
 {

@@ -31,8 +31,7 @@ int adventure_load(const char *name)
     FILE *f = open_regular(source.c_str(), "rb");
     if (!f) {
         if (read_compiled_file(compiled.c_str()) == 0) return 0;
-        fprintf(stderr, "kqm-test: neither %s nor %s can be read\n", source.c_str(),
-                compiled.c_str());
+        fprintf(stderr, "kqm-test: neither %s nor %s can be read\n", source.c_str(), compiled.c_str());
         return -1;
     }
     trace_begin(0);
@@ -47,8 +46,8 @@ int adventure_load(const char *name)
     for (int i = 0; i < compile_trace.line_count; i++) {
         const TraceLine &l = compile_trace.lines[i];
         if (l.list != 'e' && l.list != 'a') continue;
-        walk_trace_place(l.list, l.script_index, trace_text(compile_trace.files[l.file].name),
-                         l.number, trace_text(l.raw));
+        walk_trace_place(l.list, l.script_index, trace_text(compile_trace.files[l.file].name), l.number,
+                         trace_text(l.raw));
     }
     return 0;
 }

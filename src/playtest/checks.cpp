@@ -222,8 +222,10 @@ static int text_check(const TestCheck &c, const PaneLines &p, std::string *why)
 {
     static const int any[] = {PANE_NAME, PANE_DESCRIPTION, PANE_DIALOGUE, PANE_PICTURE};
     std::vector<int> panes;
-    if (c.pane == PANE_ANY) panes.assign(any, any + 4);
-    else panes.push_back(c.pane);
+    if (c.pane == PANE_ANY)
+        panes.assign(any, any + 4);
+    else
+        panes.push_back(c.pane);
     regex_t pattern;
     if (c.kind == CHECK_PATTERN && regcomp(&pattern, c.text.c_str(), REG_EXTENDED | REG_NOSUB) != 0) {
         *why = "the pattern cannot be read (it is a POSIX extended regular expression)";
@@ -247,8 +249,7 @@ static int text_check(const TestCheck &c, const PaneLines &p, std::string *why)
             for (const std::string &l : lines)
                 if (regexec(&pattern, l.c_str(), 0, nullptr, 0) == 0) found = 1;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (c.kind == CHECK_PATTERN) {

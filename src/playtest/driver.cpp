@@ -22,9 +22,9 @@
 
 static const TestFile *test;
 static TestResult *result;
-static size_t step_at;                  /* the step being played */
-static size_t answer_at;                /* its next answer */
-static int step_open;                   /* its checks are still to be looked at */
+static size_t step_at;   /* the step being played */
+static size_t answer_at; /* its next answer */
+static int step_open;    /* its checks are still to be looked at */
 
 static void finish_step(int at_end)
 {
@@ -95,9 +95,7 @@ static void give_keys(void)
             stop("the game asked \"" + q + "\" and the test gives no answer (add a line '? ANSWER')");
         }
         return;
-    default:
-        testplay_push_key(KEY_ENTER);
-        return;
+    default: testplay_push_key(KEY_ENTER); return;
     }
 }
 

@@ -17,41 +17,41 @@ enum { PANE_ANY = -1, PANE_STATUS = 5 };
 
 /* Check kinds, by the mark that starts their line. */
 enum {
-    CHECK_TEXT = 't',           /* TEXT: appears in what was shown */
-    CHECK_ABSENT = '!',         /* !TEXT: does not appear */
-    CHECK_LINE = '=',           /* =TEXT: a whole line shown */
-    CHECK_PATTERN = '~',        /* ~PATTERN: a line or a pane's text matches */
-    CHECK_STATE = '$',          /* $ ...: the state of the world */
+    CHECK_TEXT = 't',    /* TEXT: appears in what was shown */
+    CHECK_ABSENT = '!',  /* !TEXT: does not appear */
+    CHECK_LINE = '=',    /* =TEXT: a whole line shown */
+    CHECK_PATTERN = '~', /* ~PATTERN: a line or a pane's text matches */
+    CHECK_STATE = '$',   /* $ ...: the state of the world */
 };
 
 struct TestCheck {
-    int line;                   /* in the test file */
+    int line; /* in the test file */
     char kind;
     int pane;
-    std::string text;           /* UTF-8 as written, the mark and pane taken off */
+    std::string text; /* UTF-8 as written, the mark and pane taken off */
 };
 
 struct TestAnswer {
     int line;
-    int key;                    /* the key that answers */
-    std::string text;           /* as written */
+    int key;          /* the key that answers */
+    std::string text; /* as written */
 };
 
 /* One command and what follows it; step 0 is the start of the game. */
 struct TestStep {
-    int line;                   /* of the command; 0 for the start */
-    std::string command;        /* as written, UTF-8 */
-    std::vector<int> keys;      /* what is typed for it, Enter included */
+    int line;              /* of the command; 0 for the start */
+    std::string command;   /* as written, UTF-8 */
+    std::vector<int> keys; /* what is typed for it, Enter included */
     std::vector<TestAnswer> answers;
     std::vector<TestCheck> checks;
-    int file;                   /* the test file it comes from: 0 itself, >0 one it starts from */
+    int file; /* the test file it comes from: 0 itself, >0 one it starts from */
 };
 
 struct TestFile {
     std::string path;
-    std::vector<std::string> lines;     /* as read, for --update */
+    std::vector<std::string> lines; /* as read, for --update */
     std::vector<TestStep> steps;
-    size_t own_start;                   /* the step the file's first lines check: where
+    size_t own_start; /* the step the file's first lines check: where
                                            the game stands before its first command */
 };
 
@@ -67,23 +67,23 @@ void adventure_inputs(const char *name, std::vector<std::string> *files);
 
 /* What one step showed and why. */
 struct StepResult {
-    std::string shown;                  /* transcript lines, code page 437 */
+    std::string shown; /* transcript lines, code page 437 */
     std::vector<WalkStep> trace;
     long trace_dropped;
-    std::vector<int> failed;            /* indexes of failed checks */
-    std::vector<std::string> why;       /* the reason for each failed check */
+    std::vector<int> failed;      /* indexes of failed checks */
+    std::vector<std::string> why; /* the reason for each failed check */
 };
 
 struct TestResult {
-    std::vector<StepResult> steps;      /* one per step of the file */
+    std::vector<StepResult> steps; /* one per step of the file */
     int failures;
-    std::string stopped;                /* why play stopped early, or empty */
+    std::string stopped; /* why play stopped early, or empty */
     int stopped_step;
 };
 
 struct TestOptions {
     unsigned seed;
-    int trace;                          /* print the trace of every command */
+    int trace; /* print the trace of every command */
 };
 
 /* The adventure under test: compiled once from NAME.adv (or read from NAME.kqm),

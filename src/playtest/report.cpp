@@ -71,8 +71,10 @@ static void write_shown(FILE *out, const std::string &shown)
         int pane = line[0] - '0';
         if (pane == PANE_NAME && name_lines++ > 0) pane = PANE_STATUS;
         std::string text = world_text(line.substr(2));
-        if (pane == PANE_DIALOGUE) fprintf(out, "      %s\n", text.c_str());
-        else fprintf(out, "      [%s] %s\n", pane_name(pane), text.c_str());
+        if (pane == PANE_DIALOGUE)
+            fprintf(out, "      %s\n", text.c_str());
+        else
+            fprintf(out, "      [%s] %s\n", pane_name(pane), text.c_str());
         any = 1;
     }
     if (!any) fputs("      (nothing)\n", out);
@@ -222,8 +224,10 @@ static void xml(std::string *out, const std::string &text)
         case '&': *out += "&amp;"; break;
         case '"': *out += "&quot;"; break;
         default:
-            if (static_cast<unsigned char>(c) < 32 && c != '\n' && c != '\t') *out += ' ';
-            else *out += c;
+            if (static_cast<unsigned char>(c) < 32 && c != '\n' && c != '\t')
+                *out += ' ';
+            else
+                *out += c;
         }
     }
 }
@@ -239,7 +243,8 @@ int junit_write(const char *path, const std::vector<TestFile> &tests,
     }
     std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
     char head[160];
-    snprintf(head, sizeof head, "<testsuite name=\"kqm-test\" tests=\"%zu\" failures=\"%d\" time=\"%.3f\">\n",
+    snprintf(head, sizeof head,
+             "<testsuite name=\"kqm-test\" tests=\"%zu\" failures=\"%d\" time=\"%.3f\">\n",
              results.size(), failed, total);
     body += head;
     for (size_t i = 0; i < results.size(); i++) {

@@ -68,10 +68,13 @@ static int read_lines(const char *path, std::vector<std::string> *lines)
     return failed ? -1 : 0;
 }
 
-static const struct { const char *name; int key; } key_names[] = {
+static const struct {
+    const char *name;
+    int key;
+} key_names[] = {
     {"Enter", KEY_ENTER}, {"Esc", KEY_ESCAPE}, {"BS", KEY_BACKSPACE}, {"Up", KEY_UP},
-    {"Down", KEY_DOWN}, {"F12", KEY_F12}, {"PgUp", KEY_PAGE_UP}, {"PgDn", KEY_PAGE_DOWN},
-    {"Undo", KEY_UNDO}, {"{", '{'},
+    {"Down", KEY_DOWN},   {"F12", KEY_F12},    {"PgUp", KEY_PAGE_UP}, {"PgDn", KEY_PAGE_DOWN},
+    {"Undo", KEY_UNDO},   {"{", '{'},
 };
 
 /* The keys of a command: UTF-8 characters as the bytes that show them, braces
@@ -88,7 +91,7 @@ static int command_keys(const std::string &text, std::vector<int> *keys, std::st
             for (const auto &k : key_names)
                 if (name == k.name) key = k.key;
             if (key < 0 && !name.empty() && name.find_first_not_of("0123456789") == std::string::npos
-                    && name.size() < 6)
+                && name.size() < 6)
                 key = atoi(name.c_str());
             if (key >= 0 && key <= 65535) {
                 keys->push_back(key);
@@ -129,8 +132,11 @@ static int answer_key(const std::string &text)
     return -1;
 }
 
-static const struct { const char *name; int pane; } pane_names[] = {
-    {"name", PANE_NAME}, {"status", PANE_STATUS}, {"description", PANE_DESCRIPTION},
+static const struct {
+    const char *name;
+    int pane;
+} pane_names[] = {
+    {"name", PANE_NAME},         {"status", PANE_STATUS},   {"description", PANE_DESCRIPTION},
     {"dialogue", PANE_DIALOGUE}, {"picture", PANE_PICTURE},
 };
 
@@ -141,7 +147,10 @@ static TestCheck check_of(const std::string &text, int line, int pane)
     if (text.empty()) return c;
     switch (text[0]) {
     case '\\': c.text = text.substr(1); break;
-    case '!': case '=': case '~': case '$':
+    case '!':
+    case '=':
+    case '~':
+    case '$':
         c.kind = text[0];
         c.text = trim(text.substr(1));
         break;
@@ -150,8 +159,8 @@ static TestCheck check_of(const std::string &text, int line, int pane)
     return c;
 }
 
-static int read_file(const std::string &path, TestFile *test, int depth,
-                     std::vector<std::string> *stack, std::string *error, int own)
+static int read_file(const std::string &path, TestFile *test, int depth, std::vector<std::string> *stack,
+                     std::string *error, int own)
 {
     std::vector<std::string> lines;
     if (read_lines(path.c_str(), &lines) < 0) {
@@ -216,8 +225,9 @@ static int read_file(const std::string &path, TestFile *test, int depth,
                 for (const auto &p : pane_names)
                     if (name == p.name) pane = p.pane;
                 if (pane == PANE_ANY) {
-                    *error = where(path, n) + "a pane is [name], [status], [description], "
-                                              "[dialogue] or [picture]";
+                    *error = where(path, n)
+                             + "a pane is [name], [status], [description], "
+                               "[dialogue] or [picture]";
                     return -1;
                 }
                 t = trim(t.substr(close + 1));

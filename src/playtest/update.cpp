@@ -40,8 +40,8 @@ static std::vector<std::string> dialogue_lines(const std::string &shown, int dro
 
 int test_update(const TestFile *test, const TestResult *result, std::string *error)
 {
-    std::map<int, int> drop;                    /* lines of plain checks */
-    std::map<int, std::vector<std::string>> after;      /* new lines after a line */
+    std::map<int, int> drop;                       /* lines of plain checks */
+    std::map<int, std::vector<std::string>> after; /* new lines after a line */
     std::vector<std::string> start;
     int first_command = 0;
     for (size_t i = 0; i < test->steps.size() && i < result->steps.size(); i++) {
@@ -61,8 +61,8 @@ int test_update(const TestFile *test, const TestResult *result, std::string *err
     const std::vector<std::string> *held = nullptr;
     for (size_t i = 0; i < test->lines.size(); i++) {
         int n = static_cast<int>(i) + 1;
-        std::string t = test->lines[i].substr(std::min(test->lines[i].find_first_not_of(" \t"),
-                                                       test->lines[i].size()));
+        std::string t = test->lines[i].substr(
+            std::min(test->lines[i].find_first_not_of(" \t"), test->lines[i].size()));
         if (held && !(t.size() > 0 && t[0] == '?')) {
             for (const std::string &l : *held) body += l + "\n";
             held = nullptr;

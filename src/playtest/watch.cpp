@@ -40,8 +40,8 @@ static int same(const std::vector<Seen> &a, const std::vector<Seen> &b)
 {
     if (a.size() != b.size()) return 0;
     for (size_t i = 0; i < a.size(); i++)
-        if (a[i].exists != b[i].exists || a[i].size != b[i].size
-                || a[i].mtime_ns != b[i].mtime_ns || a[i].inode != b[i].inode)
+        if (a[i].exists != b[i].exists || a[i].size != b[i].size || a[i].mtime_ns != b[i].mtime_ns
+            || a[i].inode != b[i].inode)
             return 0;
     return 1;
 }
@@ -77,7 +77,8 @@ static std::string run_once(int argc, char **argv, int *status)
     if (failed == 0) {
         char buffer[4096];
         ssize_t n;
-        while ((n = read(pipe_fd[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+        while ((n = read(pipe_fd[0], buffer, sizeof buffer)) > 0)
+            out.append(buffer, static_cast<size_t>(n));
         int st;
         if (waitpid(pid, &st, 0) == pid && WIFEXITED(st)) *status = WEXITSTATUS(st);
     } else {

@@ -126,9 +126,8 @@ static int start_walk_trace(void)
     for (int i = 0; i < compile_trace.line_count; i++) {
         const TraceLine &l = compile_trace.lines[i];
         if (l.list == 'e' || l.list == 'a')
-            walk_trace_place(l.list, l.script_index,
-                             trace_text(compile_trace.files[l.file].name), l.number,
-                             trace_text(l.raw));
+            walk_trace_place(l.list, l.script_index, trace_text(compile_trace.files[l.file].name),
+                             l.number, trace_text(l.raw));
     }
     walk_trace_out = out;
     walk_trace.on = 1;
@@ -138,8 +137,14 @@ static int start_walk_trace(void)
 /* Examines every argument; ARGS_DONE when help or version ended the run. */
 static int examine_arguments(int argc, char **argv, const char **name)
 {
-    static const struct { const char *option; char letter; } longs[] = {
-        {"--debug", 'd'}, {"--compile", 'c'}, {"--text", 't'}, {"--binary", 'b'},
+    static const struct {
+        const char *option;
+        char letter;
+    } longs[] = {
+        {"--debug", 'd'},
+        {"--compile", 'c'},
+        {"--text", 't'},
+        {"--binary", 'b'},
     };
     *name = nullptr;
     for (int i = 1; i < argc; i++) {

@@ -9,7 +9,4 @@
 
 #include <cstdlib>
 
-int main(int argc, char **argv)
-{
-    exit(plat_exit_status(kqm_main(argc, argv)));
-}
+int main(int argc, char **argv) { exit(plat_exit_status(kqm_main(argc, argv))); }

@@ -170,7 +170,7 @@ void readout_line(Readout *r, int pane, const char *text, int len, int wrapped)
     r->pending_length = 0;
     keep(r->dialogue, &r->dialogue_length, text, len, wrapped);
     if (wrapped) return;
-    r->dialogue_length--;               /* its line end: the paragraph is whole */
+    r->dialogue_length--; /* its line end: the paragraph is whole */
     end_dialogue(r);
     tell_game_over(r);
 }
@@ -191,8 +191,9 @@ void readout_cleared(Readout *r, int pane)
     tell_game_over(r);
     /* A display starts by clearing the location-name box, then the description; a
        clear that finds its pane already written starts the next display. */
-    int starts_again = pane == 1 ? r->name_length || r->description_length || r->picture_length
-                     : pane == 2 ? r->description_length || r->picture_length : 1;
+    int starts_again = pane == 1   ? r->name_length || r->description_length || r->picture_length
+                       : pane == 2 ? r->description_length || r->picture_length
+                                   : 1;
     if (r->collecting && starts_again) readout_settle(r, 0);
     if (pane == 0) {
         r->seen_name_length = r->seen_description_length = 0;

@@ -14,7 +14,7 @@
 #ifndef KQM_READOUT_H
 #define KQM_READOUT_H
 
-#include "textstream.h"                 /* the marks of readout_mark */
+#include "textstream.h" /* the marks of readout_mark */
 
 enum { READOUT_BLOCK = 4096, READOUT_LINE = 160, READOUT_OUT = 16384 };
 
@@ -26,7 +26,7 @@ struct Readout {
     int name_length;
     char description[READOUT_BLOCK];
     int description_length;
-    char picture[READOUT_LINE];         /* its picture line, UTF-8, or empty */
+    char picture[READOUT_LINE]; /* its picture line, UTF-8, or empty */
     int picture_length;
     /* What the reader was last shown of the two panes. */
     char seen_name[READOUT_BLOCK];
@@ -40,10 +40,10 @@ struct Readout {
     char pending[READOUT_LINE * 4];
     int pending_length;
     int pending_editing;
-    int announce;                       /* 1: questions are told when asked */
-    char asked[READOUT_BLOCK];          /* the question told, while it waits; */
-    int asked_length;                   /* 0: none */
-    int game_over;                      /* a game has ended; told after its last line */
+    int announce;              /* 1: questions are told when asked */
+    char asked[READOUT_BLOCK]; /* the question told, while it waits; */
+    int asked_length;          /* 0: none */
+    int game_over;             /* a game has ended; told after its last line */
     /* Paragraphs ready for the owner to write, UTF-8, each ending in '\n'. */
     char out[READOUT_OUT];
     int out_length;

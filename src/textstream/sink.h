@@ -19,13 +19,13 @@
    line editor's cursor. */
 enum { LINE_CURSOR = 1, LINE_WRAPPED = 2 };
 void sink_line(int pane, const char *text, int len, int flags);
-void sink_cleared(int pane);            /* the pane's text was wiped; 0: the whole screen */
+void sink_cleared(int pane); /* the pane's text was wiped; 0: the whole screen */
 /* The dialogue pane's bottom line as it stands after each change, blanks kept and
    the cursor left out.  `editing` is 1 while it is the command line being typed:
    the prompt and the characters so far.  The next sink_line for pane 3 finishes it. */
 void sink_pending(const char *text, int len, int editing);
-void sink_picture(const char *path);    /* the picture shown; null: the pane cleared */
-void sink_mark(int mark);               /* a MARK_ of textstream.h */
+void sink_picture(const char *path); /* the picture shown; null: the pane cleared */
+void sink_mark(int mark);            /* a MARK_ of textstream.h */
 /* Nothing more comes for now (the screen closes, the run ends): a sink that holds
    something back writes it out. */
 void sink_settle(void);

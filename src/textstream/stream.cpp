@@ -24,8 +24,8 @@ enum { PENDING_SIZE = 512 };
 static char pending[PENDING_SIZE];
 static int pending_length = 0;
 static int pending_active = 0;
-static int pending_cursor = 0;          /* its last byte is the line editor's cursor */
-static int pending_wrapped = 0;         /* its text goes on in the next line */
+static int pending_cursor = 0;  /* its last byte is the line editor's cursor */
+static int pending_wrapped = 0; /* its text goes on in the next line */
 static int editing = EDIT_NONE;
 
 static int trimmed(const char *text, int len)
@@ -66,13 +66,9 @@ static void pending_put(int column, const char *text, int len, int wrapped)
     file_pending(pending, pending_length - pending_cursor, editing != EDIT_NONE);
 }
 
-void stream_editing(int state)
-{
-    editing = state;
-}
+void stream_editing(int state) { editing = state; }
 
-void stream_line(int pane, const char *text, int len, int start, int bottom, int scrolled,
-                 int wrapped)
+void stream_line(int pane, const char *text, int len, int start, int bottom, int scrolled, int wrapped)
 {
     if (pane == PANE_PICTURE) return;
     if (pane == PANE_DIALOGUE && bottom) {
@@ -121,7 +117,4 @@ void stream_flush(void)
     sink_settle();
 }
 
-void stream_closing(void)
-{
-    sink_settle();
-}
+void stream_closing(void) { sink_settle(); }

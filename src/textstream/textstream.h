@@ -15,11 +15,10 @@
    `bottom` tells it was drawn on the pane's bottom line, `scrolled` that the pane
    moved up one line first, `wrapped` that the pane wrapped the text there, so that
    it goes on in the next line.  Lines of the picture pane are no part of the stream. */
-void stream_line(int pane, const char *text, int len, int start, int bottom, int scrolled,
-                 int wrapped);
-void stream_cleared(int pane);          /* the pane's text rectangle was filled */
-void stream_screen_cleared(void);       /* the whole screen was cleared: no line of its own */
-void stream_picture(const char *path);  /* a picture was shown; null: the pane was cleared */
+void stream_line(int pane, const char *text, int len, int start, int bottom, int scrolled, int wrapped);
+void stream_cleared(int pane);         /* the pane's text rectangle was filled */
+void stream_screen_cleared(void);      /* the whole screen was cleared: no line of its own */
+void stream_picture(const char *path); /* a picture was shown; null: the pane was cleared */
 
 /* What the dialogue pane's bottom line holds, told by the line editor: the command
    line being edited, with the cursor drawn as its last character or not. */
@@ -43,6 +42,6 @@ void stream_closing(void);
    key: transcript_toggle returns 1 when it started, 0 when it stopped, -1 when the
    file cannot be written. */
 int transcript_toggle(void);
-int transcript_path(char *path, int size);      /* 0, or -1 when it does not fit */
+int transcript_path(char *path, int size); /* 0, or -1 when it does not fit */
 
 #endif

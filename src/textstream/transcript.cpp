@@ -120,7 +120,7 @@ int transcript_toggle(void)
 {
     if (transcript_file) {
         file_flush();
-        if (!transcript_file) return 0;         /* the last lines failed: already stopped */
+        if (!transcript_file) return 0; /* the last lines failed: already stopped */
         fclose(transcript_file);
         transcript_file = nullptr;
         plat_title_note(nullptr, 0);
@@ -143,4 +143,3 @@ int transcript_toggle(void)
     plat_title_note(note, 0);
     return 1;
 }
-

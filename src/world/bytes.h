@@ -20,10 +20,7 @@ inline void put_u32(unsigned char *p, uint32_t v)
     for (int i = 0; i < 4; i++) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-inline int16_t get_i16(const unsigned char *p)
-{
-    return static_cast<int16_t>(p[0] | (p[1] << 8));
-}
+inline int16_t get_i16(const unsigned char *p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 
 inline uint32_t get_u32(const unsigned char *p)
 {

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-enum { INDEX_SLOTS = 65536 };          /* a power of two above twice MAX_ENTRIES */
+enum { INDEX_SLOTS = 65536 }; /* a power of two above twice MAX_ENTRIES */
 
 /* Two words match exactly when their keys are equal: the first 8 characters up to
    a NUL, letters lowered, packed into one number. */
@@ -58,10 +58,7 @@ static int lookup(WordTable *table, uint64_t key)
     return -1;
 }
 
-int word_entry(WordTable *table, const char *word)
-{
-    return lookup(table, word_key(word));
-}
+int word_entry(WordTable *table, const char *word) { return lookup(table, word_key(word)); }
 
 /* Code page 437's accented letters, from byte 128 on, as their plain lower-case
    letters; 0 where the byte is no accented letter. */

@@ -6,15 +6,9 @@
 */
 #include "world.h"
 
-int is_object(int o)
-{
-    return o >= 0 && o <= world.last_object;
-}
+int is_object(int o) { return o >= 0 && o <= world.last_object; }
 
-int is_location(int l)
-{
-    return l >= 0 && l <= world.last_location;
-}
+int is_location(int l) { return l >= 0 && l <= world.last_location; }
 
 int effective_place(int o)
 {
@@ -31,10 +25,7 @@ int effective_exit(int location, int direction)
     return e == UNCHANGED ? l->initial_exits[direction - 1] : e;
 }
 
-static int is_held(int place)
-{
-    return place == CARRIED || place == WORN;
-}
+static int is_held(int place) { return place == CARRIED || place == WORN; }
 
 int count_carried(int o)
 {

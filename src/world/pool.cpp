@@ -40,7 +40,7 @@ TextRef pool_append(const char *text, int join)
 {
     size_t len = strlen(text);
     uint32_t start = pool_next;
-    char joiner = 0;        /* what replaces the previous terminator, if anything */
+    char joiner = 0; /* what replaces the previous terminator, if anything */
 
     if (join == 1 && pool_next > 1 && pool[pool_next - 1] == '\0') {
         /* An empty previous text has no last character: it joins with a blank. */

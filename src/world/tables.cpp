@@ -88,7 +88,8 @@ int grow_locations(int n)
 {
     if (n <= world.last_location) return 0;
     if (world_reserve(reinterpret_cast<void **>(&world.locations), &world.location_cap, n + 1,
-                sizeof(LocationRec)) < 0)
+                      sizeof(LocationRec))
+        < 0)
         return -1;
     for (int i = world.last_location + 1; i <= n; i++) {
         LocationRec *l = &world.locations[i];
@@ -104,7 +105,8 @@ int grow_objects(int n)
 {
     if (n <= world.last_object) return 0;
     if (world_reserve(reinterpret_cast<void **>(&world.objects), &world.object_cap, n + 1,
-                sizeof(ObjectRec)) < 0)
+                      sizeof(ObjectRec))
+        < 0)
         return -1;
     for (int i = world.last_object + 1; i <= n; i++) {
         ObjectRec *o = &world.objects[i];
@@ -118,8 +120,8 @@ int grow_objects(int n)
 int grow_shows(int n)
 {
     if (n <= world.last_show) return 0;
-    if (world_reserve(reinterpret_cast<void **>(&world.shows), &world.show_cap, n + 1,
-                sizeof(ShowRec)) < 0)
+    if (world_reserve(reinterpret_cast<void **>(&world.shows), &world.show_cap, n + 1, sizeof(ShowRec))
+        < 0)
         return -1;
     memset(&world.shows[world.last_show + 1], 0,
            static_cast<size_t>(n - world.last_show) * sizeof(ShowRec));
@@ -131,7 +133,8 @@ int grow_messages(int n)
 {
     if (n <= world.last_message) return 0;
     if (world_reserve(reinterpret_cast<void **>(&world.messages), &world.message_cap, n + 1,
-                sizeof(TextRef)) < 0)
+                      sizeof(TextRef))
+        < 0)
         return -1;
     memset(&world.messages[world.last_message + 1], 0,
            static_cast<size_t>(n - world.last_message) * sizeof(TextRef));
@@ -143,7 +146,8 @@ ScriptLine *append_script_line(ScriptList *list, char kind)
 {
     if (list->count >= MAX_ENTRIES) return nullptr;
     if (world_reserve(reinterpret_cast<void **>(&list->rows), &list->cap, list->count + 1,
-                      sizeof(ScriptLine)) < 0)
+                      sizeof(ScriptLine))
+        < 0)
         return nullptr;
     ScriptLine *line = &list->rows[list->count++];
     new_script_line(line, kind);
@@ -154,7 +158,8 @@ int append_word(WordTable *table, const char *word, int16_t value)
 {
     if (table->count >= MAX_ENTRIES) return -1;
     if (world_reserve(reinterpret_cast<void **>(&table->rows), &table->cap, table->count + 1,
-                      sizeof(WordRec)) < 0)
+                      sizeof(WordRec))
+        < 0)
         return -1;
     WordRec *w = &table->rows[table->count++];
     word_name(w->name, word);

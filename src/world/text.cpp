@@ -4,10 +4,7 @@
 */
 #include "world.h"
 
-static int lower(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
+static int lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 char *next_field(char **cursor, const char *delimiter)
 {

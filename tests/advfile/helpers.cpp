@@ -48,7 +48,8 @@ int i16_at(const std::string &s, size_t at)
 unsigned u32_at(const std::string &s, size_t at)
 {
     unsigned v = 0;
-    for (int i = 0; i < 4; i++) v |= static_cast<unsigned>(static_cast<unsigned char>(s[at + i])) << (8 * i);
+    for (int i = 0; i < 4; i++)
+        v |= static_cast<unsigned>(static_cast<unsigned char>(s[at + i])) << (8 * i);
     return v;
 }
 
@@ -101,7 +102,7 @@ void build_sample_world()
     lamp->attributes = 5;
     lamp->noun = 1;
     lamp->examine = pool_append("A brass lamp.", 0);
-    world.objects[2].name = pool_append("coin", 0);     /* no examine text */
+    world.objects[2].name = pool_append("coin", 0); /* no examine text */
     world.objects[2].initial_place = CARRIED;
     world.objects[2].noun = 2;
     append_word(&world.verbs, "take", 4);
@@ -142,10 +143,7 @@ bool world_is_empty()
     return strcmp(world.settings.prompt, ">") == 0 && world.settings.title[0] == 0;
 }
 
-static bool inside(TextRef r)
-{
-    return r == 0 || (r < pool_next && memchr(pool + r, 0, pool_next - r));
-}
+static bool inside(TextRef r) { return r == 0 || (r < pool_next && memchr(pool + r, 0, pool_next - r)); }
 
 bool refs_are_sound()
 {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-std::string read_gzip(const std::string &path);        // uncompressed content
+std::string read_gzip(const std::string &path); // uncompressed content
 void write_gzip(const std::string &path, const std::string &bytes);
 
 void add_i16(std::string &s, int v);
@@ -16,8 +16,8 @@ void add_u32(std::string &s, unsigned v);
 int i16_at(const std::string &s, size_t at);
 unsigned u32_at(const std::string &s, size_t at);
 
-void fresh_world();            // pool allocated, world empty
-void build_sample_world();     // locations 0..2, shows, objects, words, scripts, settings
+void fresh_world();        // pool allocated, world empty
+void build_sample_world(); // locations 0..2, shows, objects, words, scripts, settings
 
 // 1 when the world is as init_world left it.
 bool world_is_empty();

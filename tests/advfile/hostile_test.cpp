@@ -27,7 +27,10 @@ struct HostileTest : ::testing::Test {
 
     int read_bytes(const std::string &bytes, bool gzipped = false)
     {
-        if (gzipped) write_gzip(path, bytes); else write_file(path, bytes);
+        if (gzipped)
+            write_gzip(path, bytes);
+        else
+            write_file(path, bytes);
         fresh_world();
         return read_compiled_file(path.c_str());
     }
@@ -51,13 +54,21 @@ TEST_F(HostileTest, EveryTruncationIsRefused)
 
 /* Offsets of fields in the sample world's file (see the layout test). */
 enum {
-    AT_LAST_LOCATION = 6, AT_HALL_NAME = 8 + 56, AT_DIRECTIONS = 8 + 3 * 56,
-    AT_LAST_SHOW = AT_DIRECTIONS + 40, AT_LAST_MESSAGE = AT_LAST_SHOW + 2 + 16,
-    AT_SYSMSGS = AT_LAST_MESSAGE + 2, AT_LAST_OBJECT = AT_SYSMSGS + 128,
-    AT_COIN_EXAMINE = AT_LAST_OBJECT + 2 + 40 + 12, AT_VERB_COUNT = AT_LAST_OBJECT + 2 + 60,
-    AT_NOUN_COUNT = AT_VERB_COUNT + 42, AT_EVENT_COUNT = AT_NOUN_COUNT + 32,
-    AT_ACTION_COUNT = AT_EVENT_COUNT + 2 + 3 * 82, AT_VAR_COUNT = AT_ACTION_COUNT + 2 + 3 * 82,
-    AT_SETTINGS = AT_VAR_COUNT + 32, AT_POOL_SIZE = AT_SETTINGS + 60 + 128
+    AT_LAST_LOCATION = 6,
+    AT_HALL_NAME = 8 + 56,
+    AT_DIRECTIONS = 8 + 3 * 56,
+    AT_LAST_SHOW = AT_DIRECTIONS + 40,
+    AT_LAST_MESSAGE = AT_LAST_SHOW + 2 + 16,
+    AT_SYSMSGS = AT_LAST_MESSAGE + 2,
+    AT_LAST_OBJECT = AT_SYSMSGS + 128,
+    AT_COIN_EXAMINE = AT_LAST_OBJECT + 2 + 40 + 12,
+    AT_VERB_COUNT = AT_LAST_OBJECT + 2 + 60,
+    AT_NOUN_COUNT = AT_VERB_COUNT + 42,
+    AT_EVENT_COUNT = AT_NOUN_COUNT + 32,
+    AT_ACTION_COUNT = AT_EVENT_COUNT + 2 + 3 * 82,
+    AT_VAR_COUNT = AT_ACTION_COUNT + 2 + 3 * 82,
+    AT_SETTINGS = AT_VAR_COUNT + 32,
+    AT_POOL_SIZE = AT_SETTINGS + 60 + 128
 };
 
 void set_i16(std::string &f, size_t at, int v)
@@ -73,7 +84,7 @@ void set_u32(std::string &f, size_t at, unsigned v)
 
 TEST_F(HostileTest, ImpossibleSizesAndOffsetsAreRefused)
 {
-    ASSERT_EQ(u32_at(good, AT_POOL_SIZE), pool_next);   /* the offsets above are right */
+    ASSERT_EQ(u32_at(good, AT_POOL_SIZE), pool_next); /* the offsets above are right */
     unsigned size = pool_next;
     struct Case {
         const char *what;
@@ -111,13 +122,13 @@ TEST_F(HostileTest, ImpossibleSizesAndOffsetsAreRefused)
         EXPECT_TRUE(world_is_empty());
         EXPECT_EQ(read_bytes(f, true), -3);
     }
-    std::string colours = good;                     /* colours outside the table are the console's to handle */
+    std::string colours = good; /* colours outside the table are the console's to handle */
     set_i16(colours, AT_SETTINGS + 6, 16);
     set_i16(colours, AT_SETTINGS + 8, -1);
     EXPECT_EQ(read_bytes(colours), 0);
     EXPECT_EQ(world.settings.bg_colour, 16);
     EXPECT_EQ(world.settings.fg_colour, -1);
-    std::string last_text = good;                   /* a text ending on the last byte is fine */
+    std::string last_text = good; /* a text ending on the last byte is fine */
     set_u32(last_text, AT_HALL_NAME, size - 1);
     EXPECT_EQ(read_bytes(last_text), 0);
     EXPECT_STREQ(text_of(world.locations[1].name), "");
@@ -151,4 +162,4 @@ TEST_F(HostileTest, FlippedBytesGiveSoundWorldOrRefusal)
     }
 }
 
-}  // namespace
+} // namespace

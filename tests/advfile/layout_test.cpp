@@ -20,7 +20,7 @@ struct LayoutTest : ::testing::Test {
         EXPECT_EQ(write_compiled_file(path.c_str()), 0);
         std::string raw = read_file(path);
         EXPECT_GE(raw.size(), 2u);
-        EXPECT_EQ(raw.substr(0, 2), "\x1f\x8b");     /* a gzip stream */
+        EXPECT_EQ(raw.substr(0, 2), "\x1f\x8b"); /* a gzip stream */
         return read_gzip(path);
     }
 };
@@ -50,7 +50,7 @@ TEST_F(LayoutTest, SampleWorldFieldByField)
     EXPECT_EQ(u32_at(f, at + 2 + 8), world.shows[1].text);
     EXPECT_EQ(u32_at(f, at + 2 + 12), world.shows[1].picture);
     at += 2 + 2 * 8;
-    EXPECT_EQ(f.substr(at, 2), "\xff\xff");         /* no messages, no records */
+    EXPECT_EQ(f.substr(at, 2), "\xff\xff"); /* no messages, no records */
     at += 2;
     EXPECT_EQ(u32_at(f, at + 4), world.sysmsgs[1]);
     EXPECT_EQ(u32_at(f, at + 124), world.sysmsgs[31]);
@@ -60,12 +60,12 @@ TEST_F(LayoutTest, SampleWorldFieldByField)
     EXPECT_EQ(u32_at(f, coin), world.objects[2].name);
     EXPECT_EQ(i16_at(f, coin + 4), CARRIED);
     EXPECT_EQ(i16_at(f, coin + 8), 2);
-    EXPECT_EQ(u32_at(f, coin + 12), 0u);            /* no examine text */
+    EXPECT_EQ(u32_at(f, coin + 12), 0u); /* no examine text */
     EXPECT_EQ(i16_at(f, coin + 16), UNCHANGED);
     EXPECT_EQ(f.substr(coin + 10, 2), std::string(2, '\0'));
     EXPECT_EQ(f.substr(coin + 18, 2), std::string(2, '\0'));
     at += 2 + 3 * 20;
-    EXPECT_EQ(i16_at(f, at), 3);                    /* 3 verbs, 4 records, the spare zero */
+    EXPECT_EQ(i16_at(f, at), 3); /* 3 verbs, 4 records, the spare zero */
     EXPECT_EQ(f.substr(at + 2 + 10, 8), std::string("get\0\0\0\0\0", 8));
     EXPECT_EQ(i16_at(f, at + 2 + 10 + 8), 4);
     EXPECT_EQ(f.substr(at + 2 + 30, 10), std::string(10, '\0'));
@@ -73,7 +73,7 @@ TEST_F(LayoutTest, SampleWorldFieldByField)
     EXPECT_EQ(i16_at(f, at), 2);
     EXPECT_EQ(f.substr(at + 2 + 10, 10), std::string("everythi\x02\x00", 10));
     at += 2 + 3 * 10;
-    EXPECT_EQ(i16_at(f, at), 2);                    /* events */
+    EXPECT_EQ(i16_at(f, at), 2); /* events */
     size_t ev = at + 2;
     EXPECT_EQ(f[ev], KIND_IF);
     EXPECT_EQ(f[ev + 1], COND_AT);
@@ -82,13 +82,13 @@ TEST_F(LayoutTest, SampleWorldFieldByField)
     EXPECT_EQ(f[ev + 17], '\0');
     EXPECT_EQ(i16_at(f, ev + 18), 1);
     EXPECT_EQ(i16_at(f, ev + 20), 2);
-    EXPECT_EQ(i16_at(f, ev + 82 + 52), -5);         /* second line, slot 1 arg2 */
+    EXPECT_EQ(i16_at(f, ev + 82 + 52), -5); /* second line, slot 1 arg2 */
     EXPECT_EQ(f.substr(ev + 2 * 82, 82), std::string(82, '\0'));
     at += 2 + 3 * 82;
-    EXPECT_EQ(i16_at(f, at), 2);                    /* actions */
+    EXPECT_EQ(i16_at(f, at), 2); /* actions */
     EXPECT_EQ(f[at + 2], KIND_FBEGIN);
     at += 2 + 3 * 82;
-    EXPECT_EQ(i16_at(f, at), 2);                    /* vars with the placeholder */
+    EXPECT_EQ(i16_at(f, at), 2); /* vars with the placeholder */
     EXPECT_EQ(f.substr(at + 2, 8), "^foobar^");
     EXPECT_EQ(f.substr(at + 12, 5), "score");
     at += 2 + 3 * 10;
@@ -126,4 +126,4 @@ TEST_F(LayoutTest, EmptyWorldHasSizesOnly)
     EXPECT_EQ(f.back(), '\0');
 }
 
-}  // namespace
+} // namespace

@@ -27,7 +27,8 @@ struct Snapshot {
     std::string pool_bytes;
 };
 
-template <typename T> std::vector<T> copy_of(const T *p, int n)
+template <typename T>
+std::vector<T> copy_of(const T *p, int n)
 {
     return n > 0 ? std::vector<T>(p, p + n) : std::vector<T>();
 }
@@ -49,7 +50,7 @@ Snapshot take_snapshot()
     return s;
 }
 
-#define FIELDS_EQ(a, b, f) EXPECT_EQ(0, memcmp(&(a).f, &(b).f, sizeof (a).f)) << #f << " of " << i
+#define FIELDS_EQ(a, b, f) EXPECT_EQ(0, memcmp(&(a).f, &(b).f, sizeof(a).f)) << #f << " of " << i
 
 void expect_world_equals(const Snapshot &s)
 {
@@ -155,8 +156,10 @@ TEST_F(ReadTest, RoundTripOfFullPoolAndLargestTables)
     ASSERT_EQ(grow_shows(32767), 0);
     world.shows[32767].picture = POOL_SIZE - 1;
     ASSERT_EQ(grow_locations(32766), 0);
-    for (int i = 0; i < MAX_ENTRIES; i++) ASSERT_EQ(append_word(&world.nouns, "w", static_cast<int16_t>(i)), 0);
-    for (int i = 0; i < MAX_ENTRIES; i++) ASSERT_NE(append_script_line(&world.actions, KIND_DO), nullptr);
+    for (int i = 0; i < MAX_ENTRIES; i++)
+        ASSERT_EQ(append_word(&world.nouns, "w", static_cast<int16_t>(i)), 0);
+    for (int i = 0; i < MAX_ENTRIES; i++)
+        ASSERT_NE(append_script_line(&world.actions, KIND_DO), nullptr);
     round_trip();
 }
 
@@ -194,8 +197,7 @@ TEST_F(ReadTest, RoundTripOfCompiledSources)
 
 /* Writes a small world in an older format: two locations, one message, the
    given event and action kinds, settings without the two titles. */
-std::string old_file(const std::string &magic, const std::string &events,
-                     const std::string &actions)
+std::string old_file(const std::string &magic, const std::string &events, const std::string &actions)
 {
     std::string f = magic;
     add_i16(f, 1);
@@ -204,12 +206,12 @@ std::string old_file(const std::string &magic, const std::string &events,
         f += std::string(52, '\0');
     }
     f += std::string(40, '\0');
-    add_i16(f, -1);                                  /* shows */
+    add_i16(f, -1); /* shows */
     add_i16(f, 1);
     add_u32(f, 0);
-    add_u32(f, 6);                                   /* message 1: "Hello" */
+    add_u32(f, 6); /* message 1: "Hello" */
     f += std::string(128, '\0');
-    add_i16(f, -1);                                  /* objects */
+    add_i16(f, -1); /* objects */
     add_i16(f, 0);
     add_i16(f, 0);
     for (const std::string *list : {&events, &actions}) {
@@ -220,7 +222,7 @@ std::string old_file(const std::string &magic, const std::string &events,
             f += rec;
         }
     }
-    add_i16(f, 0);                                   /* vars */
+    add_i16(f, 0); /* vars */
     add_i16(f, 4);
     add_i16(f, 7);
     add_i16(f, 1);
@@ -250,14 +252,17 @@ TEST_F(ReadTest, OlderVersionsConvertTheirScripts)
         const char *events_read, *actions_read;
     } cases[] = {
         {"KQB2", false, "ccoccc{", "cc}c", "c|oc||/", "c|}c"},
-        {"KQB2", true, "c", "cc", "c", "c|"},             /* runs do not cross lists */
+        {"KQB2", true, "c", "cc", "c", "c|"}, /* runs do not cross lists */
         {"KQBv22", false, "cc{+", "{}", "cc/+", "/}"},
         {"KQBv21", true, "{", "", "/", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.magic) + (c.gzipped ? " gzipped" : " plain"));
         std::string f = old_file(c.magic, c.events, c.actions);
-        if (c.gzipped) write_gzip(path, f); else write_file(path, f);
+        if (c.gzipped)
+            write_gzip(path, f);
+        else
+            write_file(path, f);
         fresh_world();
         ASSERT_EQ(read_compiled_file(path.c_str()), 0);
         EXPECT_EQ(kinds(world.events.rows, world.events.count), c.events_read);
@@ -286,10 +291,14 @@ TEST_F(ReadTest, MagicDecidesWhatIsRead)
         {"", -2},
         {"KQB", -2},
         {"KQBx23" + good.substr(6), -2},
-        {std::string("KQBv\0" "3", 6) + good.substr(6), -2},
+        {std::string("KQBv\0"
+                     "3",
+                     6)
+             + good.substr(6),
+         -2},
         {"KQBv", -2},
-        {"KQBv99" + good.substr(6), 0},             /* any later version reads as 2.3 */
-        {good, 0},                                  /* not compressed */
+        {"KQBv99" + good.substr(6), 0}, /* any later version reads as 2.3 */
+        {good, 0},                      /* not compressed */
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes.substr(0, 6));
@@ -303,4 +312,4 @@ TEST_F(ReadTest, MagicDecidesWhatIsRead)
     EXPECT_EQ(read_compiled_file(dir.file("missing.kqm").c_str()), -1);
 }
 
-}  // namespace
+} // namespace

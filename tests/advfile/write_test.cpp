@@ -31,7 +31,7 @@ TEST(WriteTest, AnyFailedStepKeepsTheEarlierFile)
         ASSERT_LT(step, 100);
     }
     advfile_fail_step(0);
-    EXPECT_GT(step, 8);                             /* every block and the close were tried */
+    EXPECT_GT(step, 8); /* every block and the close were tried */
     std::string now = read_file(path);
     EXPECT_NE(now, earlier);
     EXPECT_EQ(read_gzip(path).substr(0, 6), "KQBv23");
@@ -43,9 +43,9 @@ TEST(WriteTest, UncreatableFileFails)
     TempDir dir{"advfile"};
     fresh_world();
     EXPECT_EQ(write_compiled_file(dir.file("no/such/folder/game.kqm").c_str()), -1);
-    std::filesystem::create_directory(dir.file("taken.kqm"));   /* cannot be replaced */
+    std::filesystem::create_directory(dir.file("taken.kqm")); /* cannot be replaced */
     EXPECT_EQ(write_compiled_file(dir.file("taken.kqm").c_str()), -1);
     EXPECT_FALSE(std::filesystem::exists(dir.file("taken.kqm.tmp")));
 }
 
-}  // namespace
+} // namespace

@@ -35,7 +35,8 @@ void age(const fs::path &path, int seconds)
 
 /* Runs `body` in a child that is killed after 30 s; its exit status, or -1 when it
    was killed. */
-template <typename F> int in_child(F body)
+template <typename F>
+int in_child(F body)
 {
     fflush(stdout);
     pid_t child = fork();
@@ -58,9 +59,9 @@ TEST(Temporaries, OnlyDeadRunsLeftoversAreRemoved)
     write_file("victim", std::string("keep"));
     const struct {
         const char *name;
-        int aged;           /* seconds */
+        int aged; /* seconds */
         bool link;
-        bool held;          /* locked by a living process */
+        bool held; /* locked by a living process */
         bool removed;
     } cases[] = {
         {"cave.sv1.unfinished-a1B2c3", 3600, false, false, true},
@@ -151,7 +152,8 @@ TEST(Append, RefusesEveryNameThatIsNotAPlainFileOfItsOwn)
     ASSERT_EQ(chmod("read-only", 0444), 0);
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
     fs::create_directory("folder");
-    for (const char *name : {"symbolic", "dangling", "hard", "read-only", "fifo", "folder", "/dev/null"}) {
+    for (const char *name :
+         {"symbolic", "dangling", "hard", "read-only", "fifo", "folder", "/dev/null"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(in_child([name] { return open_append(name) == nullptr ? 0 : 1; }), 0);
     }
@@ -211,4 +213,4 @@ TEST(BoundedWait, SpecialFilesAreNotRead)
     }
 }
 
-}  // namespace
+} // namespace

@@ -28,19 +28,19 @@ TEST(Utf8, DecodesExactlyTheWellFormedSequences)
         {"\xf0\x9f\x98\x80", 4, 4, 0x1F600},
         {"\xf4\x8f\xbf\xbf", 4, 4, 0x10FFFF},
         {"\xef\xbf\xbf", 3, 3, 0xFFFF},
-        {"\xc0\x80", 2, -1, 0},          /* over-long forms */
+        {"\xc0\x80", 2, -1, 0}, /* over-long forms */
         {"\xc1\xbf", 2, -1, 0},
         {"\xe0\x9f\xbf", 3, -1, 0},
         {"\xf0\x8f\xbf\xbf", 4, -1, 0},
-        {"\xed\xa0\x80", 3, -1, 0},      /* a surrogate */
-        {"\xf4\x90\x80\x80", 4, -1, 0},  /* past U+10FFFF */
+        {"\xed\xa0\x80", 3, -1, 0},     /* a surrogate */
+        {"\xf4\x90\x80\x80", 4, -1, 0}, /* past U+10FFFF */
         {"\xf5\x80\x80\x80", 4, -1, 0},
-        {"\x80", 1, -1, 0},              /* a stray continuation byte */
+        {"\x80", 1, -1, 0}, /* a stray continuation byte */
         {"\xff", 1, -1, 0},
-        {"\xe2\x41", 2, -1, 0},          /* a continuation missing */
+        {"\xe2\x41", 2, -1, 0}, /* a continuation missing */
         {"\xe2\x82\x41", 3, -2, 0},
         {"\xf0\x9f\x98\x41", 4, -3, 0},
-        {"\xe2\x82", 2, 0, 0},           /* whole so far, needs more */
+        {"\xe2\x82", 2, 0, 0}, /* whole so far, needs more */
         {"\xf0\x9f", 2, 0, 0},
         {"\xe2\x82\xac", 1, 0, 0},
     };
@@ -108,8 +108,12 @@ TEST(Printable, SourceTextEscapesControlsAndBrokenBytes)
         {"\x1b]52;c;eA==\x1b\\", "\\x1b]52;c;eA==\\x1b\\"},
         {"a\tb\r\n", "a\\x09b\\x0d\\x0a"},
         {"\x7f", "\\x7f"},
-        {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},      /* C1 CSI written as UTF-8 */
-        {"\x9b" "2J", "\\x9b2J"},               /* and as the bare byte */
+        {"\xc2\x9b"
+         "2J",
+         "\\xc2\\x9b2J"}, /* C1 CSI written as UTF-8 */
+        {"\x9b"
+         "2J",
+         "\\x9b2J"}, /* and as the bare byte */
         {"\xe2\x82", "\\xe2\\x82"},
         {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
         {"\xc3\xa9\xff\xc3\xa9", "\xc3\xa9\\xff\xc3\xa9"},
@@ -122,9 +126,9 @@ TEST(Printable, SourceTextEscapesControlsAndBrokenBytes)
     }
     char out[6];
     printable_source_text("ab\x1b", 3, out, sizeof out);
-    EXPECT_STREQ(out, "ab");                /* an escape is left off whole */
+    EXPECT_STREQ(out, "ab"); /* an escape is left off whole */
     printable_source_text("ab\xc3\xa9", 4, out, 4);
     EXPECT_STREQ(out, "ab");
 }
 
-}  // namespace
+} // namespace

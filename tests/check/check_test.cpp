@@ -86,8 +86,8 @@ TEST(Check, AMillionEqualMistakesStaySmall)
     std::string lines;
     for (int i = 0; i < 4 * 1024 * 1024; i++) lines += "{\n";
     ASSERT_TRUE(write_file(tmp.file("big.inc"), lines));
-    std::string out = shell_output("cd '" + tmp.path + "' && ulimit -v 1000000 && '" KQM_CHECK_PATH
-                                   "' big; echo \"exit $?\"");
+    std::string out = shell_output(
+        "cd '" + tmp.path + "' && ulimit -v 1000000 && '" KQM_CHECK_PATH "' big; echo \"exit $?\"");
     EXPECT_NE(out.find("big.inc:11:1: warning: line before the first section header (Warning 1) "
                        "(4194294 more times from here to big.inc:4194304)\n"),
               std::string::npos);
@@ -201,4 +201,4 @@ TEST(Map, WritesThroughNoPlantedName)
     EXPECT_EQ(c.status, 2);
 }
 
-}  // namespace
+} // namespace

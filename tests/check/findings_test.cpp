@@ -33,7 +33,8 @@ std::vector<Line> run(const std::string &source)
 
 TEST(Library, RunsOnTextInMemoryWithNothingLeftFromTheRunBefore)
 {
-    std::string with_var = "[Locations]\n#0,Dark,,0\n#1,Hall,,0\n[Vars]\nscore\n[Actions]\nset score 2\n";
+    std::string with_var =
+        "[Locations]\n#0,Dark,,0\n#1,Hall,,0\n[Vars]\nscore\n[Actions]\nset score 2\n";
     std::string without = "[Locations]\n#0,Dark,,0\n#1,Hall,,0\n[Actions]\nset score 2\n";
     EXPECT_TRUE(run(with_var).empty());
     std::vector<Line> second = run(without);
@@ -44,7 +45,7 @@ TEST(Library, RunsOnTextInMemoryWithNothingLeftFromTheRunBefore)
     EXPECT_EQ(second[0].severity, SEV_WARNING);
     EXPECT_EQ(second[0].text, "unknown variable 'score'");
     EXPECT_TRUE(run(with_var).empty());
-    EXPECT_EQ(run("").size(), 1u);      // no location 1 to start in
+    EXPECT_EQ(run("").size(), 1u); // no location 1 to start in
 }
 
 // Past ten findings of one text the rest are one line at the eleventh, with their
@@ -66,10 +67,12 @@ TEST(Library, RepeatedFindingsOfOneKindCollapseWithTheirCount)
     EXPECT_EQ(header, 11);
     const Line *summary = nullptr;
     for (const Line &l : lines)
-        if (l.text.find("more times") != std::string::npos && l.text.rfind("block", 0) == 0) summary = &l;
+        if (l.text.find("more times") != std::string::npos && l.text.rfind("block", 0) == 0)
+            summary = &l;
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->line, 15);
-    EXPECT_EQ(summary->text, "block opened here is never closed (15 more times from here to mem.adv:29)");
+    EXPECT_EQ(summary->text,
+              "block opened here is never closed (15 more times from here to mem.adv:29)");
     int typo = 0;
     for (const Line &l : lines) typo += l.text.find("'carryed'") != std::string::npos;
     EXPECT_EQ(typo, 1);
@@ -88,4 +91,4 @@ TEST(Library, ManyDifferentFindingsOfOneSortAreCounted)
                                  "sort from here to mem.adv:1008, left out)");
 }
 
-}  // namespace
+} // namespace

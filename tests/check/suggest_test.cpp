@@ -54,4 +54,4 @@ TEST(Suggest, IndexedAnswersAreThoseOfTryingEveryWord)
     check_unload();
 }
 
-}  // namespace
+} // namespace

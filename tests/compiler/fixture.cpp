@@ -53,6 +53,6 @@ std::string CompileTest::text(unsigned ref)
 
 std::string message(const char *what, int line, const std::string &path, const std::string &text)
 {
-    return std::string(what) + " at line " + std::to_string(line) + " in file " + path + ":\n" +
-           text + "\n";
+    return std::string(what) + " at line " + std::to_string(line) + " in file " + path + ":\n" + text
+           + "\n";
 }

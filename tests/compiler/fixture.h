@@ -10,9 +10,9 @@
 #include <string>
 
 struct CompileTest : ::testing::Test {
-    TempDir tmp{"compiler"};            /* the working folder during the test */
-    std::string dir;                    /* the temporary folder, with a trailing '/' */
-    std::string output;                 /* what the last compile printed */
+    TempDir tmp{"compiler"}; /* the working folder during the test */
+    std::string dir;         /* the temporary folder, with a trailing '/' */
+    std::string output;      /* what the last compile printed */
 
     void SetUp() override;
 
@@ -24,7 +24,7 @@ struct CompileTest : ::testing::Test {
     /* Writes main.adv and compiles it. */
     int compile(const std::string &text);
 
-    std::string text(unsigned ref);     /* a pool text, "<null>" for none */
+    std::string text(unsigned ref); /* a pool text, "<null>" for none */
 };
 
 /* The two lines of one message, as `error` prints them. */

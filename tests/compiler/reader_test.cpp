@@ -22,9 +22,8 @@ TEST(ErrorPrinter, PrintsTwoLinesPerCodeAndNothingForZero)
     EXPECT_EQ(error("#3,Hall", 2, 7, "a.adv"), 0);
     EXPECT_EQ(error("[Bad]", -1, 1, "b.adv"), 0);
     EXPECT_EQ(error("fine", 0, 2, "c.adv"), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Warning 2 at line 7 in file a.adv:\n#3,Hall\n"
-              "Error 1 at line 1 in file b.adv:\n[Bad]\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning 2 at line 7 in file a.adv:\n#3,Hall\n"
+                                                      "Error 1 at line 1 in file b.adv:\n[Bad]\n");
 }
 
 TEST(LineFilters, Rot13AndAccentConversion)
@@ -55,15 +54,23 @@ TEST_F(CompileTest, EmptyAndCommentOnlySourcesAreClean)
 TEST_F(CompileTest, ScrambledSourceIsDecodedBeforeEverythingElse)
 {
     std::string body = rot13("[System]\nTitle=Castle\n| still a comment\nBogus line\n");
-    EXPECT_EQ(compile("\x15" "CRYPT\x15 trailing words\n\x15" "crypt\x15\n" + body), 1);
+    EXPECT_EQ(compile("\x15"
+                      "CRYPT\x15 trailing words\n\x15"
+                      "crypt\x15\n"
+                      + body),
+              1);
     EXPECT_STREQ(world.settings.title, "Castle");
     EXPECT_EQ(output, message("Warning 1", 4, "main.adv", "Bogus line"));
 }
 
 TEST_F(CompileTest, ScrambleMarkerAfterTheFirstCountedLineIsOrdinary)
 {
-    EXPECT_EQ(compile("| first\n\x15" "crypt\x15\n"), 1);
-    EXPECT_EQ(output, message("Warning 1", 2, "main.adv", "\x15" "crypt\x15"));
+    EXPECT_EQ(compile("| first\n\x15"
+                      "crypt\x15\n"),
+              1);
+    EXPECT_EQ(output, message("Warning 1", 2, "main.adv",
+                              "\x15"
+                              "crypt\x15"));
 }
 
 TEST_F(CompileTest, HeadersCommentsAndWhatTheMessagesShow)
@@ -80,8 +87,8 @@ TEST_F(CompileTest, HeadersCommentsAndWhatTheMessagesShow)
     EXPECT_STREQ(world.settings.title, "Castle  ");
     EXPECT_EQ(text(world.locations[1].description), "  [Objects] more text ");
     /* The message shows the line as handed on, not what field splitting left. */
-    EXPECT_EQ(output, message("Error 1", 4, "main.adv", "[Locatoins]") +
-                      message("Warning 2", 6, "main.adv", "#2,Cellar "));
+    EXPECT_EQ(output, message("Error 1", 4, "main.adv", "[Locatoins]")
+                          + message("Warning 2", 6, "main.adv", "#2,Cellar "));
 }
 
 TEST_F(CompileTest, OverLongLinesArriveInPiecesThatJoin)
@@ -114,7 +121,7 @@ TEST_F(CompileTest, CharSetConvertsFromTheNextLineToTheEndOfItsFile)
     EXPECT_STREQ(world.settings.title, "\xe8 before");
     EXPECT_STREQ(world.settings.status_line, "\x8a after");
     EXPECT_EQ(text(world.messages[1]), "\x85\x9c");
-    EXPECT_EQ(text(world.messages[3]), "\xe8");       /* the included file has its own set */
+    EXPECT_EQ(text(world.messages[3]), "\xe8"); /* the included file has its own set */
     EXPECT_EQ(text(world.messages[2]), "\x97");
     EXPECT_STREQ(world.settings.prompt, "\xe8");
 }
@@ -124,23 +131,23 @@ TEST_F(CompileTest, IncludesReportAgainAtTheIncludeLine)
     write("warn.adv", "stray line\n[Messages]\n#4,four\n");
     int r = compile("[Messages]\n#1,one\n@warn.adv\ncontinued\n");
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(output, message("Warning 1", 1, "warn.adv", "stray line") +
-                      message("Warning 1", 3, "main.adv", "@warn.adv"));
+    EXPECT_EQ(output, message("Warning 1", 1, "warn.adv", "stray line")
+                          + message("Warning 1", 3, "main.adv", "@warn.adv"));
     EXPECT_EQ(text(world.messages[4]), "four continued");
 
     write("bad.adv", "[Nope]\n");
     EXPECT_EQ(compile("@missing.adv\n@bad.adv\n"), -1);
-    EXPECT_EQ(output, message("Error 3", 1, "main.adv", "@missing.adv") +
-                      message("Error 1", 1, "bad.adv", "[Nope]") +
-                      message("Error 1", 2, "main.adv", "@bad.adv"));
+    EXPECT_EQ(output, message("Error 3", 1, "main.adv", "@missing.adv")
+                          + message("Error 1", 1, "bad.adv", "[Nope]")
+                          + message("Error 1", 2, "main.adv", "@bad.adv"));
 }
 
 TEST_F(CompileTest, IncludedFileStartsWithoutSectionAndReturnsToOurs)
 {
     write("part.adv", "#9,lamp\n[Nouns]\n#8,key\n");
     EXPECT_EQ(compile("[Verbs]\n@part.adv\n#2,take\n"), 1);
-    EXPECT_EQ(output, message("Warning 1", 1, "part.adv", "#9,lamp") +
-                      message("Warning 1", 2, "main.adv", "@part.adv"));
+    EXPECT_EQ(output, message("Warning 1", 1, "part.adv", "#9,lamp")
+                          + message("Warning 1", 2, "main.adv", "@part.adv"));
     EXPECT_EQ(find_noun("key"), 8);
     EXPECT_EQ(find_verb("take"), 2);
     EXPECT_EQ(find_noun("take"), 0);
@@ -159,7 +166,8 @@ TEST_F(CompileTest, EndlessIncludesStopAtTheDepthLimit)
     EXPECT_EQ(count_of(output, "Error 3 at line 3 in file main.adv:"), 1u);
     EXPECT_EQ(count_of(output, "Error 1 at line 3 in file main.adv:"),
               static_cast<size_t>(INCLUDE_DEPTH_MAX));
-    EXPECT_EQ(output.size(), (INCLUDE_DEPTH_MAX + 1) * (message("Error 1", 3, "main.adv", "@main.adv").size()));
+    EXPECT_EQ(output.size(),
+              (INCLUDE_DEPTH_MAX + 1) * (message("Error 1", 3, "main.adv", "@main.adv").size()));
 
     write("a.adv", "@b.adv\n");
     write("b.adv", "@a.adv\n");
@@ -182,8 +190,8 @@ TEST_F(CompileTest, IncludeNameLongerThanAnyPath)
 
 TEST_F(CompileTest, NulBytesEndTheLineButNotTheReading)
 {
-    std::string src = std::string("[Messages]\n#1,ab\0cd\n#2,ef\n#3,x\0", 31) +
-                      std::string(1000, 'y') + "\n[Bad]\n";
+    std::string src =
+        std::string("[Messages]\n#1,ab\0cd\n#2,ef\n#3,x\0", 31) + std::string(1000, 'y') + "\n[Bad]\n";
     EXPECT_EQ(compile(src), -1);
     EXPECT_EQ(text(world.messages[1]), "ab");
     EXPECT_EQ(text(world.messages[2]), "ef");
@@ -223,8 +231,9 @@ TEST_F(CompileTest, BinaryGarbageGivesMessagesOnly)
             const char special[] = "\n\n\n[#,@|\r \t0123456789";
             junk += v < 256 ? static_cast<char>(v) : special[v % (sizeof special - 1)];
         }
-        static const char *sections[] = {"", "[System]\n", "[Locations]\n", "[Objects]\n",
-                                         "[Actions]\n", "[Vars]\n", "[Intro]\n", "[Verbs]\n"};
+        static const char *sections[] = {
+            "",         "[System]\n", "[Locations]\n", "[Objects]\n", "[Actions]\n",
+            "[Vars]\n", "[Intro]\n",  "[Verbs]\n"};
         write("junk.adv", junk);
         int r = compile(std::string(sections[round % 8]) + junk + "\n@junk.adv\n");
         EXPECT_GE(r, -1);
@@ -232,7 +241,7 @@ TEST_F(CompileTest, BinaryGarbageGivesMessagesOnly)
     }
 }
 
-}  // namespace
+} // namespace
 
 // CharSet=u: every character the font draws becomes its byte, anything else '?'.
 TEST(LineFilters, Utf8BecomesCodePage437)
@@ -241,13 +250,17 @@ TEST(LineFilters, Utf8BecomesCodePage437)
         const char *in;
         const char *out;
     } cases[] = {
-        {"caf\xc3\xa9 cr\xc3\xa8me", "caf\x82 cr\x8a" "me"},           /* accents */
-        {"\xe2\x98\xba \xe2\x99\xab \xc2\xa7 \xe2\x8c\x82", "\x01 \x0e \x15 \x7f"},  /* pictures */
-        {"\xe2\x99\xaa\xe2\x97\x8b\xe2\x97\x99", "???"},  /* would be CR, tab, LF */
-        {"\xe2\x96\x91\xce\xb1\xe2\x88\x9e", "\xb0\xe0\xec"},           /* shades, Greek, maths */
-        {"\xe2\x98\x83 \xf0\x9f\x98\x80", "? ?"},                       /* not in the font */
-        {"\xe9t\xe9 \xc3 \xed\xa0\x80 \xc0\xaf", "?t? ? ??? ??"},       /* not UTF-8 */
-        {"no\xc2\xa0" "break\xc2\xa0", "no\xff" "break?"},              /* last: the piece mark */
+        {"caf\xc3\xa9 cr\xc3\xa8me", "caf\x82 cr\x8a"
+                                     "me"},                                         /* accents */
+        {"\xe2\x98\xba \xe2\x99\xab \xc2\xa7 \xe2\x8c\x82", "\x01 \x0e \x15 \x7f"}, /* pictures */
+        {"\xe2\x99\xaa\xe2\x97\x8b\xe2\x97\x99", "???"},          /* would be CR, tab, LF */
+        {"\xe2\x96\x91\xce\xb1\xe2\x88\x9e", "\xb0\xe0\xec"},     /* shades, Greek, maths */
+        {"\xe2\x98\x83 \xf0\x9f\x98\x80", "? ?"},                 /* not in the font */
+        {"\xe9t\xe9 \xc3 \xed\xa0\x80 \xc0\xaf", "?t? ? ??? ??"}, /* not UTF-8 */
+        {"no\xc2\xa0"
+         "break\xc2\xa0",
+         "no\xff"
+         "break?"}, /* last: the piece mark */
         {"plain \t ascii|", "plain \t ascii|"},
     };
     for (const Case &c : cases) {
@@ -260,7 +273,7 @@ TEST(LineFilters, Utf8BecomesCodePage437)
     marked += "\xff";
     std::string kept = marked;
     convert_charset(kept.data(), 'u');
-    EXPECT_EQ(kept, marked);                    /* a full read's own mark stays */
+    EXPECT_EQ(kept, marked); /* a full read's own mark stays */
     std::string other = "caf\xc3\xa9";
     convert_charset(other.data(), 'U');
     EXPECT_EQ(other, "caf\xc3\xa9");
@@ -273,9 +286,11 @@ TEST_F(CompileTest, CharSetUConvertsFromTheNextLine)
                     "CharSet=u\xc3\xa9\n"
                     "StatusLine=caf\xc3\xa9 \xe2\x98\x83\n"
                     "[Messages]\n"
-                    "#1,\xc2\xa3" "5, \xc2\xbd price\n");
+                    "#1,\xc2\xa3"
+                    "5, \xc2\xbd price\n");
     EXPECT_EQ(r, 0) << output;
     EXPECT_STREQ(world.settings.title, "caf\xc3\xa9");
     EXPECT_STREQ(world.settings.status_line, "caf\x82 ?");
-    EXPECT_EQ(text(world.messages[1]), "\x9c" "5, \xab price");
+    EXPECT_EQ(text(world.messages[1]), "\x9c"
+                                       "5, \xab price");
 }

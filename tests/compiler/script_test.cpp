@@ -130,12 +130,12 @@ TEST_F(CompileTest, FullListRefusesFurtherLines)
     for (int i = 0; i < MAX_ENTRIES; i++) src += "quit\n";
     src += "}\nmessage 1\n[Events]\nmessage 2\n";
     EXPECT_EQ(compile(src), -1);
-    EXPECT_EQ(output, message("Error 1", MAX_ENTRIES + 2, "main.adv", "}") +
-                      message("Error 1", MAX_ENTRIES + 3, "main.adv", "message 1"));
+    EXPECT_EQ(output, message("Error 1", MAX_ENTRIES + 2, "main.adv", "}")
+                          + message("Error 1", MAX_ENTRIES + 3, "main.adv", "message 1"));
     EXPECT_EQ(world.actions.count, MAX_ENTRIES);
     EXPECT_EQ(render(world.actions.rows[MAX_ENTRIES - 1]), "o: q(0,0)");
     ASSERT_EQ(world.events.count, 1);
     EXPECT_EQ(render(world.events.rows[0]), "o: m(2,0)");
 }
 
-}  // namespace
+} // namespace

@@ -9,10 +9,7 @@
 
 namespace {
 
-std::string word(const WordRec &w)
-{
-    return std::string(w.name, strnlen(w.name, 8));
-}
+std::string word(const WordRec &w) { return std::string(w.name, strnlen(w.name, 8)); }
 
 /* The bytes after a fixed-width text must all be NUL. */
 void expect_cleared(const char *field, size_t width)
@@ -25,28 +22,32 @@ TEST_F(CompileTest, SystemKeys)
     std::string title70(70, 'T');
     std::string path40(40, 'p');
     int r = compile("[System]\n"
-                    "Title=" + title70 + "\n"
-                    "StartLocation=0\n"             /* line 3: W1 */
-                    "MaxItems=7\n"
-                    "Boolean=s\n"                   /* line 5: W1 */
-                    "Prompt=What now, adventurer?\n"
-                    "ShowExits=N\n"                 /* line 7: W1 */
-                    "ImagePath=" + path40 + "\n"
-                    "statusline=Score %score%\n"
-                    "BgColor=blue\n"
-                    "FgColor=16\n"                  /* line 11: W1 */
-                    "Colour=3\n"                    /* line 12: W1 */
-                    "Title=Short\n"
-                    "Boolean=jnx\n"
-                    "ShowExits=0\n"
-                    "CharSet=\n"
-                    "StartLocation=-4\n");
+                    "Title="
+                    + title70
+                    + "\n"
+                      "StartLocation=0\n" /* line 3: W1 */
+                      "MaxItems=7\n"
+                      "Boolean=s\n" /* line 5: W1 */
+                      "Prompt=What now, adventurer?\n"
+                      "ShowExits=N\n" /* line 7: W1 */
+                      "ImagePath="
+                    + path40
+                    + "\n"
+                      "statusline=Score %score%\n"
+                      "BgColor=blue\n"
+                      "FgColor=16\n" /* line 11: W1 */
+                      "Colour=3\n"   /* line 12: W1 */
+                      "Title=Short\n"
+                      "Boolean=jnx\n"
+                      "ShowExits=0\n"
+                      "CharSet=\n"
+                      "StartLocation=-4\n");
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(output, message("Warning 1", 3, "main.adv", "StartLocation=0") +
-                      message("Warning 1", 5, "main.adv", "Boolean=s") +
-                      message("Warning 1", 7, "main.adv", "ShowExits=N") +
-                      message("Warning 1", 11, "main.adv", "FgColor=16") +
-                      message("Warning 1", 12, "main.adv", "Colour=3"));
+    EXPECT_EQ(output, message("Warning 1", 3, "main.adv", "StartLocation=0")
+                          + message("Warning 1", 5, "main.adv", "Boolean=s")
+                          + message("Warning 1", 7, "main.adv", "ShowExits=N")
+                          + message("Warning 1", 11, "main.adv", "FgColor=16")
+                          + message("Warning 1", 12, "main.adv", "Colour=3"));
     const Settings &s = world.settings;
     EXPECT_STREQ(s.title, "Short");
     expect_cleared(s.title, sizeof s.title);
@@ -74,31 +75,31 @@ TEST_F(CompileTest, SystemMessagesDirectionsAndMessages)
     int r = compile("[Sysmsg]\n"
                     "#1,I don't understand, sorry.\n"
                     "#31,last\n"
-                    "#32,too far\n"              /* line 4: W1 */
-                    "#0,too low\n"               /* line 5: W1 */
-                    "no header\n"                /* line 6: W1 */
-                    "#5\n"                       /* line 7: W2, nothing stored */
+                    "#32,too far\n" /* line 4: W1 */
+                    "#0,too low\n"  /* line 5: W1 */
+                    "no header\n"   /* line 6: W1 */
+                    "#5\n"          /* line 7: W2, nothing stored */
                     "[Directions]\n"
                     "#1,North\n"
                     "#10,Up, high\n"
-                    "#11,Beyond\n"               /* line 11: W1 */
-                    "#2\n"                       /* line 12: W2 */
+                    "#11,Beyond\n" /* line 11: W1 */
+                    "#2\n"         /* line 12: W2 */
                     "[Messages]\n"
                     "more for Up\n"
                     "#3,First\n"
                     "second line\\\n"
                     "third\n"
-                    "#6\n"                       /* line 18: W2 */
-                    "#32767,x\n");               /* line 19: W1 */
+                    "#6\n"         /* line 18: W2 */
+                    "#32767,x\n"); /* line 19: W1 */
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(output, message("Warning 1", 4, "main.adv", "#32,too far") +
-                      message("Warning 1", 5, "main.adv", "#0,too low") +
-                      message("Warning 1", 6, "main.adv", "no header") +
-                      message("Warning 2", 7, "main.adv", "#5") +
-                      message("Warning 1", 11, "main.adv", "#11,Beyond") +
-                      message("Warning 2", 12, "main.adv", "#2") +
-                      message("Warning 2", 18, "main.adv", "#6") +
-                      message("Warning 1", 19, "main.adv", "#32767,x"));
+    EXPECT_EQ(output, message("Warning 1", 4, "main.adv", "#32,too far")
+                          + message("Warning 1", 5, "main.adv", "#0,too low")
+                          + message("Warning 1", 6, "main.adv", "no header")
+                          + message("Warning 2", 7, "main.adv", "#5")
+                          + message("Warning 1", 11, "main.adv", "#11,Beyond")
+                          + message("Warning 2", 12, "main.adv", "#2")
+                          + message("Warning 2", 18, "main.adv", "#6")
+                          + message("Warning 1", 19, "main.adv", "#32767,x"));
     EXPECT_EQ(text(world.sysmsgs[1]), "I don't understand, sorry.");
     EXPECT_EQ(text(world.sysmsgs[31]), "last");
     EXPECT_EQ(world.sysmsgs[0], 0u);
@@ -119,15 +120,15 @@ TEST_F(CompileTest, Shows)
                     "a time\n"
                     "[Shows]\n"
                     "#3,pic.png,ignored\n"
-                    "#3\n"                      /* line 7: W2, picture kept, show open */
+                    "#3\n" /* line 7: W2, picture kept, show open */
                     "Restarted\n"
-                    "#0,x\n"                    /* line 9: W1, no show open */
-                    "orphan\n"                  /* line 10: W1 */
+                    "#0,x\n"   /* line 9: W1, no show open */
+                    "orphan\n" /* line 10: W1 */
                     "#32767,last.png\n");
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(output, message("Warning 2", 7, "main.adv", "#3") +
-                      message("Warning 1", 9, "main.adv", "#0,x") +
-                      message("Warning 1", 10, "main.adv", "orphan"));
+    EXPECT_EQ(output, message("Warning 2", 7, "main.adv", "#3")
+                          + message("Warning 1", 9, "main.adv", "#0,x")
+                          + message("Warning 1", 10, "main.adv", "orphan"));
     EXPECT_EQ(world.last_show, 32767);
     EXPECT_EQ(text(world.shows[1].picture), "");
     EXPECT_EQ(text(world.shows[1].text), "Once upon a time");
@@ -160,20 +161,20 @@ TEST_F(CompileTest, Locations)
                     "is dark.\n"
                     "Exits:\n"
                     "#5,Attic,attic.png,1,1,2,3,4,5,6,7,8,9,10,11\n"
-                    "#4,Cellar\n"               /* line 7: W2 */
+                    "#4,Cellar\n" /* line 7: W2 */
                     "Damp.\n"
-                    "#3,Great Hall,hall.png\n"  /* line 9: W2, exits and text kept */
-                    "#32767,Nowhere\n"          /* line 10: W1 */
-                    "lost\n"                    /* line 11: W1 */
-                    "#-1,Below\n"               /* line 12: W1 */
+                    "#3,Great Hall,hall.png\n" /* line 9: W2, exits and text kept */
+                    "#32767,Nowhere\n"         /* line 10: W1 */
+                    "lost\n"                   /* line 11: W1 */
+                    "#-1,Below\n"              /* line 12: W1 */
                     "#0,Darkness,,0\n"
                     "It is dark.\n");
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(output, message("Warning 2", 7, "main.adv", "#4,Cellar") +
-                      message("Warning 2", 9, "main.adv", "#3,Great Hall,hall.png") +
-                      message("Warning 1", 10, "main.adv", "#32767,Nowhere") +
-                      message("Warning 1", 11, "main.adv", "lost") +
-                      message("Warning 1", 12, "main.adv", "#-1,Below"));
+    EXPECT_EQ(output, message("Warning 2", 7, "main.adv", "#4,Cellar")
+                          + message("Warning 2", 9, "main.adv", "#3,Great Hall,hall.png")
+                          + message("Warning 1", 10, "main.adv", "#32767,Nowhere")
+                          + message("Warning 1", 11, "main.adv", "lost")
+                          + message("Warning 1", 12, "main.adv", "#-1,Below"));
     EXPECT_EQ(world.last_location, 5);
     for (int n : {1, 2}) expect_new_location(n);
 
@@ -219,26 +220,24 @@ TEST_F(CompileTest, Objects)
                     "#2,lantern,3,5,lamp\n"
                     "#3,key,-1,0,sword\n"
                     "#4,box,-2,2,7\n"
-                    "#5,rope\n"                 /* line 9: W2 */
-                    "#1,old lamp,4\n"           /* line 10: W2, attributes and noun kept */
+                    "#5,rope\n"       /* line 9: W2 */
+                    "#1,old lamp,4\n" /* line 10: W2, attributes and noun kept */
                     "Dented.\n"
-                    "#0,none,1,1\n"             /* line 12: W1 */
+                    "#0,none,1,1\n" /* line 12: W1 */
                     "[Nouns]\n"
                     "#10,sword\n");
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(output, message("Warning 2", 9, "main.adv", "#5,rope") +
-                      message("Warning 2", 10, "main.adv", "#1,old lamp,4") +
-                      message("Warning 1", 12, "main.adv", "#0,none,1,1"));
+    EXPECT_EQ(output, message("Warning 2", 9, "main.adv", "#5,rope")
+                          + message("Warning 2", 10, "main.adv", "#1,old lamp,4")
+                          + message("Warning 1", 12, "main.adv", "#0,none,1,1"));
     struct Expect {
         const char *name;
         int place, attributes, noun;
         const char *examine;
     };
     static const Expect expected[] = {
-        {"old lamp", 4, 1, 1, "Dented."},
-        {"lantern", 3, 5, 9, "<null>"},
-        {"key", CARRIED, 0, 0, "<null>"},
-        {"box", WORN, 2, 7, "<null>"},
+        {"old lamp", 4, 1, 1, "Dented."}, {"lantern", 3, 5, 9, "<null>"},
+        {"key", CARRIED, 0, 0, "<null>"}, {"box", WORN, 2, 7, "<null>"},
         {"rope", 0, 0, 0, "<null>"},
     };
     ASSERT_EQ(world.last_object, 5);
@@ -261,18 +260,18 @@ TEST_F(CompileTest, VerbsNounsAndVars)
                     "#2,take,get,pick\n"
                     "#3,disappearing\n"
                     "#2,,grab\n"
-                    "#4\n"                      /* line 5: W2 */
-                    "take\n"                    /* line 6: W1 */
-                    "#32767,x\n"                /* line 7: W1 */
+                    "#4\n"       /* line 5: W2 */
+                    "take\n"     /* line 6: W1 */
+                    "#32767,x\n" /* line 7: W1 */
                     "[Vars]\n"
                     "score,lives\n"
                     "#turns\n"
                     "[Nouns]\n"
                     "#1,Lamp\n");
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(output, message("Warning 2", 5, "main.adv", "#4") +
-                      message("Warning 1", 6, "main.adv", "take") +
-                      message("Warning 1", 7, "main.adv", "#32767,x"));
+    EXPECT_EQ(output, message("Warning 2", 5, "main.adv", "#4")
+                          + message("Warning 1", 6, "main.adv", "take")
+                          + message("Warning 1", 7, "main.adv", "#32767,x"));
     const char *verbs[] = {"take", "get", "pick", "disappea", "", "grab"};
     const int values[] = {2, 2, 2, 3, 2, 2};
     ASSERT_EQ(world.verbs.count, 6);
@@ -347,4 +346,4 @@ TEST_F(CompileTest, FullWordTablesStop)
     EXPECT_EQ(output, "");
 }
 
-}  // namespace
+} // namespace

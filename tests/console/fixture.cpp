@@ -29,7 +29,7 @@ std::string screen_text(int x, int y, int n)
     for (int i = 0; i < n; i++) {
         char got = '?';
         for (int k = 0; k < 256; k++) {
-            int c = (k + 32) & 255;     // printable characters before look-alikes
+            int c = (k + 32) & 255; // printable characters before look-alikes
             if (cell_shows(x + FONT_WIDTH * i, y, c)) {
                 got = static_cast<char>(c);
                 break;

@@ -58,7 +58,8 @@ std::string screen_text(int x, int y, int n);
 std::string pane_line(int pane, int line);
 
 // Runs what the callback does with the pane log on and returns its lines.
-template <typename F> std::vector<std::string> pane_log_of(F f)
+template <typename F>
+std::vector<std::string> pane_log_of(F f)
 {
     ::testing::internal::CaptureStdout();
     pane_log_on = 1;

@@ -28,8 +28,10 @@ TEST_F(PaneTest, Expansion)
 {
     add_var("score", -5);
     add_var("lanternX", 12);
-    add_var("score", 99);           // a later entry of the same name is never found
-    struct Case { const char *source, *want; };
+    add_var("score", 99); // a later entry of the same name is never found
+    struct Case {
+        const char *source, *want;
+    };
     const Case cases[] = {
         {"%score%", "-5"},
         {"You have %SCORE% points.", "You have -5 points."},
@@ -40,7 +42,7 @@ TEST_F(PaneTest, Expansion)
         {"%", ""},
         {"end%", "end"},
         {"%%", "%"},
-        {"%lanternXYZ%", "12"},       // eight characters count
+        {"%lanternXYZ%", "12"}, // eight characters count
         {"%lantern%", "0"},
         {"%^foobar^%", "0"},
         {"%%score%%", "%score%"},
@@ -147,7 +149,7 @@ TEST_F(PaneTest, TextCellsInPlaceAndInTheTextColours)
     pane_write("Hello");
     EXPECT_EQ(screen_text(4, 580, 5), "Hello");
     EXPECT_EQ(gfx_pixel(796, 596), text_bg);
-    EXPECT_EQ(gfx_pixel(799, 596), fg_value);   // the fill stops at the frame
+    EXPECT_EQ(gfx_pixel(799, 596), fg_value); // the fill stops at the frame
 }
 
 TEST_F(PaneTest, DescriptionPaneHoldsTwentyLines)
@@ -167,7 +169,7 @@ TEST_F(PaneTest, DescriptionPaneHoldsTwentyLines)
     EXPECT_EQ(got[20], "2|L20");
     // The twentieth line starts at y = 308 and is drawn whole, over the frame.
     EXPECT_EQ(screen_text(388, 308, 3), "L20");
-    EXPECT_EQ(line_cursor, 24 * LINE_HEIGHT);   // the last line is not even placed
+    EXPECT_EQ(line_cursor, 24 * LINE_HEIGHT); // the last line is not even placed
     // Later writes stay dropped until the pane is cleared.
     output_mode = 0;
     got = pane_log_of([] { EXPECT_EQ(pane_write("more"), 0); });
@@ -244,13 +246,13 @@ std::vector<uint32_t> dialogue_rows(void)
 std::string random_text(std::mt19937 &rng)
 {
     std::string text;
-    if (rng() % 6 == 0) {               // about as many lines as the pane shows
+    if (rng() % 6 == 0) { // about as many lines as the pane shows
         for (int n = 15 + static_cast<int>(rng() % 5); n > 0; n--)
             text += std::string(1 + rng() % 30, 'n') + (n > 1 ? "\\" : "");
         return text;
     }
     int words = static_cast<int>(rng() % 300);
-    int breaks = 1 + static_cast<int>(rng() % 12);   // in 40 pieces
+    int breaks = 1 + static_cast<int>(rng() % 12); // in 40 pieces
     for (int w = 0; w < words && text.size() < 2000; w++) {
         int kind = static_cast<int>(rng() % 40);
         if (kind == 0) {
@@ -266,8 +268,7 @@ std::string random_text(std::mt19937 &rng)
     return text;
 }
 
-Written write_all(const std::vector<std::string> &texts, const std::vector<int> &starts,
-                  int together)
+Written write_all(const std::vector<std::string> &texts, const std::vector<int> &starts, int together)
 {
     Written out;
     GfxSurface *screen = gfx_screen();
@@ -285,7 +286,7 @@ Written write_all(const std::vector<std::string> &texts, const std::vector<int> 
             out.results.push_back(pane_write_at(texts[i].c_str(), starts[i]));
             out.units.push_back(drawn_units - before);
             out.screens.push_back(dialogue_rows());
-            output_mode = OUT_BOTTOM | OUT_FILL;         // an answer echoed in place
+            output_mode = OUT_BOTTOM | OUT_FILL; // an answer echoed in place
             if (i % 5 == 1) pane_write_at("yes", starts[i] / 2);
         }
     });
@@ -392,4 +393,4 @@ TEST_F(PaneTest, ControlCharactersAreOrdinary)
     EXPECT_EQ(got, (Lines{"2#", "2|a\tb\x01"}));
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,12 @@ using Lines = std::vector<std::string>;
 
 TEST_F(PromptTest, YesNo)
 {
-    struct Case { char yes, no; const char *question, *keys; int answer; const char *line; };
+    struct Case {
+        char yes, no;
+        const char *question, *keys;
+        int answer;
+        const char *line;
+    };
     const Case cases[] = {
         {'y', 'n', nullptr, "xY", 1, "(y/n)? Y"},
         {'y', 'n', nullptr, "{Esc}5n", 0, "(y/n)? n"},
@@ -44,16 +49,16 @@ TEST_F(PromptTest, YesNo)
 
 TEST_F(PromptTest, Choice)
 {
-    struct Case { int count; const char *keys; int answer; const char *line; };
+    struct Case {
+        int count;
+        const char *keys;
+        int answer;
+        const char *line;
+    };
     const Case cases[] = {
-        {12, "09", 9, "(1:9): 9"},
-        {1, "0332", 2, "(1:2): 2"},
-        {0, "1", 1, "(1:2): 1"},
-        {-3, "{Esc}4a3", 3, "(1:3): 3"},
-        {3, "{Esc}", 0, "(1:3):"},
-        {-32768, "9", 9, "(1:9): 9"},
-        {INT_MIN, "{Esc}2", 2, "(1:9): 2"},
-        {9, "9", 9, "(1:9): 9"},
+        {12, "09", 9, "(1:9): 9"},          {1, "0332", 2, "(1:2): 2"}, {0, "1", 1, "(1:2): 1"},
+        {-3, "{Esc}4a3", 3, "(1:3): 3"},    {3, "{Esc}", 0, "(1:3):"},  {-32768, "9", 9, "(1:9): 9"},
+        {INT_MIN, "{Esc}2", 2, "(1:9): 2"}, {9, "9", 9, "(1:9): 9"},
     };
     for (const Case &c : cases) {
         headless_set_keys(c.keys);
@@ -79,7 +84,9 @@ TEST_F(PromptTest, PromptsEndWhenNoKeyCanCome)
 }
 
 // One command line typed with these keys: the line returned and the bottom line.
-struct Typed { const char *keys, *line, *shown; };
+struct Typed {
+    const char *keys, *line, *shown;
+};
 
 TEST_F(PromptTest, Editing)
 {
@@ -169,7 +176,7 @@ TEST_F(PromptTest, PicturesTurnedBackOnAreDrawnAtOnce)
     char line[136];
     headless_set_keys("{F12}{F12}{F12}\n");
     read_command_line(line, 127);
-    EXPECT_EQ(redrawn, 1);              // off, on, off: drawn once, when turned on
+    EXPECT_EQ(redrawn, 1); // off, on, off: drawn once, when turned on
     pictures_back_on = nullptr;
     pictures_enabled = 1;
 }
@@ -189,7 +196,10 @@ TEST_F(PromptTest, AccentedLettersAreTypedWhereTheAdventureTakesThem)
 
 TEST_F(PromptTest, HistoryThroughTheEditor)
 {
-    struct Case { std::vector<const char *> keys; const char *last; };
+    struct Case {
+        std::vector<const char *> keys;
+        const char *last;
+    };
     const Case cases[] = {
         {{"look\n", "{Up}\n"}, "look"},
         {{"one\n", "two\n", "{Up}{Up}\n"}, "one"},
@@ -197,10 +207,10 @@ TEST_F(PromptTest, HistoryThroughTheEditor)
         {{"one\n", "two\n", "{Up}{Down}\n"}, ""},
         {{"one\n", "{Down}\n"}, ""},
         {{"{Up}\n"}, ""},
-        {{"look\n", "\n", "{Up}\n"}, ""},           // empty lines are stored too
+        {{"look\n", "\n", "{Up}\n"}, ""}, // empty lines are stored too
         {{"look\n", "\n", "{Up}{Up}\n"}, "look"},
         {{"north\n", "{Up}{BS}{BS}{BS}{BS}{BS}w\n"}, "w"},
-        {{"north\n", "xx{Up}\n"}, "north"},          // Up replaces what was typed
+        {{"north\n", "xx{Up}\n"}, "north"}, // Up replaces what was typed
     };
     for (const Case &c : cases) {
         history_reset();
@@ -262,14 +272,17 @@ TEST_F(PromptTest, HistoryRing)
 
 TEST_F(PromptTest, Pauses)
 {
-    struct Case { int n; const char *keys; long long lasts; int next_key; };
+    struct Case {
+        int n;
+        const char *keys;
+        long long lasts;
+        int next_key;
+    };
     const Case cases[] = {
-        {500, "x", 500, 'x'},       // no key waits headless, so the time runs out
-        {-500, "x", 500, 'x'},      // keys stay queued
-        {0, "xy", 0, 'y'},          // ends with a key, which is used up
-        {32767, "", 32767, -1},
-        {-32768, "", 32768, -1},
-        {1, "", 1, -1},
+        {500, "x", 500, 'x'},  // no key waits headless, so the time runs out
+        {-500, "x", 500, 'x'}, // keys stay queued
+        {0, "xy", 0, 'y'},     // ends with a key, which is used up
+        {32767, "", 32767, -1}, {-32768, "", 32768, -1}, {1, "", 1, -1},
     };
     for (const Case &c : cases) {
         headless_set_keys(c.keys);
@@ -282,4 +295,4 @@ TEST_F(PromptTest, Pauses)
     }
 }
 
-}  // namespace
+} // namespace

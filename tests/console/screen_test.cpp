@@ -37,10 +37,9 @@ TEST_F(ScreenTest, FramesLieOnTheirEdgesAndPanesAreEmpty)
 TEST_F(ScreenTest, ColourTable)
 {
     static const int want[16][3] = {
-        {0, 0, 0},       {32, 32, 136},   {32, 136, 32},   {32, 136, 136},
-        {136, 32, 32},   {136, 32, 136},  {136, 136, 32},  {112, 112, 112},
-        {176, 176, 176}, {64, 64, 208},   {64, 208, 64},   {64, 208, 208},
-        {208, 64, 64},   {208, 64, 208},  {208, 208, 64},  {240, 240, 240},
+        {0, 0, 0},      {32, 32, 136},   {32, 136, 32},   {32, 136, 136},  {136, 32, 32}, {136, 32, 136},
+        {136, 136, 32}, {112, 112, 112}, {176, 176, 176}, {64, 64, 208},   {64, 208, 64}, {64, 208, 208},
+        {208, 64, 64},  {208, 64, 208},  {208, 208, 64},  {240, 240, 240},
     };
     for (int i = 0; i < 16; i++) {
         int r = -9, g = -9, b = -9;
@@ -60,10 +59,13 @@ TEST_F(ScreenTest, ColourTable)
 
 TEST_F(ScreenTest, ChosenColoursAndTheFallbackForImpossibleNumbers)
 {
-    struct Case { int bg, fg; GfxColor want_bg, want_fg; };
+    struct Case {
+        int bg, fg;
+        GfxColor want_bg, want_fg;
+    };
     const Case cases[] = {
         {1, 14, rgb(32, 32, 136), rgb(208, 208, 64)},
-        {7, 7, rgb(112, 112, 112), rgb(112, 112, 112)},     // invisible, but allowed
+        {7, 7, rgb(112, 112, 112), rgb(112, 112, 112)}, // invisible, but allowed
         {16, -1, rgb(0, 0, 0), rgb(240, 240, 240)},
         {-200, 300, rgb(0, 0, 0), rgb(240, 240, 240)},
     };
@@ -102,4 +104,4 @@ TEST_F(ScreenTest, DrawFramesWipesText)
     EXPECT_EQ(pane_line(PANE_DESCRIPTION, 0), "");
 }
 
-}  // namespace
+} // namespace

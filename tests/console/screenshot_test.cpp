@@ -42,15 +42,18 @@ TEST_F(ShotTest, HeaderFields)
     ASSERT_EQ(bmp.size(), 481078u);
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[1], 'M');
-    struct Field { int offset, size; uint32_t value; };
+    struct Field {
+        int offset, size;
+        uint32_t value;
+    };
     const Field fields[] = {
-        {2, 4, 481078}, {6, 4, 0}, {10, 4, 1078}, {14, 4, 40}, {18, 4, 800}, {22, 4, 600},
-        {26, 2, 1}, {28, 2, 8}, {30, 4, 0}, {34, 4, 0}, {38, 4, 3396}, {42, 4, 3396},
-        {46, 4, 0}, {50, 4, 0},
+        {2, 4, 481078}, {6, 4, 0},     {10, 4, 1078}, {14, 4, 40}, {18, 4, 800},
+        {22, 4, 600},   {26, 2, 1},    {28, 2, 8},    {30, 4, 0},  {34, 4, 0},
+        {38, 4, 3396},  {42, 4, 3396}, {46, 4, 0},    {50, 4, 0},
     };
     for (const Field &f : fields) {
-        uint32_t v = f.size == 2 ? static_cast<uint16_t>(get_i16(&bmp[f.offset]))
-                                 : get_u32(&bmp[f.offset]);
+        uint32_t v =
+            f.size == 2 ? static_cast<uint16_t>(get_i16(&bmp[f.offset])) : get_u32(&bmp[f.offset]);
         EXPECT_EQ(v, f.value) << "offset " << f.offset;
     }
     for (int i = 0; i < 256; i++) EXPECT_EQ(bmp[54 + 4 * i + 3], 0) << i;
@@ -132,4 +135,4 @@ TEST_F(ShotTest, AFailedShotKeepsThePreviousFile)
     EXPECT_EQ(read_bytes("scrshot.bmp"), second);
 }
 
-}  // namespace
+} // namespace

@@ -33,13 +33,16 @@ void browse(const char *keys)
 
 TEST_F(ScrollbackTest, PagesShowEarlierLines)
 {
-    write_lines(0, 41);                 // the bottom row holds line 40
-    struct Case { const char *keys; const char *top, *bottom; };
+    write_lines(0, 41); // the bottom row holds line 40
+    struct Case {
+        const char *keys;
+        const char *top, *bottom;
+    };
     const Case cases[] = {
         {"{PgUp}", "line 8", "line 24"},
-        {"{PgUp}{PgUp}", "line 0", "line 16"},          // stops at the oldest line
+        {"{PgUp}{PgUp}", "line 0", "line 16"}, // stops at the oldest line
         {"{PgUp}{PgUp}{PgUp}{PgDn}", "line 16", "line 32"},
-        {"{PgDn}", "line 24", "line 40"},               // the live pane: nothing to go down to
+        {"{PgDn}", "line 24", "line 40"}, // the live pane: nothing to go down to
     };
     for (const Case &c : cases) {
         browse(c.keys);
@@ -55,7 +58,7 @@ TEST_F(ScrollbackTest, AnyOtherKeyRestoresTheLivePaneAndThenActs)
     write_lines(0, 30);
     current_pane = PANE_DIALOGUE;
     output_mode = OUT_SCROLL | OUT_BOTTOM | OUT_FILL;
-    pane_write("Half a line");             // a bottom line still open to in-place writes
+    pane_write("Half a line"); // a bottom line still open to in-place writes
     const std::vector<uint32_t> live = screen_copy();
     const int pane = current_pane, mode = output_mode, cursor = line_cursor;
     std::vector<std::string> got = pane_log_of([] {
@@ -98,7 +101,7 @@ TEST_F(ScrollbackTest, KeepsTheLastThousandLinesAndTheBottomLineAsItStands)
     write_lines(0, 1100);
     current_pane = PANE_DIALOGUE;
     output_mode = OUT_BOTTOM | OUT_FILL;
-    pane_write_at("changed", 8 * 5);        // the bottom line as edited in place
+    pane_write_at("changed", 8 * 5); // the bottom line as edited in place
     std::string keys;
     for (int i = 0; i < 70; i++) keys += "{PgUp}";
     browse(keys.c_str());
@@ -120,4 +123,4 @@ TEST_F(ScrollbackTest, APaneNotYetFullHasNothingToShow)
     EXPECT_TRUE(screen_copy() == live);
 }
 
-}  // namespace
+} // namespace

@@ -45,9 +45,20 @@ TEST_F(StreamTest, OneTurnInOrder)
         write_to(PANE_DIALOGUE, IN_PLACE, "X", 16);
     });
     const Lines want = {
-        "1#", "1|Cave", "1|Score: 3", "2#", "2|A dark cave.", "2|Exits: north",
-        "0|pics/cave.png", "3|Welcome.", "3|>take lamp", "3|Taken.", "3|Quit? y",
-        "0#", "3#", "3|  X",
+        "1#",
+        "1|Cave",
+        "1|Score: 3",
+        "2#",
+        "2|A dark cave.",
+        "2|Exits: north",
+        "0|pics/cave.png",
+        "3|Welcome.",
+        "3|>take lamp",
+        "3|Taken.",
+        "3|Quit? y",
+        "0#",
+        "3#",
+        "3|  X",
     };
     EXPECT_EQ(got, want);
 }
@@ -59,7 +70,7 @@ TEST_F(StreamTest, InPlaceWritesReplaceFromTheirColumn)
         write_to(PANE_DIALOGUE, IN_PLACE, "J", 8);
         write_to(PANE_DIALOGUE, IN_PLACE, "abc", 80);
         write_to(PANE_DIALOGUE, DIALOGUE, "  indented", 12);
-        write_to(PANE_DIALOGUE, DIALOGUE, "", 0);       // draws nothing, prints nothing
+        write_to(PANE_DIALOGUE, DIALOGUE, "", 0); // draws nothing, prints nothing
         write_to(PANE_DIALOGUE, DIALOGUE, "a\\b", 0);
     });
     EXPECT_EQ(got, (Lines{"3|hJ        abc", "3|   indented", "3|a", "3|b"}));
@@ -71,7 +82,7 @@ TEST_F(StreamTest, OtherWritesPrintThePendingLineFirst)
         write_to(PANE_DIALOGUE, DIALOGUE, "pending");
         write_to(PANE_DIALOGUE, 0, "top line");
         write_to(PANE_DIALOGUE, DIALOGUE, "bye");
-        draw_frames();                  // prints the pending line, nothing of its own
+        draw_frames(); // prints the pending line, nothing of its own
         write_to(PANE_DIALOGUE, IN_PLACE, "new");
     });
     EXPECT_EQ(got, (Lines{"3|pending", "3|top line", "3|bye", "3|new"}));
@@ -118,4 +129,4 @@ TEST_F(StreamTest, TheRunsEndPrintsThePendingLine)
     EXPECT_EQ(read_file(path), "3|last words\n");
 }
 
-}  // namespace
+} // namespace

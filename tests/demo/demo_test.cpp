@@ -77,8 +77,8 @@ std::string first_difference(const std::string &want, const std::string &got)
         bool more_b = static_cast<bool>(std::getline(b, lb));
         if (!more_a && !more_b) return "only in line ends";
         if (!more_a || !more_b || la != lb) {
-            return "line " + std::to_string(line) + ": expected [" + (more_a ? la : "<end>") +
-                   "] got [" + (more_b ? lb : "<end>") + "]";
+            return "line " + std::to_string(line) + ": expected [" + (more_a ? la : "<end>") + "] got ["
+                   + (more_b ? lb : "<end>") + "]";
         }
     }
 }
@@ -130,8 +130,7 @@ pid_t start(const std::string &command)
     pid_t pid = -1;
     std::string full = "exec " + command;
     const char *argv[] = {"sh", "-c", full.c_str(), nullptr};
-    if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
-        return -1;
+    if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char **>(argv), environ) != 0) return -1;
     return pid;
 }
 
@@ -189,21 +188,24 @@ TEST(DemoWindow, ScreenshotMatchesTheHeadlessScreen)
     Running run;
     // The server picks a free display itself and names it on its standard output.
     fs::path display_file = windowed_copy.root / "display";
-    run.server = start("Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp > " +
-                       shell_quote(display_file) + " 2>/dev/null");
+    run.server = start("Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp > "
+                       + shell_quote(display_file) + " 2>/dev/null");
     ASSERT_GT(run.server, 0);
     std::string display;
-    ASSERT_TRUE(wait_for([&] {
-        std::string text = read_file(display_file);
-        if (text.find('\n') == std::string::npos) return false;
-        display = text.substr(0, text.find('\n'));
-        display.insert(0, 1, ':');
-        return true;
-    }, 10)) << "Xvfb did not start";
+    ASSERT_TRUE(wait_for(
+        [&] {
+            std::string text = read_file(display_file);
+            if (text.find('\n') == std::string::npos) return false;
+            display = text.substr(0, text.find('\n'));
+            display.insert(0, 1, ':');
+            return true;
+        },
+        10))
+        << "Xvfb did not start";
 
     setenv("DISPLAY", display.c_str(), 1);
-    run.game = start("sh -c \"cd " + shell_quote(windowed) + " && exec " + shell_quote(KQM_PATH) +
-                     " demo\" >/dev/null 2>&1");
+    run.game = start("sh -c \"cd " + shell_quote(windowed) + " && exec " + shell_quote(KQM_PATH)
+                     + " demo\" >/dev/null 2>&1");
     ASSERT_GT(run.game, 0);
     std::string id = shell_output("timeout 15 xdotool search --sync --name 'Keeper of Gull Rock'");
     ASSERT_FALSE(id.empty()) << "no window appeared";
@@ -218,10 +220,12 @@ TEST(DemoWindow, ScreenshotMatchesTheHeadlessScreen)
         if (enter) shell_output("xdotool key Return");
     }
     shell_output("xdotool key ctrl+Print");
-    bool shot = wait_for([&] {
-        std::error_code ec;
-        return fs::file_size(windowed / "scrshot.bmp", ec) == screenshot_size;
-    }, 15);
+    bool shot = wait_for(
+        [&] {
+            std::error_code ec;
+            return fs::file_size(windowed / "scrshot.bmp", ec) == screenshot_size;
+        },
+        15);
     ASSERT_TRUE(shot) << "the window wrote no screenshot";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
@@ -234,4 +238,4 @@ TEST(DemoWindow, ScreenshotMatchesTheHeadlessScreen)
     EXPECT_EQ(differing, 0u) << "pixels differ between the window and the headless screen";
 }
 
-}  // namespace
+} // namespace

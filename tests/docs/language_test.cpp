@@ -21,7 +21,7 @@ namespace {
 struct Block {
     std::string tag;
     std::string body;
-    int line;                           // line of the opening fence, for messages
+    int line; // line of the opening fence, for messages
 };
 
 // The fenced blocks that start in the first column, in order.
@@ -49,8 +49,7 @@ std::vector<Block> guide_blocks()
 }
 
 // Runs kqm-run in `dir` with the arguments and the keys, returns its output.
-std::string run_in(const std::string &dir, const std::vector<std::string> &args,
-                   const std::string &keys)
+std::string run_in(const std::string &dir, const std::vector<std::string> &args, const std::string &keys)
 {
     RunRequest request;
     request.exe = KQM_RUN_PATH;
@@ -70,8 +69,8 @@ std::string compile(const std::string &source)
 // A command line "$ printf 'KEYS' | kqm-run [--debug ]castle[ | grep '^3|']": the
 // keys with printf's \n, \\ and %% undone, the program's arguments, and whether
 // only the dialogue pane's lines are kept.
-bool parse_play_command(const std::string &line, std::string *keys,
-                        std::vector<std::string> *args, bool *dialogue_only)
+bool parse_play_command(const std::string &line, std::string *keys, std::vector<std::string> *args,
+                        bool *dialogue_only)
 {
     const std::string head = "$ printf '";
     if (line.rfind(head, 0) != 0) return false;
@@ -86,9 +85,12 @@ bool parse_play_command(const std::string &line, std::string *keys,
         *args = {"--debug", "castle"};
         rest = rest.substr(8);
     }
-    if (rest == "castle") *dialogue_only = false;
-    else if (rest == "castle | grep '^3|'") *dialogue_only = true;
-    else return false;
+    if (rest == "castle")
+        *dialogue_only = false;
+    else if (rest == "castle | grep '^3|'")
+        *dialogue_only = true;
+    else
+        return false;
     keys->clear();
     for (size_t i = head.size(); i < end; i++) {
         char c = line[i];
@@ -164,7 +166,7 @@ TEST(LanguageGuide, TranscriptsAreWhatPlayingTheExamplePrints)
     EXPECT_GT(checked, 0);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -217,4 +219,4 @@ TEST(LanguageGuide, TestExamplesPassAndFailAsShown)
     EXPECT_GT(checked, 0);
 }
 
-}  // namespace
+} // namespace

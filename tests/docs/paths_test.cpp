@@ -33,11 +33,13 @@ std::vector<Mention> mentions(const std::string &text, std::string_view not_afte
 {
     std::vector<Mention> found;
     for (size_t at = text.find("build"); at != std::string::npos; at = text.find("build", at + 1)) {
-        if (at > 0 && (word_char(text[at - 1]) || not_after.find(text[at - 1]) != std::string_view::npos))
+        if (at > 0
+            && (word_char(text[at - 1]) || not_after.find(text[at - 1]) != std::string_view::npos))
             continue;
         size_t p = at + 5, suffix = p;
         if (p < text.size() && text[p] == '-') {
-            while (++p < text.size() && text[p] >= 'a' && text[p] <= 'z') {}
+            while (++p < text.size() && text[p] >= 'a' && text[p] <= 'z') {
+            }
             if (p == suffix + 1) continue;
         }
         if (p >= text.size() || text[p] != '/') continue;
@@ -48,7 +50,7 @@ std::vector<Mention> mentions(const std::string &text, std::string_view not_afte
     return found;
 }
 
-}  // namespace
+} // namespace
 
 TEST(NewcomerPaths, ProgramsTheReadmesNameAreBuilt)
 {

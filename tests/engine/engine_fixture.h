@@ -52,7 +52,7 @@ struct EngineTest : ::testing::Test {
         world.locations[3].attributes = 1;
         world.locations[2].initial_exits[0] = 3;
         ASSERT_EQ(grow_objects(8), 0);
-        int places[9] = { 0, 1, 1, 4, 4, 2, CARRIED, WORN, 4 };
+        int places[9] = {0, 1, 1, 4, 4, 2, CARRIED, WORN, 4};
         for (int o = 1; o <= 8; o++) {
             world.objects[o].name = pool_append("thing", 0);
             world.objects[o].initial_place = static_cast<int16_t>(places[o]);

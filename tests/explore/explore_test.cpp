@@ -57,22 +57,33 @@ TEST(Vault, FindsTheWinTheDeadEndTheLuckyReplyAndWhatNoOneReaches)
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string &out = r.out;
     EXPECT_NE(out.find("Search: complete:"), std::string::npos) << out;
-    EXPECT_NE(out.find("States leave out the variables no condition reads: moves\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("States leave out the variables no condition reads: moves\n"), std::string::npos)
+        << out;
     EXPECT_NE(out.find("Goal: score 10, the highest score reached\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Shortest win: 3 commands: get key, open door [y], north\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("The goal first holds after 2 commands: get key, open door [y]\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Shortest win: 3 commands: get key, open door [y], north\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("The goal first holds after 2 commands: get key, open door [y]\n"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("  won: 12 ways; the shortest, 3 commands: get key, open door [y], north\n"),
-              std::string::npos) << out;
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("  lost: never\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Dead ends: 6 states from which the goal cannot be reached, by 2 steps\n"
-                       "  1. break key at Hall (3 times); the shortest, 2 commands: get key, break key\n"
-                       "  2. break key at Garden (3 times); the shortest, 3 commands: get key, east, break key\n"),
-              std::string::npos) << out;
+    EXPECT_NE(
+        out.find(
+            "Dead ends: 6 states from which the goal cannot be reached, by 2 steps\n"
+            "  1. break key at Hall (3 times); the shortest, 2 commands: get key, break key\n"
+            "  2. break key at Garden (3 times); the shortest, 3 commands: get key, east, break key\n"),
+        std::string::npos)
+        << out;
     EXPECT_NE(out.find("vault.adv:43:1: note: message 5 is never shown\n"
-                       "vault.adv:44:1: note: message 6 is never shown\n"), std::string::npos) << out;
+                       "vault.adv:44:1: note: message 6 is never shown\n"),
+              std::string::npos)
+        << out;
     // The game ends on entering the vault, before it is described.
     EXPECT_NE(out.find("vault.adv:26:1: note: the description of location 2 is never shown\n"),
-              std::string::npos) << out;
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("vault.adv:30:1: note: location 4 is never entered\n"), std::string::npos) << out;
     EXPECT_NE(out.find("vault.adv:72:6: note: event line 5 never runs\n"), std::string::npos) << out;
     EXPECT_NE(out.find("vault.adv:86:6: note: action line 11 never runs\n"), std::string::npos) << out;
@@ -87,7 +98,8 @@ TEST(Vault, FindsTheWinTheDeadEndTheLuckyReplyAndWhatNoOneReaches)
     EXPECT_NE(json.out.find("{\"what\": \"message\", \"number\": 3, \"place\": \"vault.adv:41:1\", "
                             "\"times\": 96, \"sequence\": {\"commands\": [{\"words\": \"wait\", "
                             "\"choices\": \"T\"}], \"keys\": \"nwait\\n\", \"needs_chance\": true}}"),
-              std::string::npos) << json.out;
+              std::string::npos)
+        << json.out;
 }
 
 TEST(Vault, KeyAndTestFilesReplay)
@@ -118,7 +130,8 @@ TEST(Coin, ALuckyWinComesWithTheSeedThatGivesIt)
     ASSERT_TRUE(write_file(dir.file("coin.adv"), read_file(std::string(KQM_TEST_DATA) + "/coin.adv")));
     RunResult r = explore(dir.path, {"--quiet", "--tests", ".", "coin"});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("Shortest win (the game goes on): 1 commands: dig [+]\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Shortest win (the game goes on): 1 commands: dig [+]\n"), std::string::npos)
+        << r.out;
     std::string test = read_file(dir.file("win.test"));
     size_t at = test.find("--seed=");
     ASSERT_NE(at, std::string::npos) << test;
@@ -126,7 +139,7 @@ TEST(Coin, ALuckyWinComesWithTheSeedThatGivesIt)
     EXPECT_EQ(kqm_test(dir.path, {seed, "coin", "win.test"}).status, 0) << seed;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -143,19 +156,26 @@ TEST(Demo, FromASavedGameTheShortestWinReachesTheWinningText)
     play(dir.path, "demo", walk.substr(0, at + 9) + "save\n1");
     ASSERT_FALSE(read_file(dir.file("demo.sv1")).empty());
 
-    RunResult r = explore(dir.path, {"--quiet", "--from-save", "demo.sv1", "--depth", "5", "--keys", ".", "demo"});
+    RunResult r =
+        explore(dir.path, {"--quiet", "--from-save", "demo.sv1", "--depth", "5", "--keys", ".", "demo"});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("Shortest win: 5 commands: wear coat, light lamp, wind clockwor, east, clean glass\n"),
-              std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("  1. east at The lamp room (120 times), the game ends; the shortest, 1 commands: east\n"),
-              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(
+                  "Shortest win: 5 commands: wear coat, light lamp, wind clockwor, east, clean glass\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(
+        r.out.find(
+            "  1. east at The lamp room (120 times), the game ends; the shortest, 1 commands: east\n"),
+        std::string::npos)
+        << r.out;
     std::string win = read_file(dir.file("win.keys"));
     EXPECT_EQ(win.substr(0, 2), "y1");
     RunResult played = play(dir.path, "demo", win);
-    EXPECT_NE(played.out.find("You have saved the Petrel! Final score 100 of 100"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("You have saved the Petrel! Final score 100 of 100"), std::string::npos)
+        << played.out;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -166,14 +186,17 @@ TEST(Demo, FromTheEndOfATestFileTheWinIsATestThatPasses)
     RunResult r = explore(demo, {"--quiet", "--from-test", "tests/07-lamp.test", "--depth", "4",
                                  "--tests", out.path, "--keys", out.path, "demo"});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("Shortest win: 3 commands: wear coat, east, clean glass\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Shortest win: 3 commands: wear coat, east, clean glass\n"), std::string::npos)
+        << r.out;
     std::string test = read_file(out.file("win.test"));
     EXPECT_NE(test.find("/examples/demo/tests/07-lamp.test\n> wear coat\n> east\n> clean glass\n? no\n"
-                        "$ score = 100\n"), std::string::npos) << test;
+                        "$ score = 100\n"),
+              std::string::npos)
+        << test;
     RunResult tested = kqm_test(demo, {"demo", out.file("win.test")});
     EXPECT_EQ(tested.status, 0) << tested.out;
     RunResult played = play(demo, "demo", read_file(out.file("win.keys")));
     EXPECT_NE(played.out.find("You have saved the Petrel!"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

@@ -60,15 +60,18 @@ TEST(HostileFolder, SpecialFilesCountAsMissing)
 {
     const struct {
         const char *what;
-        const char *name;           /* the special file, in the folder */
-        const char *source;         /* cave.adv, when there is one */
+        const char *name;   /* the special file, in the folder */
+        const char *source; /* cave.adv, when there is one */
         std::vector<std::string> args;
         const char *keys;
-        const char *expected;       /* in the transcript */
+        const char *expected; /* in the transcript */
     } cases[] = {
-        {"source", "cave.adv", nullptr, {"cave"}, "",
-         "Cannot find file cave.adv nor file cave.kqm!\n"},
-        {"include", "part", "[System]\n@part\n", {"--compile", "cave"}, "",
+        {"source", "cave.adv", nullptr, {"cave"}, "", "Cannot find file cave.adv nor file cave.kqm!\n"},
+        {"include",
+         "part",
+         "[System]\n@part\n",
+         {"--compile", "cave"},
+         "",
          "Error 3 at line 2 in file cave.adv:\n@part\n"},
         {"compiled", "cave.kqm", nullptr, {"--binary", "cave"}, "", "File cave.kqm not found!\n"},
         {"slot", "cave.sv1", PLAYABLE, {"cave"}, "nload\n1", "3|Load from?1\n3|Cannot.\n"},
@@ -146,8 +149,8 @@ TEST(HostileFolder, SourceCutAtItsBoundFailsTheRun)
     for (const char *program : {KQM_RUN_PATH, KQM_PATH}) {
         for (const char *args : {"--compile cave", "cave"}) {
             SCOPED_TRACE(std::string(program) + " " + args);
-            std::string said = shell_output(in_dir + "echo n | timeout 30 " + shell_quote(program) + " " +
-                                            args + " 2>&1 >/dev/null; echo \"status $?\"");
+            std::string said = shell_output(in_dir + "echo n | timeout 30 " + shell_quote(program) + " "
+                                            + args + " 2>&1 >/dev/null; echo \"status $?\"");
             EXPECT_EQ(said, "kqm: part\\x1b]0;owned\\x07: too much source (a file may hold 8 MiB, a "
                             "compilation 64 MiB); the rest is not read\nstatus 1\n");
             EXPECT_FALSE(fs::exists(dir / "cave.kqm"));
@@ -182,10 +185,9 @@ TEST(HostileFolder, CompileShortOfMemorySaysSoOnce)
     for (int megabytes = 4; megabytes <= 40; megabytes += 2) {
         SCOPED_TRACE(std::to_string(megabytes) + " MiB");
         fs::remove(dir / "huge.kqm");
-        std::string said = shell_output("cd " + shell_quote(dir) + " && (ulimit -v " +
-                                        std::to_string(megabytes * 1024) + "; timeout 60 " +
-                                        shell_quote(KQM_RUN_PATH) +
-                                        " --compile huge 2>&1; echo \"status $?\")");
+        std::string said = shell_output(
+            "cd " + shell_quote(dir) + " && (ulimit -v " + std::to_string(megabytes * 1024)
+            + "; timeout 60 " + shell_quote(KQM_RUN_PATH) + " --compile huge 2>&1; echo \"status $?\")");
         if (said == "Conversion complete\nstatus 0\n") {
             completed++;
             EXPECT_TRUE(fs::exists(dir / "huge.kqm"));
@@ -231,7 +233,7 @@ std::string output_on_terminal(const fs::path &dir, const std::vector<std::strin
         if (poll(&p, 1, 30000) <= 0) break;
         char chunk[512];
         ssize_t n = read(master, chunk, sizeof chunk);
-        if (n <= 0) break;          /* the program has ended: the slave side is closed */
+        if (n <= 0) break; /* the program has ended: the slave side is closed */
         out.append(chunk, static_cast<size_t>(n));
     }
     waitpid(pid, nullptr, 0);
@@ -245,12 +247,14 @@ TEST(HostileFolder, CompilerMessagesShowControlBytesOnATerminal)
 {
     TempDir tmp("hostile-terminal");
     fs::path dir = tmp.path;
-    write_file(dir / "cave.adv", std::string("[Bad\x1b]0;owned\x07\x1b[2J\x9b" "1m\n"));
+    write_file(dir / "cave.adv", std::string("[Bad\x1b]0;owned\x07\x1b[2J\x9b"
+                                             "1m\n"));
     std::string shown = output_on_terminal(dir, {"--compile", "cave"});
     EXPECT_EQ(shown, "Error 1 at line 1 in file cave.adv:\r\n"
                      "[Bad\\x1B]0;owned\\x07\\x1B[2J\\x9B1m\r\n");
     RunResult piped = play(dir, {"--compile", "cave"}, "");
-    EXPECT_EQ(piped.out, "Error 1 at line 1 in file cave.adv:\n[Bad\x1b]0;owned\x07\x1b[2J\x9b" "1m\n");
+    EXPECT_EQ(piped.out, "Error 1 at line 1 in file cave.adv:\n[Bad\x1b]0;owned\x07\x1b[2J\x9b"
+                         "1m\n");
 }
 
 /* kqm-run with its standard output on a full device or closed. */
@@ -261,17 +265,17 @@ TEST(HostileFolder, TranscriptThatCannotBeWrittenFailsTheRun)
     write_file(dir / "cave.adv", std::string(PLAYABLE));
     for (const char *output : {">/dev/full", ">&-"}) {
         SCOPED_TRACE(output);
-        std::string said = shell_output("cd " + shell_quote(dir) + " && echo n | timeout 30 " +
-                                        shell_quote(KQM_RUN_PATH) + " cave 2>&1 " + output +
-                                        "; echo \"status $?\"");
+        std::string said =
+            shell_output("cd " + shell_quote(dir) + " && echo n | timeout 30 "
+                         + shell_quote(KQM_RUN_PATH) + " cave 2>&1 " + output + "; echo \"status $?\"");
         EXPECT_EQ(said, "kqm-run: the transcript could not be written to standard output\nstatus 1\n");
     }
-    EXPECT_EQ(shell_output("cd " + shell_quote(dir) + " && echo n | timeout 30 " +
-                           shell_quote(KQM_RUN_PATH) + " cave >/dev/null; echo \"status $?\""),
+    EXPECT_EQ(shell_output("cd " + shell_quote(dir) + " && echo n | timeout 30 "
+                           + shell_quote(KQM_RUN_PATH) + " cave >/dev/null; echo \"status $?\""),
               "status 0\n");
     /* The window program's messages go to standard output too. */
-    EXPECT_EQ(shell_output("cd " + shell_quote(dir) + " && timeout 30 " + shell_quote(KQM_PATH) +
-                           " --compile cave 2>&1 >/dev/full; echo \"status $?\""),
+    EXPECT_EQ(shell_output("cd " + shell_quote(dir) + " && timeout 30 " + shell_quote(KQM_PATH)
+                           + " --compile cave 2>&1 >/dev/full; echo \"status $?\""),
               "kqm: messages could not be written to standard output\nstatus 1\n");
 }
 
@@ -284,8 +288,8 @@ TEST(HostileFolder, CompileThatCannotWriteSaysWhy)
     write_file(dir / "cave.adv", std::string(PLAYABLE));
     write_file(dir / "cave.kqm", std::string("old"));
     ASSERT_EQ(chmod((dir / "cave.kqm").c_str(), 0444), 0);
-    std::string run = "cd " + shell_quote(dir) + " && timeout 30 " + shell_quote(KQM_RUN_PATH) +
-                      " --compile cave";
+    std::string run =
+        "cd " + shell_quote(dir) + " && timeout 30 " + shell_quote(KQM_RUN_PATH) + " --compile cave";
     EXPECT_EQ(shell_output(run + " 2>/dev/null; echo \"status $?\""), "status 1\n");
     EXPECT_EQ(shell_output(run + " 2>&1 >/dev/null"),
               "kqm: cave.kqm cannot be written: the file is read-only\n");
@@ -336,10 +340,10 @@ TEST(HostileWorld, WalksThatKeepWorkingAreCutOff)
         std::string word = "grains of sand ";
         std::string text;
         while (text.size() < 2000) text += word;
-        write_file(dir / "slow.adv",
-                   "[System]\nStartLocation=1\n[Sysmsg]\n#1,What?\n#23,Restore?\n"
-                   "[Locations]\n#0,Dark,,0\nDark.\n#1,Hall,,1\nA dark hall.\n" + w.extra +
-                   "[Messages]\n#1," + text + "\n[Vars]\nn\n[Events]\n" + w.events);
+        write_file(dir / "slow.adv", "[System]\nStartLocation=1\n[Sysmsg]\n#1,What?\n#23,Restore?\n"
+                                     "[Locations]\n#0,Dark,,0\nDark.\n#1,Hall,,1\nA dark hall.\n"
+                                         + w.extra + "[Messages]\n#1," + text + "\n[Vars]\nn\n[Events]\n"
+                                         + w.events);
         RunResult r = play(dir, {"slow"}, "n\nxyzzy\nplugh\n", 60);
         EXPECT_EQ(r.status, 0);
         EXPECT_NE(r.out.find("3|>plugh\n3|What?\n"), std::string::npos) << r.out.substr(0, 400);
@@ -349,4 +353,4 @@ TEST(HostileWorld, WalksThatKeepWorkingAreCutOff)
     }
 }
 
-}  // namespace
+} // namespace

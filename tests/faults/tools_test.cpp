@@ -50,7 +50,7 @@ std::string picture(void)
         png += {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
                 static_cast<char>(n)};
         png += body;
-        png += std::string(4, '\0');            /* the tool writes CRCs afresh */
+        png += std::string(4, '\0'); /* the tool writes CRCs afresh */
     };
     chunk("IHDR", std::string("\0\0\1\x80\0\0\1\0\x08\0\0\0\0", 13));
     chunk("IDAT", "image data");
@@ -177,7 +177,7 @@ TEST(HostileTools, AReportLostOnTheWayFailsTheRun)
     TempDir tmp("tools-lost");
     fs::path dir = tmp.path;
     write_file(dir / "cave.adv", "[System]\nStartLocation=1\n[Locations]\n#1,Cave,,0\nA cave.\n"
-                                      "#2,Hall,,0\nA hall.\n[Verbs]\n#31,look\n");
+                                 "#2,Hall,,0\nA hall.\n[Verbs]\n#31,look\n");
     write_file(dir / "t.test", "> look\nA cave.\n");
     const struct {
         const char *name;
@@ -191,18 +191,19 @@ TEST(HostileTools, AReportLostOnTheWayFailsTheRun)
     };
     for (const auto &r : runs) {
         SCOPED_TRACE(r.name);
-        if (!fs::exists(tool_path(r.name))) continue;     /* not built here */
+        if (!fs::exists(tool_path(r.name))) continue; /* not built here */
         std::string command = "cd " + shell_quote(dir) + " && " + shell_quote(tool_path(r.name));
         for (const std::string &a : r.args) {
             command += ' ';
             command += shell_quote(a);
         }
         std::string said = shell_output(command + " 2>&1 >/dev/full; echo \"status $?\"");
-        EXPECT_NE(said.find("the report could not be written to standard output"), std::string::npos) << said;
+        EXPECT_NE(said.find("the report could not be written to standard output"), std::string::npos)
+            << said;
         std::string status = "status ";
         status += std::to_string(r.status);
         EXPECT_NE(said.find(status + '\n'), std::string::npos) << said;
     }
 }
 
-}  // namespace
+} // namespace

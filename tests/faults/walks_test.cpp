@@ -14,18 +14,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char HEAD[] =
-    "[System]\nStartLocation=1\n[Sysmsg]\n#1,What?\n#23,Restore?\n"
-    "[Locations]\n#0,Dark,,0\nDark.\n#1,Hall,,0\nA hall.\n"
-    "[Objects]\n#1,bell,0,1\n"
-    "[Verbs]\n#30,act\n#31,tally\n[Vars]\nscore\nn\nm\nv\n";
+const char HEAD[] = "[System]\nStartLocation=1\n[Sysmsg]\n#1,What?\n#23,Restore?\n"
+                    "[Locations]\n#0,Dark,,0\nDark.\n#1,Hall,,0\nA hall.\n"
+                    "[Objects]\n#1,bell,0,1\n"
+                    "[Verbs]\n#30,act\n#31,tally\n[Vars]\nscore\nn\nm\nv\n";
 
 /* The scene of one verb, with messages 1 to 4 as verses and the tally after it. */
 std::string adventure(const std::string &messages, const std::string &scene)
 {
-    return std::string(HEAD) + "[Messages]\n#1,First verse.\n#2,Second verse.\n#3,Third verse.\n"
-           "#4,Fourth verse.\n#5,Line %n%.\n#6,Score %score%, rounds %m%, bell %v%.\n" + messages +
-           "[Actions]\nif verb tally\nthen message 6\nif verb act\nbegin\n" + scene + "end\n";
+    return std::string(HEAD)
+           + "[Messages]\n#1,First verse.\n#2,Second verse.\n#3,Third verse.\n"
+             "#4,Fourth verse.\n#5,Line %n%.\n#6,Score %score%, rounds %m%, bell %v%.\n"
+           + messages + "[Actions]\nif verb tally\nthen message 6\nif verb act\nbegin\n" + scene
+           + "end\n";
 }
 
 std::string times(int count, const std::string &piece)
@@ -41,7 +42,7 @@ TEST(LongWalks, FiniteScenesRunToTheirEnd)
         const char *what;
         std::string source;
         std::string keys;
-        std::vector<std::string> shown;     /* pieces of the transcript, in order */
+        std::vector<std::string> shown; /* pieces of the transcript, in order */
     } scenes[] = {
         /* Four verses joined by continue, each pausing as long as a line can, the
            last scoring: the player skips every pause. */
@@ -54,23 +55,27 @@ TEST(LongWalks, FiniteScenesRunToTheirEnd)
         /* Three hundred lines of a scene, a dozen of them pausing half a minute, then
            a change to the world. */
         {"a long scene with a dozen pauses",
-         adventure("", times(12, times(25, "then add n 1 message 5\n") + "then pause 30000\n") +
-                       "then create 1 set v 1\n"),
-         "nact\ntally\n", {"3|Line 300.\n", "3|Score 0, rounds 0, bell 1.\n"}},
+         adventure("", times(12, times(25, "then add n 1 message 5\n") + "then pause 30000\n")
+                           + "then create 1 set v 1\n"),
+         "nact\ntally\n",
+         {"3|Line 300.\n", "3|Score 0, rounds 0, bell 1.\n"}},
         /* Far more rounds of a loop than any earlier bound let through. */
         {"many rounds",
          adventure("", "then set m 0\nwhile lt m 5\nbegin\nthen set n -32768\nwhile lt n 32767\n"
                        "then add n 1\nthen add m 1\nend\n"),
-         "nact\ntally\n", {"3|Score 0, rounds 5, bell 0.\n"}},
+         "nact\ntally\n",
+         {"3|Score 0, rounds 5, bell 0.\n"}},
         /* Twelve thousand lines scrolled through the dialogue pane in one walk. */
         {"much drawing",
          adventure("", "then set n 0\nwhile lt n 12000\nthen add n 1 message 5\nthen set v 2\n"),
-         "nact\ntally\n", {"3|Line 12000.\n", "3|Score 0, rounds 0, bell 2.\n"}},
+         "nact\ntally\n",
+         {"3|Line 12000.\n", "3|Score 0, rounds 0, bell 2.\n"}},
         /* A loop that asks until the player chooses 1: the same answer twice over is
            no endless loop. */
         {"a question in a loop",
          adventure("#7,Choose.\n", "then set v 2\nwhile gt v 1\nthen message 7 mchoiche v 3\n"),
-         "nact\n2232221tally\n", {"3|Score 0, rounds 0, bell 1.\n"}},
+         "nact\n2232221tally\n",
+         {"3|Score 0, rounds 0, bell 1.\n"}},
     };
     for (const auto &s : scenes) {
         SCOPED_TRACE(s.what);
@@ -88,12 +93,13 @@ TEST(LongWalks, FiniteScenesRunToTheirEnd)
         size_t at = 0;
         for (const std::string &piece : s.shown) {
             at = r.out.find(piece, at);
-            ASSERT_NE(at, std::string::npos) << piece << r.out.substr(r.out.size() > 600 ? r.out.size() - 600 : 0);
+            ASSERT_NE(at, std::string::npos)
+                << piece << r.out.substr(r.out.size() > 600 ? r.out.size() - 600 : 0);
         }
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -127,4 +133,4 @@ TEST(LongWalks, TheLargestWorldStillAnswersItsCommands)
     EXPECT_NE(r.out.find("3|>i\n3|You carry: nothing.\n"), std::string::npos) << r.out.substr(0, 600);
 }
 
-}  // namespace
+} // namespace

@@ -90,7 +90,7 @@ std::map<std::string, uintmax_t> listing(const fs::path &dir)
 struct Writer {
     const char *name;
     const char *target;
-    bool windowed;              /* the window program in place of kqm-run */
+    bool windowed; /* the window program in place of kqm-run */
     std::vector<std::string> args;
     const char *earlier_keys;
     const char *keys;
@@ -103,10 +103,7 @@ const Writer writers[] = {
     {"Screenshot", "scrshot.bmp", false, {"cave"}, "nabc{PrtSc}", "nxyz{PrtSc}w\n"},
 };
 
-bool is_compile(const Writer &w)
-{
-    return w.args[0] == "--compile";
-}
+bool is_compile(const Writer &w) { return w.args[0] == "--compile"; }
 
 /* What the failed run must show, given what the same run shows once it works. */
 void expect_failure_told(const Writer &w, const RunResult &failed, const RunResult &working)
@@ -116,7 +113,8 @@ void expect_failure_told(const Writer &w, const RunResult &failed, const RunResu
         EXPECT_EQ(working.out, "Conversion complete\n");
     } else if (w.target == std::string("cave.sv4")) {
         EXPECT_NE(failed.out.find(std::string("3|Save to?4\n3|") + SAVE_FAILED + "\n"),
-                  std::string::npos) << failed.out;
+                  std::string::npos)
+            << failed.out;
         EXPECT_EQ(working.out.find(SAVE_FAILED), std::string::npos) << working.out;
     } else {
         EXPECT_EQ(failed.out, working.out);
@@ -153,8 +151,7 @@ struct WriterFault : ::testing::TestWithParam<std::tuple<int, Mode>> {
     bool mount_own(void)
     {
 #ifdef __linux__
-        if (geteuid() == 0 && mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=4m") == 0)
-            mounted = true;
+        if (geteuid() == 0 && mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=4m") == 0) mounted = true;
 #endif
         return mounted;
     }
@@ -163,17 +160,17 @@ struct WriterFault : ::testing::TestWithParam<std::tuple<int, Mode>> {
     {
 #ifdef __linux__
         if (mounted)
-            return mount("tmpfs", dir.c_str(), "tmpfs",
-                         MS_REMOUNT | (on ? MS_RDONLY : 0), "size=4m") == 0;
+            return mount("tmpfs", dir.c_str(), "tmpfs", MS_REMOUNT | (on ? MS_RDONLY : 0), "size=4m")
+                   == 0;
 #endif
         return chmod(dir.c_str(), on ? 0555 : 0755) == 0;
     }
 
     RunResult play(const Writer &w, const std::string &keys, rlim_t limit = 0,
-                 const fs::path &where = {})
+                   const fs::path &where = {})
     {
-        return run(where.empty() ? dir : where, w.windowed ? KQM_PATH : KQM_RUN_PATH, w.args,
-                   keys, limit);
+        return run(where.empty() ? dir : where, w.windowed ? KQM_PATH : KQM_RUN_PATH, w.args, keys,
+                   limit);
     }
 
     /* The size of the file the writer's run makes, measured in a folder beside. */
@@ -263,8 +260,8 @@ TEST_P(WriterFault, EarlierFileKeptAndFailureTold)
 
 std::string case_name(const ::testing::TestParamInfo<std::tuple<int, Mode>> &info)
 {
-    return std::string(writers[std::get<0>(info.param)].name) + "_" +
-           mode_names[std::get<1>(info.param)];
+    return std::string(writers[std::get<0>(info.param)].name) + "_"
+           + mode_names[std::get<1>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, WriterFault,
@@ -322,8 +319,8 @@ TEST(HostileWriters, ConcurrentSavesAllLand)
     ASSERT_EQ(run(dir, KQM_RUN_PATH, {"cave"}, "ntake sack\nsave\n4", 0).status, 0);
     const std::string one_save = read_file(dir / "cave.sv4");
     ASSERT_FALSE(one_save.empty());
-    std::string script = "cd " + shell_quote(dir) + " && for i in 1 2 3 4 5 6; do " +
-                         shell_quote(KQM_RUN_PATH) + " cave <keys >out$i & done; wait; cat out*";
+    std::string script = "cd " + shell_quote(dir) + " && for i in 1 2 3 4 5 6; do "
+                         + shell_quote(KQM_RUN_PATH) + " cave <keys >out$i & done; wait; cat out*";
     std::string out = shell_output("timeout 120 sh -c " + shell_quote(script));
     size_t saves = 0, failures = 0;
     for (size_t at = 0; (at = out.find("3|Save to?4\n", at)) != std::string::npos; at++) saves++;
@@ -344,8 +341,8 @@ TEST(HostileWriters, KilledRunLeavesAHarmlessTemporary)
     TempDir tmp("faults-killed");
     fs::path dir = tmp.path;
     write_file(dir / "cave.adv", adventure(true));
-    shell_output("cd " + shell_quote(dir) + " && (ulimit -f 2; echo 'ntake sack\nsave\n4' | " +
-                 shell_quote(KQM_RUN_PATH) + " cave >/dev/null 2>&1)");
+    shell_output("cd " + shell_quote(dir) + " && (ulimit -f 2; echo 'ntake sack\nsave\n4' | "
+                 + shell_quote(KQM_RUN_PATH) + " cave >/dev/null 2>&1)");
     std::vector<std::string> left;
     for (const auto &e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
     ASSERT_EQ(left.size(), 2u);
@@ -363,4 +360,4 @@ TEST(HostileWriters, KilledRunLeavesAHarmlessTemporary)
     EXPECT_FALSE(fs::exists(dir / temp));
 }
 
-}  // namespace
+} // namespace

@@ -30,7 +30,7 @@ enum { COMPILER, ADVFILE, SAVEGAME, PNG, KEYS, WORLD, CHECK, ROT, LSP, TARGETS }
 
 struct Target {
     const char *name;
-    const char *seed_extension;         /* repository files that seed it; null: none */
+    const char *seed_extension; /* repository files that seed it; null: none */
 };
 
 const Target targets[TARGETS] = {
@@ -87,4 +87,4 @@ TEST_P(Replay, SeedsAndKeptInputsRunClean)
 INSTANTIATE_TEST_SUITE_P(Targets, Replay, ::testing::Range(0, static_cast<int>(TARGETS)),
                          [](const auto &info) { return std::string(targets[info.param].name); });
 
-}  // namespace
+} // namespace

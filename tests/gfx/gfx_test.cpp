@@ -47,12 +47,12 @@ void number_pixels(GfxSurface *s)
 TEST_F(GfxTest, BoxesClipToTheTargetAndTakeCornersInAnyOrder)
 {
     gfx_set_target(small);
-    gfx_filled_box(5, 4, -3, 20, RED);          /* reaches past three edges */
+    gfx_filled_box(5, 4, -3, 20, RED); /* reaches past three edges */
     gfx_box(7, 0, 3, 2, BLUE);
     gfx_plot(-1, 0, BLUE);
     gfx_plot(8, 0, BLUE);
     gfx_plot(0, 6, BLUE);
-    gfx_filled_box(9, 7, 30, 30, BLUE);         /* wholly outside: nothing */
+    gfx_filled_box(9, 7, 30, 30, BLUE); /* wholly outside: nothing */
     EXPECT_EQ(picture(small, RED), "........\n"
                                    "........\n"
                                    "........\n"
@@ -83,13 +83,15 @@ TEST_F(GfxTest, DestroyingTheTargetSelectsTheScreen)
 TEST_F(GfxTest, OverlappingCopiesWithinOneSurfaceKeepTheSource)
 {
     /* Every direction of overlap, compared with a copy made through a separate surface. */
-    const struct { int x1, y1, x2, y2, dx, dy; } moves[] = {
-        {0, 1, 7, 5, 0, 0},     /* scroll up one row */
-        {0, 0, 7, 4, 0, 1},     /* scroll down one row */
-        {1, 0, 7, 5, 0, 0},     /* left */
-        {0, 0, 6, 5, 1, 0},     /* right */
-        {0, 0, 5, 3, 2, 2},     /* down and right */
-        {2, 2, 7, 5, 1, 0},     /* up and left */
+    const struct {
+        int x1, y1, x2, y2, dx, dy;
+    } moves[] = {
+        {0, 1, 7, 5, 0, 0}, /* scroll up one row */
+        {0, 0, 7, 4, 0, 1}, /* scroll down one row */
+        {1, 0, 7, 5, 0, 0}, /* left */
+        {0, 0, 6, 5, 1, 0}, /* right */
+        {0, 0, 5, 3, 2, 2}, /* down and right */
+        {2, 2, 7, 5, 1, 0}, /* up and left */
     };
     GfxSurface *copy = gfx_create_surface(8, 6);
     GfxSurface *expected = gfx_create_surface(8, 6);
@@ -110,8 +112,11 @@ TEST_F(GfxTest, OverlappingCopiesWithinOneSurfaceKeepTheSource)
 TEST_F(GfxTest, CopiesClipAtBothSurfaces)
 {
     GfxSurface *src = gfx_create_surface(4, 3);
-    number_pixels(src);                         /* 1..4 / 5..8 / 9..12 */
-    struct Case { int dx, dy, x1, y1, x2, y2; std::vector<uint32_t> row0, row1; };
+    number_pixels(src); /* 1..4 / 5..8 / 9..12 */
+    struct Case {
+        int dx, dy, x1, y1, x2, y2;
+        std::vector<uint32_t> row0, row1;
+    };
     const Case cases[] = {
         /* source rectangle past the source's top-left: the destination moves with it */
         {0, 0, -2, -1, 1, 1, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 1, 2, 0, 0, 0, 0}},
@@ -126,8 +131,10 @@ TEST_F(GfxTest, CopiesClipAtBothSurfaces)
         gfx_set_target(small);
         gfx_clear(0);
         gfx_copy(small, c.dx, c.dy, src, c.x1, c.y1, c.x2, c.y2);
-        EXPECT_EQ(std::vector<uint32_t>(small->pixels, small->pixels + 8), c.row0) << c.dx << "," << c.dy;
-        EXPECT_EQ(std::vector<uint32_t>(small->pixels + 8, small->pixels + 16), c.row1) << c.dx << "," << c.dy;
+        EXPECT_EQ(std::vector<uint32_t>(small->pixels, small->pixels + 8), c.row0)
+            << c.dx << "," << c.dy;
+        EXPECT_EQ(std::vector<uint32_t>(small->pixels + 8, small->pixels + 16), c.row1)
+            << c.dx << "," << c.dy;
     }
     gfx_destroy_surface(src);
 }
@@ -148,12 +155,12 @@ TEST_F(GfxTest, TextCellsAreOpaqueInTheGivenColours)
                     << "cell " << cell << " row " << row << " col " << col;
             }
     }
-    EXPECT_EQ(gfx_pixel(9, 20), WHITE);         /* nothing outside the cells */
+    EXPECT_EQ(gfx_pixel(9, 20), WHITE); /* nothing outside the cells */
     EXPECT_EQ(gfx_pixel(34, 20), WHITE);
     EXPECT_EQ(gfx_pixel(10, 34), WHITE);
     EXPECT_EQ(gfx_pixel(10, 19), WHITE);
 
-    gfx_draw_string(SCREEN_WIDTH - 4, SCREEN_HEIGHT - 7, "AB", 2, RED, BLUE);   /* clipped */
+    gfx_draw_string(SCREEN_WIDTH - 4, SCREEN_HEIGHT - 7, "AB", 2, RED, BLUE); /* clipped */
     gfx_draw_string(-4, -7, "AB", 2, RED, BLUE);
     EXPECT_EQ(gfx_pixel(SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1), BLUE);
 }
@@ -177,7 +184,7 @@ TEST(Font, EveryByteHasItsGlyph)
     int full_rows = 0;
     for (int row = 0; row < FONT_HEIGHT; row++) full_rows += gfx_font[0xC4][row] == 0xFF;
     EXPECT_EQ(full_rows, 1);
-    EXPECT_EQ(gfx_font[0xDD][0], 0xF0);         /* left half block: bit 7 is the left pixel */
+    EXPECT_EQ(gfx_font[0xDD][0], 0xF0); /* left half block: bit 7 is the left pixel */
 }
 
 TEST(Colours, PackAndUnpackTheTriple)
@@ -190,4 +197,4 @@ TEST(Colours, PackAndUnpackTheTriple)
     EXPECT_EQ(b, 0x30);
 }
 
-}  // namespace
+} // namespace

@@ -11,33 +11,32 @@
 
 namespace {
 
-const char *const adventure =
-    "[System]\n"
-    "Title=Test\n"
-    "StartLocation=1\n"
-    "[Sysmsg]\n"
-    "#1,Pardon?\n"
-    "[Locations]\n"
-    "#0,Darkness,,0\n"
-    "#1,Cottage,,0,0,0,2\n"
-    "A small room.\n"
-    "#2,Garden,,0,0,0,0,1\n"
-    "Flowers.\n"
-    "[Objects]\n"
-    "#1,brass lamp,1,5\n"
-    "[Messages]\n"
-    "#1,The lamp glows.\n"
-    "[Verbs]\n"
-    "#1,n,north\n"
-    "#30,rub\n"
-    "[Nouns]\n"
-    "#1,lamp\n"
-    "[Vars]\n"
-    "score\n"
-    "@more.inc\n"
-    "[Actions]\n"
-    "if verb rub noun lamp at 2\n"            // line 25
-    "then message 1 add score 1\n";          // line 26
+const char *const adventure = "[System]\n"
+                              "Title=Test\n"
+                              "StartLocation=1\n"
+                              "[Sysmsg]\n"
+                              "#1,Pardon?\n"
+                              "[Locations]\n"
+                              "#0,Darkness,,0\n"
+                              "#1,Cottage,,0,0,0,2\n"
+                              "A small room.\n"
+                              "#2,Garden,,0,0,0,0,1\n"
+                              "Flowers.\n"
+                              "[Objects]\n"
+                              "#1,brass lamp,1,5\n"
+                              "[Messages]\n"
+                              "#1,The lamp glows.\n"
+                              "[Verbs]\n"
+                              "#1,n,north\n"
+                              "#30,rub\n"
+                              "[Nouns]\n"
+                              "#1,lamp\n"
+                              "[Vars]\n"
+                              "score\n"
+                              "@more.inc\n"
+                              "[Actions]\n"
+                              "if verb rub noun lamp at 2\n"  // line 25
+                              "then message 1 add score 1\n"; // line 26
 
 std::string frame(const std::string &body)
 {
@@ -46,8 +45,8 @@ std::string frame(const std::string &body)
 
 std::string request(int id, const std::string &method, const std::string &params)
 {
-    return frame("{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"method\":\"" + method +
-                 "\",\"params\":" + params + "}");
+    return frame("{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"method\":\"" + method
+                 + "\",\"params\":" + params + "}");
 }
 
 std::string notify(const std::string &method, const std::string &params)
@@ -66,8 +65,8 @@ std::string quoted(const std::string &text)
 
 std::string position(const std::string &uri, int line, int character)
 {
-    return "{\"textDocument\":{\"uri\":\"" + uri + "\"},\"position\":{\"line\":" + std::to_string(line) +
-           ",\"character\":" + std::to_string(character) + "}}";
+    return "{\"textDocument\":{\"uri\":\"" + uri + "\"},\"position\":{\"line\":" + std::to_string(line)
+           + ",\"character\":" + std::to_string(character) + "}}";
 }
 
 // The messages the server wrote, each parsed.
@@ -80,8 +79,9 @@ struct Replies {
     {
         for (const std::string &b : bodies) {
             JsonDoc d{};
-            if (json_parse(&d, b.data(), b.size()) == 0 && json_int(&d, json_member(&d, 0, "id"), -1) == id &&
-                json_member(&d, 0, "method") < 0) {
+            if (json_parse(&d, b.data(), b.size()) == 0
+                && json_int(&d, json_member(&d, 0, "id"), -1) == id
+                && json_member(&d, 0, "method") < 0) {
                 json_free(&d);
                 return b;
             }
@@ -94,7 +94,8 @@ struct Replies {
     {
         for (size_t i = bodies.size(); i-- > 0;) {
             const std::string &b = bodies[i];
-            if (b.find("publishDiagnostics") != std::string::npos && b.find("\"" + uri + "\"") != std::string::npos)
+            if (b.find("publishDiagnostics") != std::string::npos
+                && b.find("\"" + uri + "\"") != std::string::npos)
                 if (nth_from_end-- == 0) return b;
         }
         return "";
@@ -114,13 +115,16 @@ struct Session {
     }
     void open(const std::string &name, const std::string &text)
     {
-        input += notify("textDocument/didOpen", "{\"textDocument\":{\"uri\":\"" + uri(name) +
-                        "\",\"languageId\":\"kqmadv\",\"version\":1,\"text\":" + quoted(text) + "}}");
+        input +=
+            notify("textDocument/didOpen",
+                   "{\"textDocument\":{\"uri\":\"" + uri(name)
+                       + "\",\"languageId\":\"kqmadv\",\"version\":1,\"text\":" + quoted(text) + "}}");
     }
     void change(const std::string &name, const std::string &text)
     {
-        input += notify("textDocument/didChange", "{\"textDocument\":{\"uri\":\"" + uri(name) +
-                        "\",\"version\":2},\"contentChanges\":[{\"text\":" + quoted(text) + "}]}");
+        input += notify("textDocument/didChange",
+                        "{\"textDocument\":{\"uri\":\"" + uri(name)
+                            + "\",\"version\":2},\"contentChanges\":[{\"text\":" + quoted(text) + "}]}");
     }
     Replies finish(bool shutdown = true)
     {
@@ -153,7 +157,7 @@ TEST(LanguageServer, DiagnosticsFollowTheUnsavedTextsOfSourceAndInclude)
     s.start();
     std::string broken = adventure;
     broken.replace(broken.find("if verb rub"), 11, "if verb rbu");
-    s.open("t.adv", broken);            // on disk there is no t.adv at all
+    s.open("t.adv", broken); // on disk there is no t.adv at all
     s.open("more.inc", more);
     s.change("t.adv", adventure);
     s.change("more.inc", std::string(more).replace(std::string(more).find("tkae"), 4, "rub "));
@@ -186,17 +190,17 @@ TEST(LanguageServer, HoverDefinitionReferencesCompletionAndOutline)
     s.open("t.adv", adventure);
     s.open("more.inc", more);
     const std::string t = s.uri("t.adv");
-    s.input += request(2, "textDocument/hover", position(t, 25, 13));   // message 1
-    s.input += request(3, "textDocument/hover", position(t, 24, 25));   // at 2
-    s.input += request(4, "textDocument/hover", position(t, 25, 20));   // score
+    s.input += request(2, "textDocument/hover", position(t, 25, 13)); // message 1
+    s.input += request(3, "textDocument/hover", position(t, 24, 25)); // at 2
+    s.input += request(4, "textDocument/hover", position(t, 25, 20)); // score
     s.input += request(5, "textDocument/definition", position(t, 24, 25));
     s.input += request(6, "textDocument/references",
-                       position(t, 24, 25).substr(0, position(t, 24, 25).size() - 1) +
-                           ",\"context\":{\"includeDeclaration\":true}}");
-    s.input += request(7, "textDocument/completion", position(t, 24, 6));  // "if ver"
+                       position(t, 24, 25).substr(0, position(t, 24, 25).size() - 1)
+                           + ",\"context\":{\"includeDeclaration\":true}}");
+    s.input += request(7, "textDocument/completion", position(t, 24, 6)); // "if ver"
     s.input += request(8, "textDocument/documentSymbol", "{\"textDocument\":{\"uri\":\"" + t + "\"}}");
-    s.input += request(9, "textDocument/hover", position(t, 2, 3));      // no number there
-    s.input += request(10, "textDocument/hover", position(t, 24, 18));   // noun lamp
+    s.input += request(9, "textDocument/hover", position(t, 2, 3));    // no number there
+    s.input += request(10, "textDocument/hover", position(t, 24, 18)); // noun lamp
     Replies r = s.finish();
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.response(2).find("The lamp glows."), std::string::npos) << r.response(2);
@@ -221,22 +225,24 @@ TEST(LanguageServer, HoverDefinitionReferencesCompletionAndOutline)
 TEST(LanguageServer, BrokenFramingAndBodiesAreAnsweredAndTheServerGoesOn)
 {
     Session s;
-    s.input += request(1, "textDocument/hover", "{}");                  // before initialize
+    s.input += request(1, "textDocument/hover", "{}"); // before initialize
     s.start();
     s.input += "Content-Length: nonsense\r\n\r\n";
-    s.input += "Content-Length: 999999999999\r\n\r\n";                 // more than is sent: skipped to the end
+    s.input += "Content-Length: 999999999999\r\n\r\n"; // more than is sent: skipped to the end
     Replies cut = s.finish();
-    EXPECT_EQ(cut.status, 1);                                           // the input ended before exit
+    EXPECT_EQ(cut.status, 1); // the input ended before exit
     EXPECT_NE(cut.response(1).find("-32002"), std::string::npos);
 
     Session t;
     t.start();
-    t.input += frame("{\"jsonrpc\":\"2.0\",\"id\":5,");                  // cut short
-    t.input += frame(std::string(5000, '[') + std::string(5000, ']'));   // too deep
+    t.input += frame("{\"jsonrpc\":\"2.0\",\"id\":5,");                // cut short
+    t.input += frame(std::string(5000, '[') + std::string(5000, ']')); // too deep
     t.input += frame("{\"jsonrpc\":\"2.0\",\"id\":6,\"method\":\"no/such\"}");
     t.input += frame("\"\\ud800\\u0041\"");
-    t.input += request(7, "textDocument/hover", "{\"textDocument\":{\"uri\":\"http://x\"},\"position\":{}}");
-    t.input += notify("textDocument/didOpen", "{\"textDocument\":{\"uri\":\"file:///no/such/folder/x.adv\",\"text\":\"\"}}");
+    t.input +=
+        request(7, "textDocument/hover", "{\"textDocument\":{\"uri\":\"http://x\"},\"position\":{}}");
+    t.input += notify("textDocument/didOpen",
+                      "{\"textDocument\":{\"uri\":\"file:///no/such/folder/x.adv\",\"text\":\"\"}}");
     Replies r = t.finish();
     EXPECT_EQ(r.status, 0);
     int parse_errors = 0;
@@ -250,12 +256,23 @@ TEST(LanguageServer, BrokenFramingAndBodiesAreAnsweredAndTheServerGoesOn)
 
 TEST(Json, ReaderRefusesWhatIsNotJsonAndWriterKeepsUtf8WellFormed)
 {
-    struct Case { std::string text; bool good; };
+    struct Case {
+        std::string text;
+        bool good;
+    };
     const Case cases[] = {
         {"{\"a\":[1,2.5e3,-0,true,false,null,\"x\\n\\u00e9\\ud83d\\ude00\"]}", true},
         {"  [ ]  ", true},
-        {"{\"a\":1,}", false}, {"[1 2]", false}, {"01", false}, {"1.", false}, {"\"\\x\"", false},
-        {"\"a\nb\"", false}, {"tru", false}, {"{\"a\"}", false}, {"[]]", false}, {"", false},
+        {"{\"a\":1,}", false},
+        {"[1 2]", false},
+        {"01", false},
+        {"1.", false},
+        {"\"\\x\"", false},
+        {"\"a\nb\"", false},
+        {"tru", false},
+        {"{\"a\"}", false},
+        {"[]]", false},
+        {"", false},
         {std::string(65, '[') + std::string(65, ']'), false},
         {std::string(64, '[') + std::string(64, ']'), true},
     };
@@ -285,8 +302,9 @@ TEST(Json, ReaderRefusesWhatIsNotJsonAndWriterKeepsUtf8WellFormed)
     jw_close(&w, ']');
     jw_close(&w, '}');
     EXPECT_EQ(std::string(w.text, w.used),
-              "{\"t\":\"a\\\"\\\\\\u0001\xEF\xBF\xBD\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\",\"n\":[-3,null]}");
+              "{\"t\":\"a\\\"\\\\\\u0001\xEF\xBF\xBD\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\","
+              "\"n\":[-3,null]}");
     jw_free(&w);
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,7 @@
 /* Decodes into a surface of its own; the decoder as it was left after drawing. */
 struct Decoded {
     int result;
-    size_t size;                        /* the bytes the decoder looked at */
+    size_t size; /* the bytes the decoder looked at */
     int chunks;
     Pixels pixels;
 };
@@ -99,13 +99,14 @@ TEST_F(PictureTest, ReadingStopsOnceTheLastRowIsDrawn)
     Bytes tall_z = deflate_bytes(filter_rows(taller, {0, 1, 2, 3, 4}));
     Bytes tall = picture_start(p);
     for (size_t at = 0; at < tall_z.size(); at += 1000) {
-        add_chunk(tall, "IDAT", Bytes(tall_z.begin() + at, tall_z.begin() + std::min(at + 1000, tall_z.size())));
+        add_chunk(tall, "IDAT",
+                  Bytes(tall_z.begin() + at, tall_z.begin() + std::min(at + 1000, tall_z.size())));
         add_chunk(tall, "tEXt", Bytes());
     }
     struct Case {
         const char *what;
         Bytes file;
-        int most_chunks;                /* IHDR, PLTE and the image chunks needed */
+        int most_chunks; /* IHDR, PLTE and the image chunks needed */
     } cases[] = {
         {"whole picture", whole, 3},
         {"too many rows", tall, 2 + 2 * static_cast<int>(z.size() / 1000 + 2)},

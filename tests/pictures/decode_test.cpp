@@ -59,11 +59,11 @@ TEST_F(PictureTest, EightBitGreyShowsHundredTwentyEightLevels)
     ASSERT_EQ(load(write_png(p)), 0);
     Pixels shown = screen_pixels();
     EXPECT_EQ(shown[0], 0u);
-    EXPECT_EQ(shown[1], 0u);               /* 0 and 1 share a level */
-    EXPECT_EQ(shown[2], 0x020202u);        /* level 1 of 127 */
+    EXPECT_EQ(shown[1], 0u);        /* 0 and 1 share a level */
+    EXPECT_EQ(shown[2], 0x020202u); /* level 1 of 127 */
     EXPECT_EQ(shown[255], 0xFFFFFFu);
     EXPECT_EQ(shown[254], 0xFFFFFFu);
-    EXPECT_EQ(shown[253], 0xFCFCFCu);        /* level 126: 126 * 255 / 127 */
+    EXPECT_EQ(shown[253], 0xFCFCFCu); /* level 126: 126 * 255 / 127 */
 }
 
 TEST_F(PictureTest, FilterTypesAboveFourLeaveTheRowAsStored)
@@ -78,8 +78,8 @@ TEST_F(PictureTest, ChunkLayoutsThatDoNotChangeThePicture)
     RawPicture p = sample_picture(8, 2);
     Pixels want = expected_pixels(p);
     WriteOptions many;
-    many.idat_size = 97;                /* hundreds of chunks, blocks cut mid-row */
-    WriteOptions one;                   /* one chunk of several input blocks */
+    many.idat_size = 97; /* hundreds of chunks, blocks cut mid-row */
+    WriteOptions one;    /* one chunk of several input blocks */
     WriteOptions lower;
     lower.lower_case = true;
     lower.idat_size = 40000;
@@ -146,7 +146,7 @@ TEST_F(PictureTest, OffsetsMoveThePictureWithinItsSurfaceAndClip)
         Pixels shown = screen_pixels();
         int x = dx < 0 ? 0 : dx;
         EXPECT_EQ(shown[200 * 384 + x], want[x - dx]);
-        int right = dx < 0 ? 383 + dx : 383;    /* the last column either picture or surface has */
+        int right = dx < 0 ? 383 + dx : 383; /* the last column either picture or surface has */
         EXPECT_EQ(shown[255 * 384 + right], want[55 * 384 + right - dx]);
         if (dx < 0) {
             EXPECT_EQ(shown[255 * 384 + right + 1], 0u);

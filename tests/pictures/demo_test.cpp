@@ -18,8 +18,7 @@ TEST_F(PictureTest, DemoPicturesMatchLibpng)
     if (!d) GTEST_SKIP() << "no demo pictures";
     std::vector<std::string> names;
     while (dirent *e = readdir(d))
-        if (std::string(e->d_name).ends_with(".png"))
-            names.push_back(e->d_name);
+        if (std::string(e->d_name).ends_with(".png")) names.push_back(e->d_name);
     closedir(d);
     for (const std::string &name : names) {
         SCOPED_TRACE(name);

@@ -112,7 +112,7 @@ TEST_F(PictureTest, DamagedFilesShowTheRowsBeforeTheDamage)
     Bytes full = write_png(sample_picture(8, 3), WriteOptions{{0}, 4000});
     Bytes cut(full.begin(), full.begin() + full.size() / 2);
     Bytes huge_length = damaged_after(100, Bytes());
-    huge_length.resize(huge_length.size() - 12);    /* IEND gone */
+    huge_length.resize(huge_length.size() - 12); /* IEND gone */
     Bytes over = be32(0x80000000u);
     huge_length.insert(huge_length.end(), over.begin(), over.end());
     huge_length.insert(huge_length.end(), {'t', 'E', 'X', 't', 1, 2, 3, 4});
@@ -128,7 +128,7 @@ TEST_F(PictureTest, DamagedFilesShowTheRowsBeforeTheDamage)
     struct Case {
         const char *what;
         Bytes file;
-        int rows;                       /* rows that must be right; the rest stay 0 */
+        int rows; /* rows that must be right; the rest stay 0 */
     } cases[] = {
         {"corrupt compressed data", corrupt, 100},
         {"file ends early", cut, -1},
@@ -141,7 +141,7 @@ TEST_F(PictureTest, DamagedFilesShowTheRowsBeforeTheDamage)
         EXPECT_EQ(load(c.file), 0);
         Pixels shown = screen_pixels();
         int rows = c.rows;
-        if (rows < 0) {                 /* as many as the data held */
+        if (rows < 0) { /* as many as the data held */
             rows = 0;
             while (rows < 256 && rows_differing(shown, want, rows, rows + 1) == 0) rows++;
             EXPECT_GT(rows, 10);
@@ -171,7 +171,7 @@ TEST_F(PictureTest, ScrambledPicturesAndTheirMarker)
     Bytes first(z.begin(), z.begin() + half), second(z.begin() + half, z.end());
     WriteOptions plain, scrambled;
     scrambled.scrambled = true;
-    scrambled.idat_size = 1001;         /* every chunk restarts the key, at odd offsets */
+    scrambled.idat_size = 1001; /* every chunk restarts the key, at odd offsets */
     const Bytes mark = {'k', 'q', 'm', '?'};
 
     /* Chunks: marker before or after the data, a second marker, an invalid one. */
@@ -180,29 +180,29 @@ TEST_F(PictureTest, ScrambledPicturesAndTheirMarker)
         add_chunk(png, "IHDR", ihdr_data(384, 256, 8, 3));
         add_chunk(png, "PLTE", p.palette);
         switch (layout) {
-        case 0:                         /* marker first: data descrambled */
+        case 0: /* marker first: data descrambled */
             add_chunk(png, "srmb", mark);
             add_image_chunks(png, z, scrambled);
             break;
-        case 1:                         /* marker after the data: plain data stays plain */
+        case 1: /* marker after the data: plain data stays plain */
             add_image_chunks(png, z, plain);
             add_chunk(png, "SrMB", mark);
             break;
-        case 2:                         /* marker after scrambled data: not descrambled */
+        case 2: /* marker after scrambled data: not descrambled */
             add_image_chunks(png, z, scrambled);
             add_chunk(png, "SrMB", mark);
             break;
-        case 3:                         /* a second marker stops the picture */
+        case 3: /* a second marker stops the picture */
             add_chunk(png, "SrMB", mark);
             add_image_chunks(png, first, scrambled);
             add_chunk(png, "SrMB", mark);
             add_image_chunks(png, second, scrambled);
             break;
-        case 4:                         /* the marker's data is case-sensitive */
+        case 4: /* the marker's data is case-sensitive */
             add_chunk(png, "SrMB", Bytes{'K', 'Q', 'M', '?'});
             add_image_chunks(png, z, scrambled);
             break;
-        case 5:                         /* a marker of another length */
+        case 5: /* a marker of another length */
             add_chunk(png, "SrMB", Bytes{'k', 'q', 'm', '?', '!'});
             add_image_chunks(png, z, scrambled);
             break;

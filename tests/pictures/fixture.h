@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-typedef std::vector<uint32_t> Pixels;  /* 384 x 256, 0x00RRGGBB */
+typedef std::vector<uint32_t> Pixels; /* 384 x 256, 0x00RRGGBB */
 
 class PictureTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     std::string path(const std::string &name) const { return dir + "/" + name; }
     /* Writes the file and draws it into the pane; the result of draw_picture_file. */

@@ -130,10 +130,7 @@ void add_chunk(Bytes &png, const std::string &type, const Bytes &data, bool crc_
     png.insert(png.end(), c.begin(), c.end());
 }
 
-Bytes signature(void)
-{
-    return {137, 80, 78, 71, 13, 10, 26, 10};
-}
+Bytes signature(void) { return {137, 80, 78, 71, 13, 10, 26, 10}; }
 
 static std::string name(const char *type, const WriteOptions &o)
 {

@@ -14,7 +14,7 @@ typedef std::vector<unsigned char> Bytes;
 /* Raw picture data before filtering: rows of row_bytes(...) bytes each. */
 struct RawPicture {
     int width = 384, height = 256, depth = 8, colour_type = 3;
-    Bytes palette;                      /* PLTE data, 3 bytes an entry */
+    Bytes palette; /* PLTE data, 3 bytes an entry */
     std::vector<Bytes> rows;
 };
 
@@ -38,10 +38,10 @@ Bytes signature(void);
 
 struct WriteOptions {
     std::vector<int> filters = {0, 1, 2, 3, 4};
-    size_t idat_size = 0;               /* 0: one IDAT chunk */
-    bool lower_case = false;            /* chunk names in lower case */
+    size_t idat_size = 0;    /* 0: one IDAT chunk */
+    bool lower_case = false; /* chunk names in lower case */
     bool crc_ok = true;
-    bool scrambled = false;             /* marker before the first IDAT, data XORed */
+    bool scrambled = false; /* marker before the first IDAT, data XORed */
 };
 /* A whole file: signature, IHDR, PLTE for colour type 3, IDATs, IEND. */
 Bytes write_png(const RawPicture &p, const WriteOptions &o = WriteOptions());

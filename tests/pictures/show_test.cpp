@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 
 class ShowTest : public PictureTest {
-protected:
+  protected:
     void SetUp() override
     {
         PictureTest::SetUp();
@@ -40,9 +40,9 @@ protected:
     bool shows(const RawPicture &p) { return rows_differing(screen_pixels(), expected_pixels(p)) == 0; }
     bool cleared()
     {
-        return gfx_pixel(10, 10) == bg_value && gfx_pixel(383, 255) == bg_value &&
-               gfx_pixel(0, 0) == fg_value && gfx_pixel(384, 100) == fg_value &&
-               gfx_pixel(200, 256) == fg_value;
+        return gfx_pixel(10, 10) == bg_value && gfx_pixel(383, 255) == bg_value
+               && gfx_pixel(0, 0) == fg_value && gfx_pixel(384, 100) == fg_value
+               && gfx_pixel(200, 256) == fg_value;
     }
     RawPicture picture;
 };
@@ -67,7 +67,7 @@ TEST_F(ShowTest, NoPictureClearsThePaneAndTwoNullsCountAsTheSame)
     ASSERT_EQ(show_picture(hall), 0);
     EXPECT_EQ(show_picture(0), -1);
     EXPECT_TRUE(cleared());
-    EXPECT_EQ(gfx_pixel(385, 100), 0u);     /* nothing outside the pane */
+    EXPECT_EQ(gfx_pixel(385, 100), 0u); /* nothing outside the pane */
     gfx_clear(0x123456);
     EXPECT_EQ(show_picture(0), 0);
     EXPECT_EQ(gfx_pixel(10, 10), 0x123456u);
@@ -175,7 +175,8 @@ TEST_F(ShowTest, APictureShownAgainLooksAsIfDecodedAfresh)
     for (unsigned seed : {6u, 7u, 6u, 7u}) {
         SCOPED_TRACE(seed);
         RawPicture before = sample_picture(4, 3, seed);
-        for (size_t i = 0; i < before.palette.size(); i++) before.palette[i] ^= static_cast<unsigned char>(seed * 29);
+        for (size_t i = 0; i < before.palette.size(); i++)
+            before.palette[i] ^= static_cast<unsigned char>(seed * 29);
         ASSERT_EQ(load(write_png(before), "before.png"), 0);
         ASSERT_EQ(draw_picture_file(path("partial.png").c_str()), 0);
         RawPicture seen = partial;

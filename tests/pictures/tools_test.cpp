@@ -18,7 +18,8 @@ static bool crcs_correct(const Bytes &png)
     Bytes copy;
     size_t at = 8;
     while (at + 12 <= png.size()) {
-        uint32_t size = (uint32_t(png[at]) << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+        uint32_t size =
+            (uint32_t(png[at]) << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
         if (at + 12 + size > png.size()) return false;
         Bytes data(png.begin() + at + 8, png.begin() + at + 8 + size);
         Bytes one;
@@ -36,7 +37,7 @@ TEST_F(PictureTest, ScrambledPictureLoadsAsTheOriginalAndReadersRefuseIt)
         RawPicture p = sample_picture(8, colour_type);
         WriteOptions o;
         o.idat_size = 3000;
-        o.lower_case = colour_type == 3;    /* chunk names as the loader takes them */
+        o.lower_case = colour_type == 3; /* chunk names as the loader takes them */
         Bytes original = write_png(p, o);
         write_file(path("in.png"), original);
         ASSERT_EQ(run_tool("kqm-png", {"scramble", path("in.png"), path("s.png")}), 0);
@@ -80,7 +81,9 @@ TEST_F(PictureTest, SourceToolRotatesBehindTheMarkerLineAndBack)
     write_file(path("a.adv"), Bytes(source.begin(), source.end()));
     ASSERT_EQ(run_tool("kqm-rot", {"scramble", path("a.adv"), path("s.adv")}), 0);
     Bytes s = read_bytes(path("s.adv"));
-    const std::string want = "\x15" "crypt" "\x15\r\n[Flfgrz]\r\nGvgyr=Mroen Unyy | n abgr\r\n\xE8g\xE9 42 {~}\r\nynfg";
+    const std::string want = "\x15"
+                             "crypt"
+                             "\x15\r\n[Flfgrz]\r\nGvgyr=Mroen Unyy | n abgr\r\n\xE8g\xE9 42 {~}\r\nynfg";
     EXPECT_EQ(std::string(s.begin(), s.end()), want);
 
     ASSERT_EQ(run_tool("kqm-rot", {"unscramble", path("s.adv"), path("s.adv")}), 0);

@@ -31,7 +31,10 @@ std::vector<int> bytes(const std::string &s) { return std::vector<int>(s.begin()
 
 TEST_F(KeyStream, BytesLineEndsAndBraceForms)
 {
-    const struct { const char *stream; std::vector<int> keys; } cases[] = {
+    const struct {
+        const char *stream;
+        std::vector<int> keys;
+    } cases[] = {
         {"go n", bytes("go n")},
         {"a\nb\r\nc\rd\r\r\n", {'a', 13, 'b', 13, 'c', 13, 'd', 13, 13}},
         {"\n\r", {13, 13}},
@@ -47,7 +50,10 @@ TEST_F(KeyStream, BytesLineEndsAndBraceForms)
 TEST_F(KeyStream, BraceThatIsNoFormIsTheBraceKey)
 {
     /* What follows such a brace is read again as keys, forms included. */
-    const struct { const char *stream; std::vector<int> keys; } cases[] = {
+    const struct {
+        const char *stream;
+        std::vector<int> keys;
+    } cases[] = {
         {"{enter}", bytes("{enter}")},
         {"{}", bytes("{}")},
         {"{12a}", bytes("{12a}")},
@@ -99,9 +105,9 @@ TEST(HeadlessClock, PausesEndAtOnceButCountAsTime)
     plat_sleep_ms(0);
     EXPECT_EQ(plat_clock_ms() - start, 500);
     headless_set_keys("x");
-    EXPECT_EQ(plat_wait_key_ms(100), 0);    /* a timed pause never consumes a key */
+    EXPECT_EQ(plat_wait_key_ms(100), 0); /* a timed pause never consumes a key */
     EXPECT_EQ(plat_read_key(), 'x');
     headless_set_keys("");
 }
 
-}  // namespace
+} // namespace

@@ -10,15 +10,21 @@ namespace {
 
 TEST(TitleNote, BriefNotesGiveTheStandingNoteBack)
 {
-    struct Step { const char *note; int ms; long long at; const char *title; long long left; };
+    struct Step {
+        const char *note;
+        int ms;
+        long long at;
+        const char *title;
+        long long left;
+    };
     const Step steps[] = {
         {nullptr, 0, 0, "Gull Rock", -1},
         {"Transcript to a.txt", 0, 0, "Gull Rock - Transcript to a.txt", -1},
         {"Undone", 2000, 100, "Gull Rock - Undone", 2000},
-        {"Pictures off", 2000, 1000, "Gull Rock - Pictures off", 2000},     // replaces the brief one
-        {nullptr, 1, 1500, "Gull Rock - Transcript to a.txt", -1},          // ends it early
+        {"Pictures off", 2000, 1000, "Gull Rock - Pictures off", 2000}, // replaces the brief one
+        {nullptr, 1, 1500, "Gull Rock - Transcript to a.txt", -1},      // ends it early
         {"16 lines back", 600000, 2000, "Gull Rock - 16 lines back", 600000},
-        {"Stopped", 0, 2100, "Gull Rock - Stopped", -1},                     // a standing note ends a brief one
+        {"Stopped", 0, 2100, "Gull Rock - Stopped", -1}, // a standing note ends a brief one
         {nullptr, 0, 2200, "Gull Rock", -1},
     };
     title_set_name("Gull Rock");
@@ -45,4 +51,4 @@ TEST(TitleNote, ABriefNoteExpiresOnceItsTimeIsUp)
     EXPECT_EQ(std::string(title_text()), "Other");
 }
 
-}  // namespace
+} // namespace

@@ -109,8 +109,7 @@ int wait_exit(pid_t pid, int timeout_ms)
     long long end = now_ms() + timeout_ms;
     do {
         int status;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         usleep(10000);
     } while (now_ms() < end);
     return -1;
@@ -119,7 +118,7 @@ int wait_exit(pid_t pid, int timeout_ms)
 int ignore_x_errors(Display *, XErrorEvent *) { return 0; }
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     pid_t xvfb = -1, probe = -1;
     int probe_out = -1;
     std::string probe_buffer;
@@ -148,8 +147,9 @@ protected:
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         /* Xvfb picks a free display itself and names it on the pipe once it is ready. */
-        xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                      "2048x1536x24", "-nolisten", "tcp"}, "", nullptr, fds[1]);
+        xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "2048x1536x24",
+                      "-nolisten", "tcp"},
+                     "", nullptr, fds[1]);
         close(fds[1]);
         std::string buffer, number;
         bool got = read_line(fds[0], buffer, number, 15000);
@@ -186,8 +186,10 @@ protected:
         unsigned long count, after;
         unsigned char *data = nullptr;
         std::string got;
-        if (XGetWindowProperty(display, w, name, 0, 1024, False, utf8, &type, &format, &count,
-                               &after, &data) == Success && data) {
+        if (XGetWindowProperty(display, w, name, 0, 1024, False, utf8, &type, &format, &count, &after,
+                               &data)
+                == Success
+            && data) {
             got.assign(reinterpret_cast<char *>(data), count);
             XFree(data);
         }
@@ -251,8 +253,8 @@ protected:
                     if (got[i] != expected[i] && bad++ == 0) first = i;
                 if (bad == 0) return "";
                 char text[160];
-                snprintf(text, sizeof text, "%zu pixels differ, first at (%zu,%zu): %06x for %06x",
-                         bad, first % width, first / width, got[first], expected[first]);
+                snprintf(text, sizeof text, "%zu pixels differ, first at (%zu,%zu): %06x for %06x", bad,
+                         first % width, first / width, got[first], expected[first]);
                 report = text;
             }
             usleep(50000);
@@ -288,7 +290,9 @@ TEST_F(WindowTest, ShowsTheScreenSurfacePixelForPixel)
 TEST_F(WindowTest, ScalesByWholeMultiplesCentredOnBlack)
 {
     /* 1700 x 1300 holds the screen twice over; 1000 x 700 only once. */
-    const struct { int width, height, scale; } sizes[] = {{1700, 1300, 2}, {1000, 700, 1}};
+    const struct {
+        int width, height, scale;
+    } sizes[] = {{1700, 1300, 2}, {1000, 700, 1}};
     const GfxSurface *s = gfx_screen();
     for (const auto &size : sizes) {
         /* Only the part of a window that lies on the screen can be read back. */
@@ -309,14 +313,24 @@ TEST_F(WindowTest, KeysArriveAsKeyCodesAndClosingEndsTheProgram)
 {
     /* Two rounds: Alt+Enter last, as without a window manager full screen is never
        granted and SDL's idea of the window's size no longer matches the window. */
-    const struct { const char *key; int code; int round; } keys[] = {
-        {"Return", 13, 0}, {"KP_Enter", 13, 0}, {"BackSpace", 8, 0}, {"ctrl+BackSpace", 127, 0},
-        {"Escape", 27, 0}, {"Up", 328, 0}, {"Down", 336, 0}, {"F12", 390, 0},
-        {"ctrl+Print", 370, 0}, {"ctrl+shift+s", 370, 0}, {"a", 'a', 0}, {"shift+a", 'A', 0},
-        {"space", ' ', 0}, {"asciitilde", '~', 0}, {"braceleft", '{', 0}, {"ctrl+a", -1, 0},
-        {"Tab", 9, 0}, {"ctrl+z", 400, 0}, {"z", 'z', 0}, {"Prior", 329, 0}, {"Next", 337, 0},
-        {"ctrl+t", 401, 0}, {"t", 't', 0},
-        {"alt+Return", -1, 1}, {"y", 'y', 1},
+    const struct {
+        const char *key;
+        int code;
+        int round;
+    } keys[] = {
+        {"Return", 13, 0},      {"KP_Enter", 13, 0},
+        {"BackSpace", 8, 0},    {"ctrl+BackSpace", 127, 0},
+        {"Escape", 27, 0},      {"Up", 328, 0},
+        {"Down", 336, 0},       {"F12", 390, 0},
+        {"ctrl+Print", 370, 0}, {"ctrl+shift+s", 370, 0},
+        {"a", 'a', 0},          {"shift+a", 'A', 0},
+        {"space", ' ', 0},      {"asciitilde", '~', 0},
+        {"braceleft", '{', 0},  {"ctrl+a", -1, 0},
+        {"Tab", 9, 0},          {"ctrl+z", 400, 0},
+        {"z", 'z', 0},          {"Prior", 329, 0},
+        {"Next", 337, 0},       {"ctrl+t", 401, 0},
+        {"t", 't', 0},          {"alt+Return", -1, 1},
+        {"y", 'y', 1},
     };
     xdotool({"windowfocus", "--sync", std::to_string(window)});
     for (int round = 0; round < 2; round++) {
@@ -395,7 +409,7 @@ TEST_F(WindowTest, NoteInTheTitleGoesByItself)
    request the walk has run for a while; the time from the request to the end of
    the program is printed (measured to about 10 ms). */
 class SlowWorldWindow : public WindowTest {
-protected:
+  protected:
     void SetUp() override { start_server(); }
 };
 
@@ -405,44 +419,46 @@ TEST_F(SlowWorldWindow, CloseOrTerminationDuringAWalkOrAPauseEndsTheProgramAtOnc
     while (text.size() < 2000) text += "grains of sand ";
     const char *walks[] = {"while lt n 1\nbegin\nif random 1 1\nthen message 1\nend\n",
                            "if lt n 1\nthen message 1 pause -30000\n"};
-    for (const char *way : {"close", "terminate"}) for (const char *events : walks) {
-        SCOPED_TRACE(way);
-        SCOPED_TRACE(events);
-        TempDir tmp("window-slow");
-        write_file(tmp.file("slow.adv"),
-                   "[System]\nTitle=Slow world\nStartLocation=1\n[Sysmsg]\n#23,Restore?\n"
-                   "[Locations]\n#1,Hall,,0\nA hall.\n[Messages]\n#1," + text +
-                   "\n[Vars]\nn\n[Events]\n" + events);
-        probe = spawn({KQM_PATH, tmp.file("slow")}, display_name, nullptr, -1);
-        window = find_window("Slow world");
-        ASSERT_NE(window, 0u) << "no window titled Slow world";
-        usleep(100000);
-        long long asked = now_ms();
-        if (std::string(way) == "close") {
-            XEvent close_request = {};
-            close_request.xclient.type = ClientMessage;
-            close_request.xclient.window = window;
-            close_request.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-            close_request.xclient.format = 32;
-            close_request.xclient.data.l[0] =
-                static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-            close_request.xclient.data.l[1] = CurrentTime;
-            XSendEvent(display, window, False, NoEventMask, &close_request);
-            XFlush(display);
-        } else {
-            kill(probe, SIGTERM);
+    for (const char *way : {"close", "terminate"})
+        for (const char *events : walks) {
+            SCOPED_TRACE(way);
+            SCOPED_TRACE(events);
+            TempDir tmp("window-slow");
+            write_file(tmp.file("slow.adv"),
+                       "[System]\nTitle=Slow world\nStartLocation=1\n[Sysmsg]\n#23,Restore?\n"
+                       "[Locations]\n#1,Hall,,0\nA hall.\n[Messages]\n#1,"
+                           + text + "\n[Vars]\nn\n[Events]\n" + events);
+            probe = spawn({KQM_PATH, tmp.file("slow")}, display_name, nullptr, -1);
+            window = find_window("Slow world");
+            ASSERT_NE(window, 0u) << "no window titled Slow world";
+            usleep(100000);
+            long long asked = now_ms();
+            if (std::string(way) == "close") {
+                XEvent close_request = {};
+                close_request.xclient.type = ClientMessage;
+                close_request.xclient.window = window;
+                close_request.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+                close_request.xclient.format = 32;
+                close_request.xclient.data.l[0] =
+                    static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+                close_request.xclient.data.l[1] = CurrentTime;
+                XSendEvent(display, window, False, NoEventMask, &close_request);
+                XFlush(display);
+            } else {
+                kill(probe, SIGTERM);
+            }
+            EXPECT_EQ(wait_exit(probe, 2000), 0);
+            printf("%s during a walk: the program ended %lld ms after the request\n", way,
+                   now_ms() - asked);
+            if (wait_exit(probe, 0) == -1) kill(probe, SIGKILL);
+            waitpid(probe, nullptr, 0);
+            probe = -1;
         }
-        EXPECT_EQ(wait_exit(probe, 2000), 0);
-        printf("%s during a walk: the program ended %lld ms after the request\n", way, now_ms() - asked);
-        if (wait_exit(probe, 0) == -1) kill(probe, SIGKILL);
-        waitpid(probe, nullptr, 0);
-        probe = -1;
-    }
 }
 
 /* The real program on an adventure read as UTF-8 (CharSet=u), in French. */
 class PlayerWindow : public WindowTest {
-protected:
+  protected:
     void SetUp() override { start_server(); }
 
     uint32_t pixel(int x, int y)
@@ -481,10 +497,10 @@ std::string wait_file(const std::string &path, const std::string &part)
 uint32_t bmp_pixel(const std::string &bmp, int x, int y)
 {
     auto u32 = [&](size_t at) {
-        return static_cast<uint32_t>(static_cast<unsigned char>(bmp[at])) |
-               static_cast<uint32_t>(static_cast<unsigned char>(bmp[at + 1])) << 8 |
-               static_cast<uint32_t>(static_cast<unsigned char>(bmp[at + 2])) << 16 |
-               static_cast<uint32_t>(static_cast<unsigned char>(bmp[at + 3])) << 24;
+        return static_cast<uint32_t>(static_cast<unsigned char>(bmp[at]))
+               | static_cast<uint32_t>(static_cast<unsigned char>(bmp[at + 1])) << 8
+               | static_cast<uint32_t>(static_cast<unsigned char>(bmp[at + 2])) << 16
+               | static_cast<uint32_t>(static_cast<unsigned char>(bmp[at + 3])) << 24;
     };
     if (bmp.size() < 54 + 1024) return 0xFFFFFFFFu;
     size_t data = u32(10);
@@ -497,14 +513,13 @@ TEST_F(PlayerWindow, AccentedWordsTitleNotesAndTheListOfKeys)
 {
     TempDir tmp("window-accents");
     ASSERT_TRUE(tmp.enter());
-    write_file("cave.adv",
-               "[System]\nCharSet=u\nTitle=Maître des clés\nStartLocation=1\nBgColor=1\n"
-               "[Sysmsg]\n#1,Quoi ?\n#23,Reprendre ?\n#26,Encore ?\n"
-               "[Locations]\n#0,Noir,,0\nNoir.\n#1,Cave,,0\nUne cave.\n"
-               "[Messages]\n#1,Tu prends la clé.\n#2,Tu prends l'épée.\n"
-               "[Verbs]\n#30,prendre\n[Nouns]\n#1,clé\n#2,epee\n"
-               "[Actions]\nif verb prendre noun clé\nthen message 1\n"
-               "if verb prendre noun epee\nthen message 2\n");
+    write_file("cave.adv", "[System]\nCharSet=u\nTitle=Maître des clés\nStartLocation=1\nBgColor=1\n"
+                           "[Sysmsg]\n#1,Quoi ?\n#23,Reprendre ?\n#26,Encore ?\n"
+                           "[Locations]\n#0,Noir,,0\nNoir.\n#1,Cave,,0\nUne cave.\n"
+                           "[Messages]\n#1,Tu prends la clé.\n#2,Tu prends l'épée.\n"
+                           "[Verbs]\n#30,prendre\n[Nouns]\n#1,clé\n#2,epee\n"
+                           "[Actions]\nif verb prendre noun clé\nthen message 1\n"
+                           "if verb prendre noun epee\nthen message 2\n");
     probe = spawn({KQM_PATH, "cave"}, display_name, nullptr, -1);
     window = find_window("Maître des clés", 1);
     ASSERT_NE(window, 0u) << "no window titled in UTF-8";
@@ -522,14 +537,14 @@ TEST_F(PlayerWindow, AccentedWordsTitleNotesAndTheListOfKeys)
 
     // A brief note stands in a strip over the picture pane, never in a screenshot.
     const uint32_t strip = 0x202020;
-    ASSERT_EQ(wait_pixel(2, 2, strip, false), 0x202088u);  // the pane's blue, no note
+    ASSERT_EQ(wait_pixel(2, 2, strip, false), 0x202088u); // the pane's blue, no note
     xdotool({"key", "F12"});
     EXPECT_EQ(wait_pixel(2, 2, strip), strip);
     xdotool({"key", "ctrl+shift+s"});
     std::string shot = wait_file("scrshot.bmp", "BM");
     EXPECT_EQ(wait_pixel(2, 2, strip), strip);
     EXPECT_EQ(bmp_pixel(shot, 2, 2), 0x202088u);
-    EXPECT_EQ(wait_pixel(2, 2, strip, false), 0x202088u);   // gone by itself
+    EXPECT_EQ(wait_pixel(2, 2, strip, false), 0x202088u); // gone by itself
 
     // F1 shows the list of keys over the dialogue pane; F1 again gives it back.
     const std::vector<uint32_t> live = capture(SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -541,8 +556,8 @@ TEST_F(PlayerWindow, AccentedWordsTitleNotesAndTheListOfKeys)
     size_t dialogue_changed = 0;
     for (int y = 324; y < SCREEN_HEIGHT; y++)
         for (int x = 0; x < SCREEN_WIDTH; x++)
-            dialogue_changed += help[static_cast<size_t>(y) * SCREEN_WIDTH + x] !=
-                                live[static_cast<size_t>(y) * SCREEN_WIDTH + x];
+            dialogue_changed += help[static_cast<size_t>(y) * SCREEN_WIDTH + x]
+                                != live[static_cast<size_t>(y) * SCREEN_WIDTH + x];
     EXPECT_GT(dialogue_changed, 1000u);
     xdotool({"key", "F1"});
     EXPECT_EQ(settle(SCREEN_WIDTH, SCREEN_HEIGHT, live), "");
@@ -580,6 +595,6 @@ TEST(WindowModule, CompilingLoadsNoWindowLibrary)
     EXPECT_EQ(played.substr(played.size() - 2), "1\n") << played;
 }
 
-}  // namespace
+} // namespace
 
 #endif

@@ -40,23 +40,23 @@ struct ParseCase {
 TEST_F(ParserTest, Table)
 {
     const ParseCase cases[] = {
-        { "take lamp", 2, 14, 5, 0, 0 },
-        { "TAKE Lamp", 2, 14, 5, 0, 0 },
-        { "please take the old lamp", 2, 14, 5, 0, 0 },
-        { "lamp take", 1, 14, 0, 0, 0 },
-        { "light light", 2, 40, 6, 0, 0 },
-        { "take l'ascia", 2, 14, 9, 0, 0 },
-        { "  get ''lamp''  ", 2, 14, 5, 0, 0 },
-        { "put coin in slot", 3, 30, 7, 8, 0 },
-        { "put coin slot key box lamp", 4, 30, 7, 8, 11 },
-        { "take lanternsXYZ", 2, 14, 10, 0, 0 },
-        { "take lantern", 1, 14, 0, 0, 0 },
-        { "take lam", 1, 14, 0, 0, 0 },
-        { "take lamp\rcoin", 2, 14, 5, 0, 0 },
-        { "take\nlamp", 1, 14, 0, 0, 0 },
-        { " ' '' ", 0, 0, 0, 0, 0 },
-        { "xyzzy plugh", 0, 0, 0, 0, 0 },
-        { "", 0, 0, 0, 0, 0 },
+        {"take lamp", 2, 14, 5, 0, 0},
+        {"TAKE Lamp", 2, 14, 5, 0, 0},
+        {"please take the old lamp", 2, 14, 5, 0, 0},
+        {"lamp take", 1, 14, 0, 0, 0},
+        {"light light", 2, 40, 6, 0, 0},
+        {"take l'ascia", 2, 14, 9, 0, 0},
+        {"  get ''lamp''  ", 2, 14, 5, 0, 0},
+        {"put coin in slot", 3, 30, 7, 8, 0},
+        {"put coin slot key box lamp", 4, 30, 7, 8, 11},
+        {"take lanternsXYZ", 2, 14, 10, 0, 0},
+        {"take lantern", 1, 14, 0, 0, 0},
+        {"take lam", 1, 14, 0, 0, 0},
+        {"take lamp\rcoin", 2, 14, 5, 0, 0},
+        {"take\nlamp", 1, 14, 0, 0, 0},
+        {" ' '' ", 0, 0, 0, 0, 0},
+        {"xyzzy plugh", 0, 0, 0, 0, 0},
+        {"", 0, 0, 0, 0, 0},
     };
     for (const ParseCase &c : cases) {
         char line[COMMAND_MAX + 1];
@@ -82,7 +82,7 @@ TEST_F(ParserTest, LineEndsAtFirstLineBreak)
    \x93 ô, \x94 ö, \x87 ç, \x91 æ. */
 struct AccentCase {
     const char *line;
-    int with_accents, without;          /* the noun found, accents typed or not */
+    int with_accents, without; /* the noun found, accents typed or not */
 };
 
 TEST_F(ParserTest, AccentsMatchEitherWayOnlyInAdventuresThatTakeThem)
@@ -95,17 +95,17 @@ TEST_F(ParserTest, AccentsMatchEitherWayOnlyInAdventuresThatTakeThem)
     append_word(&world.nouns, "\x91ther", 25);
     append_word(&world.verbs, "pr\x82parer", 50);
     const AccentCase cases[] = {
-        { "take cl\x82", 20, 20 },           /* exact, whatever the setting */
-        { "take cle", 20, 0 },
-        { "take CL\x90", 20, 0 },            /* capitals fold through their letter */
-        { "take \x82p\x82\x82", 21, 0 },
-        { "take cote", 22, 22 },             /* the exact entry wins over a folded one */
-        { "take c\x93te", 23, 23 },
-        { "take c\x94te", 22, 0 },            /* otherwise the first folded match */
-        { "take garcon", 24, 0 },
-        { "take aether", 0, 0 },             /* a ligature is no accented letter */
-        { "preparer lamp", 5, 0 },
-        { "take cl\x82s", 0, 0 },            /* still no abbreviations or extensions */
+        {"take cl\x82", 20, 20}, /* exact, whatever the setting */
+        {"take cle", 20, 0},
+        {"take CL\x90", 20, 0}, /* capitals fold through their letter */
+        {"take \x82p\x82\x82", 21, 0},
+        {"take cote", 22, 22}, /* the exact entry wins over a folded one */
+        {"take c\x93te", 23, 23},
+        {"take c\x94te", 22, 0}, /* otherwise the first folded match */
+        {"take garcon", 24, 0},
+        {"take aether", 0, 0}, /* a ligature is no accented letter */
+        {"preparer lamp", 5, 0},
+        {"take cl\x82s", 0, 0}, /* still no abbreviations or extensions */
     };
     for (int accents = 1; accents >= 0; accents--) {
         world.typed_accents = accents;
@@ -119,4 +119,4 @@ TEST_F(ParserTest, AccentsMatchEitherWayOnlyInAdventuresThatTakeThem)
     }
 }
 
-}
+} // namespace

@@ -57,7 +57,7 @@ TEST_F(ResumeTest, ALaterRunTakesUpTheStateAndEveryUndo)
     EXPECT_EQ(b[4] | b[5] << 8, static_cast<int>(state_size()));
     EXPECT_EQ(b[8] | b[9] << 8, 4);
 
-    EngineTest::SetUp();            /* the next run: a fresh world, nothing to undo */
+    EngineTest::SetUp(); /* the next run: a fresh world, nothing to undo */
     strcpy(world.adventure_name, "lighthouse");
     ASSERT_EQ(resume_load(), 0);
     EXPECT_EQ(world.vars.rows[1].value, 3);
@@ -83,12 +83,12 @@ TEST_F(ResumeTest, ABadFileLeavesTheGameAsItIs)
         return b;
     };
     const std::vector<std::vector<unsigned char>> bad = {
-        with(0, {'K', 'Q', 'S', '2'}),                          /* not a resume file */
-        with(8, {0, 0}),                                         /* no record */
-        with(8, {5, 0}),                                         /* more records than bytes */
-        with(4, {0xff, 0xff, 0xff, 0x7f}),                       /* a record larger than the file */
-        with(4, {0, 0, 0, 0}),                                   /* records of no size */
-        std::vector<unsigned char>(good.begin(), good.begin() + 9),   /* cut short */
+        with(0, {'K', 'Q', 'S', '2'}),                              /* not a resume file */
+        with(8, {0, 0}),                                            /* no record */
+        with(8, {5, 0}),                                            /* more records than bytes */
+        with(4, {0xff, 0xff, 0xff, 0x7f}),                          /* a record larger than the file */
+        with(4, {0, 0, 0, 0}),                                      /* records of no size */
+        std::vector<unsigned char>(good.begin(), good.begin() + 9), /* cut short */
         {},
     };
     for (size_t i = 0; i < bad.size(); i++) {

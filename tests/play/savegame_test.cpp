@@ -53,13 +53,11 @@ struct SaveTest : EngineTest {
         pane_log_on = 1;
     }
 
-    void TearDown() override
-    {
-        pane_log_on = 0;
-    }
+    void TearDown() override { pane_log_on = 0; }
 
     /* Runs one operation with the given keys and returns what the dialogue showed. */
-    template <typename F> std::string with_keys(const char *keys, F op)
+    template <typename F>
+    std::string with_keys(const char *keys, F op)
     {
         headless_set_keys(keys);
         ::testing::internal::CaptureStdout();
@@ -99,7 +97,8 @@ int limit_memory(rlim_t margin)
 /* Runs `body` in a child whose memory is limited to `margin` bytes beyond what it
    uses now; the child must end by itself with status 0 (the status `body` returns),
    not by a signal. */
-template <typename F> void expect_clean_end_short_of_memory(rlim_t margin, F body)
+template <typename F>
+void expect_clean_end_short_of_memory(rlim_t margin, F body)
 {
     fflush(stdout);
     pid_t child = fork();
@@ -126,10 +125,10 @@ TEST_F(SaveTest, FileLayout)
     std::vector<unsigned char> b = read_bytes("castle.sv7");
     ASSERT_EQ(b.size(), fixture_save_size);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "KQS2");
-    EXPECT_EQ(i16(b, 4), 8);                        /* last object */
-    EXPECT_EQ(i16(b, 6), UNCHANGED);                /* object 0 */
-    EXPECT_EQ(i16(b, 6 + 2 * 6), 4);                /* object 6 */
-    EXPECT_EQ(i16(b, 24), 3);                       /* variable count */
+    EXPECT_EQ(i16(b, 4), 8);         /* last object */
+    EXPECT_EQ(i16(b, 6), UNCHANGED); /* object 0 */
+    EXPECT_EQ(i16(b, 6 + 2 * 6), 4); /* object 6 */
+    EXPECT_EQ(i16(b, 24), 3);        /* variable count */
     EXPECT_EQ(i16(b, 26 + 2 * 2), -2);
     EXPECT_EQ(i16(b, 32), 5);                       /* last location */
     EXPECT_EQ(i16(b, 34 + 5 * 22), 3);              /* location 5, direction 1 */
@@ -146,12 +145,13 @@ TEST_F(SaveTest, RoundTripRestoresEverythingPlayChanges)
     std::vector<int16_t> places;
     for (int o = 0; o <= world.last_object; o++) places.push_back(world.objects[o].current_place);
 
-    EngineTest::SetUp();            /* a fresh game of the same adventure */
+    EngineTest::SetUp(); /* a fresh game of the same adventure */
     strcpy(world.adventure_name, "castle");
     world.sysmsgs[22] = pool_append("Load from?", 0);
     std::string shown = with_keys("x3", [] { EXPECT_EQ(load_game(), 0); });
     EXPECT_THAT(shown, HasSubstr("Load from?"));
-    for (int o = 0; o <= world.last_object; o++) EXPECT_EQ(world.objects[o].current_place, places[o]) << o;
+    for (int o = 0; o <= world.last_object; o++)
+        EXPECT_EQ(world.objects[o].current_place, places[o]) << o;
     EXPECT_EQ(world.vars.rows[1].value, -5);
     EXPECT_EQ(effective_exit(4, 10), 1);
     EXPECT_EQ(world.locations[2].current_light, 0);
@@ -163,7 +163,7 @@ TEST_F(SaveTest, LoadRecountsTheCarriedObjects)
 {
     with_keys("1", [] { save_game(); });
     std::vector<unsigned char> b = read_bytes("castle.sv1");
-    b[b.size() - 2] = 99;                           /* a stored count that is wrong */
+    b[b.size() - 2] = 99; /* a stored count that is wrong */
     write_file("castle.sv1", b);
     with_keys("1", [] { load_game(); });
     EXPECT_EQ(world.carried_count, 2);
@@ -213,17 +213,17 @@ TEST_F(SaveTest, BadSlotFilesLeaveTheGameUnchanged)
     with_keys("1", [] { save_game(); });
     std::vector<unsigned char> good = read_bytes("castle.sv1");
     std::vector<std::vector<unsigned char>> bad;
-    for (size_t n = 0; n < good.size(); n++)         /* every shortened file */
+    for (size_t n = 0; n < good.size(); n++) /* every shortened file */
         bad.push_back(std::vector<unsigned char>(good.begin(), good.begin() + static_cast<long>(n)));
     std::vector<unsigned char> magic = good;
     magic[3] = '1';
     bad.push_back(magic);
     std::vector<unsigned char> negative = good;
-    negative[4] = 0xFE;                             /* last object -2 */
+    negative[4] = 0xFE; /* last object -2 */
     negative[5] = 0xFF;
     bad.push_back(negative);
     std::vector<unsigned char> huge = good;
-    huge[24] = 0xFF;                                /* 32767 variables promised */
+    huge[24] = 0xFF; /* 32767 variables promised */
     huge[25] = 0x7F;
     bad.push_back(huge);
 
@@ -238,7 +238,7 @@ TEST_F(SaveTest, BadSlotFilesLeaveTheGameUnchanged)
         EXPECT_EQ(world.current_location, 4) << i;
     }
 
-    std::vector<unsigned char> longer = good;       /* trailing bytes are ignored */
+    std::vector<unsigned char> longer = good; /* trailing bytes are ignored */
     longer.insert(longer.end(), 10, 0xAB);
     write_file("castle.sv1", longer);
     EXPECT_THAT(with_keys("1", [] { EXPECT_EQ(load_game(), 0); }), Not(HasSubstr("No good.")));
@@ -260,11 +260,11 @@ TEST_F(SaveTest, FailedSaveKeepsTheEarlierOne)
     with_keys("1", [] { save_game(); });
     std::vector<unsigned char> earlier = read_bytes("castle.sv1");
     change_everything();
-    chmod("castle.sv1", 0444);                      /* a read-only slot is not replaced */
+    chmod("castle.sv1", 0444); /* a read-only slot is not replaced */
     EXPECT_THAT(with_keys("1", [] { EXPECT_EQ(save_game(), -1); }), HasSubstr("No good."));
     EXPECT_EQ(read_bytes("castle.sv1"), earlier);
 
-    fs::create_directory("castle.sv2");             /* the slot cannot be replaced */
+    fs::create_directory("castle.sv2"); /* the slot cannot be replaced */
     EXPECT_THAT(with_keys("2", [] { EXPECT_EQ(save_game(), -1); }), HasSubstr("No good."));
     for (const auto &e : fs::directory_iterator("."))
         EXPECT_EQ(e.path().filename().string().rfind("castle.sv2.", 0), std::string::npos) << e.path();
@@ -279,10 +279,13 @@ TEST_F(SaveTest, SlotNamesUseEightCharactersOfTheOwnName)
 {
     fs::create_directories("games/long folder name");
     const char *names[][2] = {
-        { "adventure", "adventur.sv1" }, { "chronicle2", "chronicl.sv1" }, { "cave", "cave.sv1" },
-        { "games/castle", "games/castle.sv1" }, { "games/cave", "games/cave.sv1" },
-        { "games/long folder name/adventure", "games/long folder name/adventur.sv1" },
-        { "./chronicle1", "./chronicl.sv1" },
+        {"adventure", "adventur.sv1"},
+        {"chronicle2", "chronicl.sv1"},
+        {"cave", "cave.sv1"},
+        {"games/castle", "games/castle.sv1"},
+        {"games/cave", "games/cave.sv1"},
+        {"games/long folder name/adventure", "games/long folder name/adventur.sv1"},
+        {"./chronicle1", "./chronicl.sv1"},
     };
     for (auto &n : names) {
         strcpy(world.adventure_name, n[0]);
@@ -352,7 +355,8 @@ TEST_F(SaveTest, UndoStoreSurvivesMemoryRunningShort)
     expect_clean_end_short_of_memory(1 << 20, [] {
         /* Every variable changes each turn, so each level keeps a whole 40 KB record. */
         for (int turn = 1; turn <= UNDO_LEVELS; turn++) {
-            for (int v = 0; v < world.vars.count; v++) world.vars.rows[v].value = static_cast<int16_t>(turn);
+            for (int v = 0; v < world.vars.count; v++)
+                world.vars.rows[v].value = static_cast<int16_t>(turn);
             undo_push();
         }
         if (undo_levels() < 1 || undo_levels() >= UNDO_LEVELS) return 1;
@@ -363,4 +367,4 @@ TEST_F(SaveTest, UndoStoreSurvivesMemoryRunningShort)
 #endif
 }
 
-}
+} // namespace

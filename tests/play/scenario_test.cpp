@@ -43,7 +43,8 @@ std::vector<std::string> case_names()
 {
     std::vector<std::string> names;
     for (const auto &e : fs::directory_iterator(KQM_TEST_DATA))
-        if (e.path().extension() == ".adv" && fs::exists(fs::path(e.path()).replace_extension(".expected")))
+        if (e.path().extension() == ".adv"
+            && fs::exists(fs::path(e.path()).replace_extension(".expected")))
             names.push_back(e.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -79,10 +80,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Scenario, ::testing::ValuesIn(case_names()),
 TEST(RandomKeys, LongStreamEndsCleanly)
 {
     const char *pieces[] = {
-        "n", "s", "e", "w", "u", "d", "i", "l", "look", "take ", "drop ", "wear ", "remove ",
-        "examine ", "lamp", "key", "cloak", "coin", "open", "door", "save", "load", "quit",
-        "pull", "lever", "wait", "%", "%3", " ", "'", "y", "n", "1", "5", "9", "0",
-        "j", "k", "{Esc}", "{BS}", "{Up}", "{Down}", "{F12}", "{PrtSc}", "{Enter}", "\n", "\n", "\n", "x",
+        "n",     "s",      "e",       "w",        "u",       "d",    "i",     "l",    "look",  "take ",
+        "drop ", "wear ",  "remove ", "examine ", "lamp",    "key",  "cloak", "coin", "open",  "door",
+        "save",  "load",   "quit",    "pull",     "lever",   "wait", "%",     "%3",   " ",     "'",
+        "y",     "n",      "1",       "5",        "9",       "0",    "j",     "k",    "{Esc}", "{BS}",
+        "{Up}",  "{Down}", "{F12}",   "{PrtSc}",  "{Enter}", "\n",   "\n",    "\n",   "x",
     };
     std::mt19937 rng(20260101);
     std::uniform_int_distribution<size_t> pick(0, sizeof pieces / sizeof *pieces - 1);
@@ -129,4 +131,4 @@ TEST(PicturesSwitch, OnAgainDrawsThePictureOfWhereThePlayerIs)
     EXPECT_TRUE(shots[0] == shots[1]);
 }
 
-}
+} // namespace

@@ -48,7 +48,10 @@ bool has(const std::string &text, const std::string &part)
 TEST(KqmTest, EachFormOfCheckPassesAndFails)
 {
     Lab lab;
-    struct Case { const char *body; int status; };
+    struct Case {
+        const char *body;
+        int status;
+    };
     const Case cases[] = {
         {"=Restore?n\n> take bell\nOK.\n", 0},
         {"> take bell\nGone.\n", 1},
@@ -56,9 +59,9 @@ TEST(KqmTest, EachFormOfCheckPassesAndFails)
         {"> look\nof a description that the pane has to wrap over two lines\n", 0},
         {"> take bell\n!Eh?\n", 0},
         {"> xyzzy\n!Eh?\n", 1},
-        {"> xyzzy\n\\!Eh?\n", 1},               // a plain text that starts with a mark
+        {"> xyzzy\n\\!Eh?\n", 1}, // a plain text that starts with a mark
         {"> take bell\n=OK.\n", 0},
-        {"> take bell\n=OK\n", 1},              // a whole line, not a part of one
+        {"> take bell\n=OK\n", 1}, // a whole line, not a part of one
         {"> look\n~Moves [0-9]+\n", 0},
         {"> look\n~^Moves 9$\n", 1},
         {"> take bell\n[dialogue] OK.\n", 0},
@@ -112,18 +115,22 @@ TEST(KqmTest, WhatTheReportShowsCannotWorkTheTerminal)
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find('\x07'), std::string::npos) << r.out;
     EXPECT_TRUE(has(r.out, "expected: Bong \\x1b[2J")) << r.out;
-    EXPECT_TRUE(has(r.out, "Ding\xe2\x86\x90]0;owned")) << r.out;     // ESC drawn as the font's arrow
+    EXPECT_TRUE(has(r.out, "Ding\xe2\x86\x90]0;owned")) << r.out; // ESC drawn as the font's arrow
 }
 
 TEST(KqmTest, QuestionsAreAnsweredInTheFile)
 {
     Lab lab;
-    struct Case { const char *body; int status; const char *shown; };
+    struct Case {
+        const char *body;
+        int status;
+        const char *shown;
+    };
     const Case cases[] = {
         {"> take bell\n> ring bell\n? y\n=(y/n)? y\nDing!\n", 0, ""},
         {"> take bell\n> ring bell\n? no\nYou leave it.\n", 0, ""},
         {"> paint\n? 3\nColour 3.\n", 0, ""},
-        {"> paint\n? 7\n? 2\nColour 2.\n", 0, ""},          // 7 is ignored, 2 answers
+        {"> paint\n? 7\n? 2\nColour 2.\n", 0, ""}, // 7 is ignored, 2 answers
         // The restore question is the author's to answer when the file says so.
         {"? y\n? Esc\n=Restore?y\n=Slot?\n> look\n", 0, ""},
         // A question the test does not answer stops play, naming it.
@@ -157,7 +164,11 @@ TEST(KqmTest, WhatCannotRunEndsWithStatusTwo)
     Lab lab;
     write_file(lab.tmp.file("loop.test"), "< loop2.test\n");
     write_file(lab.tmp.file("loop2.test"), "< loop.test\n");
-    struct Case { std::vector<std::string> args; const char *body; const char *said; };
+    struct Case {
+        std::vector<std::string> args;
+        const char *body;
+        const char *said;
+    };
     const Case cases[] = {
         {{"missing.test"}, "", "missing.test: cannot be read"},
         {{"t.test"}, "[pane] x\n", "t.test:1: a pane is"},
@@ -307,7 +318,7 @@ TEST(KqmTest, WatchRunsAgainOnAChangeAndShowsOnlyWhatChanged)
     const std::string last = o.substr(third);
     EXPECT_TRUE(has(last, "    expected: OK!\n")) << o;
     EXPECT_FALSE(has(last, "t.test:2: > take bell\n    expected")) << o;
-    EXPECT_FALSE(has(last, "kqm-test: 1 test")) << o;      // the same summary as before
+    EXPECT_FALSE(has(last, "kqm-test: 1 test")) << o; // the same summary as before
     EXPECT_TRUE(has(o, "run 3\n")) << o;
 }
 
@@ -331,12 +342,13 @@ TEST(KqmRun, TraceGoesBesideTheTranscriptAndTheSeedRepeats)
     EXPECT_TRUE(has(trace, "actions for verb 30 (ring), noun 1 (bell):\n")) << trace;
     EXPECT_TRUE(has(trace, "  lab.adv:84: if verb ring noun bell carried 1 -- held\n")) << trace;
     EXPECT_TRUE(has(trace, "  lab.adv:88: then message 1 -- ran (message 1)\n")) << trace;
-    EXPECT_TRUE(has(trace, "  lab.adv:86: then message 4 bchoiche pick -- ran (message 4, pick=1)\n")) << trace;
+    EXPECT_TRUE(has(trace, "  lab.adv:86: then message 4 bchoiche pick -- ran (message 4, pick=1)\n"))
+        << trace;
     EXPECT_TRUE(has(trace, "  lab.adv:81: then add moves 1 -- ran (moves=2)\n")) << trace;
     EXPECT_TRUE(has(trace, "  built-in command, verb 14 (get): carried it out\n")) << trace;
-    const std::string to_stderr = shell_output(
-        "cd " + shell_quote(lab.tmp.path) + " && printf 'nlook\\n' | " +
-        shell_quote(KQM_RUN_PATH) + " --trace lab 2>&1 >/dev/null");
+    const std::string to_stderr =
+        shell_output("cd " + shell_quote(lab.tmp.path) + " && printf 'nlook\\n' | "
+                     + shell_quote(KQM_RUN_PATH) + " --trace lab 2>&1 >/dev/null");
     EXPECT_TRUE(has(to_stderr, "actions for verb 12 (look), noun 0:\n")) << to_stderr;
 
     std::string flips = "ntake coin\n";
@@ -356,4 +368,4 @@ TEST(KqmRun, TraceGoesBesideTheTranscriptAndTheSeedRepeats)
     EXPECT_TRUE(has(c, "Heads.") && has(c, "Tails.")) << c;
 }
 
-}  // namespace
+} // namespace

@@ -34,18 +34,17 @@ RunResult run_in(const std::string &dir, const char *exe, const std::vector<std:
     return run_program(request);
 }
 
-const std::string help =
-    "K.Q.M., Korvath Quest Maker, v. 2.4\n"
-    "Graphic version\n"
-    "Written by the K.Q.M. developers\n"
-    "Options       -h, --help      : Display this page\n"
-    "              -v, --version   : Display version info\n"
-    "              -d, --debug     : Operate in debug mode\n"
-    "              -c, --compile   : Convert text to binary\n"
-    "              -t, --text      : Force text file\n"
-    "              -b, --binary    : Force binary file\n"
-    "\n"
-    "See documentation for more info.\n";
+const std::string help = "K.Q.M., Korvath Quest Maker, v. 2.4\n"
+                         "Graphic version\n"
+                         "Written by the K.Q.M. developers\n"
+                         "Options       -h, --help      : Display this page\n"
+                         "              -v, --version   : Display version info\n"
+                         "              -d, --debug     : Operate in debug mode\n"
+                         "              -c, --compile   : Convert text to binary\n"
+                         "              -t, --text      : Force text file\n"
+                         "              -b, --binary    : Force binary file\n"
+                         "\n"
+                         "See documentation for more info.\n";
 const std::string version = "K.Q.M. 2.4.0\n";
 
 std::string neither(const std::string &name)
@@ -81,7 +80,7 @@ struct StartupTest : ::testing::Test {
         grow_locations(1);
         world.locations[1].name = pool_append(tag.c_str(), 0);
         ASSERT_EQ(write_compiled_file((dir / "made.kqm").c_str()), 0);
-        fs::rename(dir / "made.kqm", dir / name);   /* names at the length limit too */
+        fs::rename(dir / "made.kqm", dir / name); /* names at the length limit too */
     }
     RunResult run(const std::vector<std::string> &args, const std::string &input = "")
     {
@@ -200,13 +199,13 @@ TEST_F(StartupTest, SourceComesFirstAndDecides)
     std::string earlier = read_file(dir / "castle.kqm");
 
     write_file(dir / "castle.adv", error_source);
-    EXPECT_EQ(run({"castle"}).out, error_out);         /* the compiled file is not read */
+    EXPECT_EQ(run({"castle"}).out, error_out); /* the compiled file is not read */
     EXPECT_EQ(run({"-c", "castle"}).out, error_out);
     EXPECT_EQ(read_file(dir / "castle.kqm"), earlier);
     EXPECT_EQ(run({"-b", "castle"}).out.find("Error"), std::string::npos);
 
     write_file(dir / "castle.adv", warning_source);
-    RunResult r = run({"-c", "castle"});                    /* no wait, nothing written */
+    RunResult r = run({"-c", "castle"}); /* no wait, nothing written */
     EXPECT_EQ(r.out, warning_out);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file(dir / "castle.kqm"), earlier);
@@ -234,7 +233,7 @@ TEST_F(StartupTest, SourceComesFirstAndDecides)
 TEST_F(StartupTest, FailedCompileWritesNothingAndSaysNothing)
 {
     write_file(dir / "castle.adv", clean_source);
-    fs::create_directory(dir / "castle.kqm");         /* cannot be replaced by a file */
+    fs::create_directory(dir / "castle.kqm"); /* cannot be replaced by a file */
     RunResult r = run({"-c", "castle"});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 1);
@@ -305,4 +304,4 @@ TEST(StartupMessages, ControlBytesOfANameAreShownOnATerminal)
     EXPECT_NE(shell_output(in + run).find("b\x1b]0;owned\x07.adv"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

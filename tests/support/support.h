@@ -33,7 +33,7 @@ struct TempDir {
     // was current comes back; false when that fails.
     bool enter();
 
-    std::string left;       // the working folder before enter(), empty until then
+    std::string left; // the working folder before enter(), empty until then
 };
 
 // One run of a program.  Only `exe` is required.
@@ -49,10 +49,10 @@ struct RunRequest {
 };
 
 struct RunResult {
-    std::string out;        // all of standard output
-    int status = -1;        // exit status; -1 when it was killed or could not be
-                            // forked, 127 when the file could not be executed
-    bool input_taken = false;   // the whole input was written to the program
+    std::string out;          // all of standard output
+    int status = -1;          // exit status; -1 when it was killed or could not be
+                              // forked, 127 when the file could not be executed
+    bool input_taken = false; // the whole input was written to the program
 };
 
 // Runs the program to its end.  Input is fed while output is read, so neither

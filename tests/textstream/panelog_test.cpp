@@ -13,7 +13,8 @@ namespace {
 
 const char *const hostile =
     "[System]\nTitle=Bad\x1b]0;owned\x07\nStartLocation=1\n"
-    "[Sysmsg]\n#1,What\x9b" "2J?\n#10,OK.\n#23,Restore\x1b[2J?\n#26,Again?\n"
+    "[Sysmsg]\n#1,What\x9b"
+    "2J?\n#10,OK.\n#23,Restore\x1b[2J?\n#26,Again?\n"
     "[Locations]\n#0,Dark,,0\nDark.\n#1,Ro\x1bom\x7f,,0\nA room\x1b]52;c;aGk=\x07 here.\n"
     "[Verbs]\n#12,look\n";
 
@@ -25,8 +26,11 @@ std::string controls_in(const std::string &text)
     std::string found;
     for (size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t n = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3
-                 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+        size_t n = c < 0x80                ? 1
+                   : c >= 0xC2 && c < 0xE0 ? 2
+                   : c >= 0xE0 && c < 0xF0 ? 3
+                   : c >= 0xF0 && c < 0xF5 ? 4
+                                           : 0;
         unsigned long ch = n == 1 ? c : c & (0x7Fu >> n);
         for (size_t k = 1; k < n; k++) {
             unsigned char b = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
@@ -56,13 +60,14 @@ TEST(PaneLog, ControlBytesShowAsGlyphsOnATerminalAndStayInAPipe)
     ASSERT_TRUE(write_file(tmp.file("bad.adv"), hostile));
     ASSERT_TRUE(write_file(tmp.file("keys"), "nxyz\nlook\n"));
     const std::string run = shell_quote(KQM_RUN_PATH);
-    ASSERT_EQ(shell_output("cd " + shell_quote(tmp.path) + " && " + run +
-                           " --compile bad >/dev/null; echo $?"), "0\n");
+    ASSERT_EQ(shell_output("cd " + shell_quote(tmp.path) + " && " + run
+                           + " --compile bad >/dev/null; echo $?"),
+              "0\n");
     for (const char *option : {"", "-b "}) {
         SCOPED_TRACE(option);
         const std::string command = run + " " + option + "bad < keys";
-        std::string shown = shell_output("cd " + shell_quote(tmp.path) + " && script -qec " +
-                                         shell_quote(command) + " /dev/null");
+        std::string shown = shell_output("cd " + shell_quote(tmp.path) + " && script -qec "
+                                         + shell_quote(command) + " /dev/null");
         EXPECT_EQ(controls_in(shown), "") << shown;
         shown = without_returns(shown);
         EXPECT_NE(shown.find("3|Restore\u2190[2J?n\n"), std::string::npos) << shown;
@@ -72,9 +77,11 @@ TEST(PaneLog, ControlBytesShowAsGlyphsOnATerminalAndStayInAPipe)
 
         std::string piped = shell_output("cd " + shell_quote(tmp.path) + " && " + command);
         EXPECT_NE(piped.find("3|Restore\x1b[2J?n\n1#\n1|Ro\x1bom\x7f\n2#\n"
-                             "2|A room\x1b]52;c;aGk=\x07 here.\n3|>xyz\n3|What\x9b" "2J?\n"),
-                  std::string::npos) << piped;
+                             "2|A room\x1b]52;c;aGk=\x07 here.\n3|>xyz\n3|What\x9b"
+                             "2J?\n"),
+                  std::string::npos)
+            << piped;
     }
 }
 
-}  // namespace
+} // namespace

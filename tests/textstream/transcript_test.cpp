@@ -89,32 +89,31 @@ TEST_F(TranscriptFileTest, HoldsWhatAReaderFollows)
        after the start is shown in full; the status line alone changing shows
        nothing (the second take); look shows the place in full; the line being
        typed at the end is left out. */
-    EXPECT_EQ(body,
-              ">take cup\n"
-              "OK.\n"
-              "Caf\xc3\xa9\n"
-              "Turns: 2\n"
-              "A small caf\xc3\xa9.\n"
-              "Exits: north.\n"
-              ">take cup\n"
-              ">look\n"
-              "Caf\xc3\xa9\n"
-              "Turns: 3\n"
-              "A small caf\xc3\xa9.\n"
-              "Exits: north.\n"
-              ">n\n"
-              "OK.\n"
-              "Street\n"
-              "Turns: 5\n"
-              "A street.\n"
-              "Exits: south.\n"
-              ">i\n"
-              "You carry: cup.\n"
-              ">quit\n"
-              "Quit?y\n"
-              "(y/n)? n\n"
-              "[The game is over]\n"
-              "Again?n\n");
+    EXPECT_EQ(body, ">take cup\n"
+                    "OK.\n"
+                    "Caf\xc3\xa9\n"
+                    "Turns: 2\n"
+                    "A small caf\xc3\xa9.\n"
+                    "Exits: north.\n"
+                    ">take cup\n"
+                    ">look\n"
+                    "Caf\xc3\xa9\n"
+                    "Turns: 3\n"
+                    "A small caf\xc3\xa9.\n"
+                    "Exits: north.\n"
+                    ">n\n"
+                    "OK.\n"
+                    "Street\n"
+                    "Turns: 5\n"
+                    "A street.\n"
+                    "Exits: south.\n"
+                    ">i\n"
+                    "You carry: cup.\n"
+                    ">quit\n"
+                    "Quit?y\n"
+                    "(y/n)? n\n"
+                    "[The game is over]\n"
+                    "Again?n\n");
 }
 
 /* A description and a message longer than their panes' lines, two objects, an
@@ -128,17 +127,22 @@ TEST_F(TranscriptFileTest, ReadsAsProse)
     const std::string shout =
         "You shout as loud as you can, and the echo rolls down the hall, up the stairs and "
         "back again, until the whole house seems to be shouting with you.";
-    ASSERT_TRUE(write_file(tmp.file("hall.adv"),
+    ASSERT_TRUE(write_file(
+        tmp.file("hall.adv"),
         "[System]\nTitle=Hall\nStartLocation=1\nMaxItems=4\nBoolean=yn\nPrompt=>\nShowExits=y\n"
         "[Sysmsg]\n#1,What?\n#10,OK.\n#11,You see:\n#12,You carry:\n#14,nothing.\n#19,Exits:\n"
         "#23,Restore?\n#24,Quit?\n#26,Again?\n"
         "[Directions]\n#1,north\n#2,south\n"
-        "[Locations]\n#0,Dark,,0\nDark.\n#1,Hall,,0,2\n" + description + "\n#2,Yard,,0,0,1\nA yard.\n"
-        "[Objects]\n#1,cup,1,1\n#2,spoon,1,1\n"
-        "[Messages]\n#1," + shout + "\n"
-        "[Verbs]\n#1,n\n#2,s\n#11,i\n#12,look\n#14,take\n#23,quit\n#30,shout\n"
-        "[Nouns]\n#1,cup\n#2,spoon\n"
-        "[Actions]\nif verb shout\nthen message 1\n"));
+        "[Locations]\n#0,Dark,,0\nDark.\n#1,Hall,,0,2\n"
+            + description
+            + "\n#2,Yard,,0,0,1\nA yard.\n"
+              "[Objects]\n#1,cup,1,1\n#2,spoon,1,1\n"
+              "[Messages]\n#1,"
+            + shout
+            + "\n"
+              "[Verbs]\n#1,n\n#2,s\n#11,i\n#12,look\n#14,take\n#23,quit\n#30,shout\n"
+              "[Nouns]\n#1,cup\n#2,spoon\n"
+              "[Actions]\nif verb shout\nthen message 1\n"));
     RunRequest r;
     r.exe = KQM_RUN_PATH;
     r.args = {"hall"};
@@ -149,22 +153,28 @@ TEST_F(TranscriptFileTest, ReadsAsProse)
     int headings;
     std::string body = without_headings(read_file(tmp.file("hall-transcript.txt")), &headings);
     EXPECT_EQ(body, ">look\n"
-                    "Hall\n" + description + "\n"
-                    "You see: cup, spoon.\n"
-                    "Exits: north.\n"
-                    ">take cup\n"
-                    "OK.\n"
-                    "You see: spoon.\n"
-                    ">shout\n" + shout + "\n"
-                    ">\n"
-                    "Hall\n" + description + "\n"
-                    "You see: spoon.\n"
-                    "Exits: north.\n"
-                    ">quit\n"
-                    "Quit?y\n"
-                    "(y/n)? n\n"
-                    "[The game is over]\n"
-                    "Again?n\n");
+                    "Hall\n"
+                        + description
+                        + "\n"
+                          "You see: cup, spoon.\n"
+                          "Exits: north.\n"
+                          ">take cup\n"
+                          "OK.\n"
+                          "You see: spoon.\n"
+                          ">shout\n"
+                        + shout
+                        + "\n"
+                          ">\n"
+                          "Hall\n"
+                        + description
+                        + "\n"
+                          "You see: spoon.\n"
+                          "Exits: north.\n"
+                          ">quit\n"
+                          "Quit?y\n"
+                          "(y/n)? n\n"
+                          "[The game is over]\n"
+                          "Again?n\n");
 }
 
 TEST_F(TranscriptFileTest, EachStartAddsToTheEnd)
@@ -195,9 +205,14 @@ int count_of(const std::string &s, const std::string &part)
 TEST_F(TranscriptFileTest, RefusesWhatSavesRefuse)
 {
     enum Plant { SYMBOLIC_LINK, DANGLING_LINK, HARD_LINK, READ_ONLY, PIPE };
-    const struct { Plant plant; const char *what; } cases[] = {
-        {SYMBOLIC_LINK, "a symbolic link"}, {DANGLING_LINK, "a link to nothing"},
-        {HARD_LINK, "a second name of another file"}, {READ_ONLY, "a read-only file"},
+    const struct {
+        Plant plant;
+        const char *what;
+    } cases[] = {
+        {SYMBOLIC_LINK, "a symbolic link"},
+        {DANGLING_LINK, "a link to nothing"},
+        {HARD_LINK, "a second name of another file"},
+        {READ_ONLY, "a read-only file"},
         {PIPE, "a pipe"},
     };
     const std::string name = tmp.file("cafe-transcript.txt");
@@ -257,4 +272,4 @@ TEST_F(TranscriptFileTest, DrawsNothingOfItsOwn)
     EXPECT_EQ(with_key, plain);
 }
 
-}  // namespace
+} // namespace

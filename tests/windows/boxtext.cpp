@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-enum { TEXT_ID = 0xFFFF, POLL_MS = 100 };      /* the message box's text control */
+enum { TEXT_ID = 0xFFFF, POLL_MS = 100 }; /* the message box's text control */
 
 int main(int argc, char **argv)
 {

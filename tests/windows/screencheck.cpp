@@ -59,7 +59,10 @@ static int read_window(HWND w)
 
 /* The window's title may carry a passing note after the adventure's title (the
    screenshot key puts one there), so a title that starts with TITLE matches. */
-struct TitleSearch { const char *title; HWND found; };
+struct TitleSearch {
+    const char *title;
+    HWND found;
+};
 
 static BOOL CALLBACK match_title(HWND w, LPARAM data)
 {
@@ -67,8 +70,8 @@ static BOOL CALLBACK match_title(HWND w, LPARAM data)
     char text[256];
     int got = GetWindowTextA(w, text, sizeof text);
     size_t len = strlen(search->title);
-    if (got >= 0 && static_cast<size_t>(got) >= len && strncmp(text, search->title, len) == 0 &&
-        (text[len] == 0 || text[len] == ' ')) {
+    if (got >= 0 && static_cast<size_t>(got) >= len && strncmp(text, search->title, len) == 0
+        && (text[len] == 0 || text[len] == ' ')) {
         search->found = w;
         return FALSE;
     }
@@ -77,7 +80,7 @@ static BOOL CALLBACK match_title(HWND w, LPARAM data)
 
 static HWND find_titled(const char *title)
 {
-    TitleSearch search = { title, nullptr };
+    TitleSearch search = {title, nullptr};
     EnumWindows(match_title, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }

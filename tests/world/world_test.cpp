@@ -45,9 +45,9 @@ TEST_F(WorldTest, ContinuationOfEmptyPoolIsNewText)
 
 TEST_F(WorldTest, PoolFillsExactlyAndRefusesOneByteMore)
 {
-    std::string big(POOL_SIZE - 12, 'x');   /* leaves exactly 10 bytes */
+    std::string big(POOL_SIZE - 12, 'x'); /* leaves exactly 10 bytes */
     ASSERT_NE(pool_append(big.c_str(), 0), 0u);
-    TextRef last = pool_append("123456789", 0);     /* 9 bytes and the NUL end the pool */
+    TextRef last = pool_append("123456789", 0); /* 9 bytes and the NUL end the pool */
     ASSERT_NE(last, 0u);
     EXPECT_EQ(pool_next, static_cast<uint32_t>(POOL_SIZE));
 
@@ -56,7 +56,7 @@ TEST_F(WorldTest, PoolFillsExactlyAndRefusesOneByteMore)
     EXPECT_EQ(pool_append("1234567890", 0), 0u);
     TextRef prev = pool_append("", 0);
     ASSERT_NE(prev, 0u);
-    EXPECT_EQ(pool_append("123456789", 1), 0u);     /* a join that does not fit adds no blank */
+    EXPECT_EQ(pool_append("123456789", 1), 0u); /* a join that does not fit adds no blank */
     EXPECT_STREQ(text_of(prev), "");
 }
 
@@ -93,7 +93,7 @@ TEST_F(WorldTest, LookupsMatchTheFirstEntryOverEightCharacters)
 
     append_word(&world.nouns, "lantern", 5);
     EXPECT_EQ(find_noun("lanterns"), 0);
-    append_word(&world.nouns, "lanterns", 6);            /* added after the first lookup */
+    append_word(&world.nouns, "lanterns", 6); /* added after the first lookup */
     EXPECT_EQ(find_noun("lanternsXYZ"), 6);
 
     append_word(&world.vars, "^foobar^", 0);
@@ -124,12 +124,12 @@ TEST_F(WorldTest, CarriedCounterFollowsEffectivePlaces)
     world.objects[1].initial_place = CARRIED;
     world.objects[2].name = pool_append("cloak", 0);
     world.objects[2].current_place = WORN;
-    world.objects[3].current_place = CARRIED;   /* no name: not an object */
+    world.objects[3].current_place = CARRIED; /* no name: not an object */
     EXPECT_EQ(recount_carried(), 2);
     EXPECT_EQ(uncount_carried(1), 1);
-    EXPECT_EQ(count_carried(99), 1);            /* no such object: no change */
+    EXPECT_EQ(count_carried(99), 1); /* no such object: no change */
     EXPECT_EQ(effective_place(-5), NOWHERE);
     EXPECT_EQ(effective_exit(0, 11), 0);
 }
 
-}  // namespace
+} // namespace

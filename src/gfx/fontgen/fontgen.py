@@ -171,6 +171,7 @@ def generate(out, args):
         "*/",
         '#include "gfx.h"',
         "",
+        "// clang-format off",
         "const unsigned char gfx_font[256][FONT_HEIGHT] = {",
     ]
     for byte, found in enumerate(chosen):
@@ -178,6 +179,7 @@ def generate(out, args):
         cells = ", ".join(f"0x{r:02x}" for r in rows)
         lines.append(f"    {{{cells}}},  /* 0x{byte:02x} */")
     lines.append("};")
+    lines.append("// clang-format on")
     with open(out, "w") as f:
         f.write("\n".join(lines) + "\n")
 

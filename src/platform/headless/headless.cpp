@@ -17,17 +17,11 @@ static void (*before_key)(void) = nullptr;
 static int exit_at_end = 1;
 static long long virtual_ms = 0;
 
-void headless_set_keys(const char *stream)
-{
-    headless_set_key_bytes(stream, strlen(stream));
-}
+void headless_set_keys(const char *stream) { headless_set_key_bytes(stream, strlen(stream)); }
 
 void headless_end_jump(jmp_buf *target) { end_jump = target; }
 
-void headless_set_key_bytes(const char *bytes, size_t size)
-{
-    key_stream_set(bytes, size);
-}
+void headless_set_key_bytes(const char *bytes, size_t size) { key_stream_set(bytes, size); }
 
 void headless_exit_at_end(int on) { exit_at_end = on; }
 

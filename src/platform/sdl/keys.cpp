@@ -18,7 +18,7 @@ int sdl_key_of_press(SDL_Keycode sym, Uint16 mod)
 {
     int ctrl = (mod & KMOD_CTRL) != 0;
     switch (sym) {
-    case SDLK_BACKSPACE: return ctrl ? KEY_DEL : KEY_BACKSPACE;   /* Ctrl+Backspace is DEL on a PC */
+    case SDLK_BACKSPACE: return ctrl ? KEY_DEL : KEY_BACKSPACE; /* Ctrl+Backspace is DEL on a PC */
     case SDLK_TAB: return KEY_TAB;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return KEY_ENTER;

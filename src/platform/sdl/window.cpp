@@ -34,16 +34,16 @@ enum { POLL_EVENTS_MS = 10, TITLE_BYTES = 400, NOTE_BYTES = 128 };
 /* The strip a brief note is drawn in, over the top of the picture pane. */
 enum { NOTE_X1 = 1, NOTE_Y1 = 1, NOTE_X2 = 383, NOTE_Y2 = 21, NOTE_INSET = 6 };
 static const GfxColor NOTE_BACKGROUND = 0x202020, NOTE_TEXT = 0xF0F0F0, NOTE_EDGE = 0x909090;
-enum { SHOWN_NOTHING, SHOWN_SCREEN, SHOWN_BLACK };     /* what the window holds */
+enum { SHOWN_NOTHING, SHOWN_SCREEN, SHOWN_BLACK }; /* what the window holds */
 
 static SDL_Window *window = nullptr;
 static SDL_Renderer *renderer = nullptr;
 static SDL_Texture *texture = nullptr;
 static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
-static int shown_state = SHOWN_NOTHING;   /* SHOWN_SCREEN: the copy in shown[] */
-static char shown_note[NOTE_BYTES];       /* the brief note drawn over the picture pane */
-static uint32_t framed[SCREEN_WIDTH * SCREEN_HEIGHT];   /* shown[] with that note */
-static int must_present = 0;            /* the desktop needs the picture again */
+static int shown_state = SHOWN_NOTHING;               /* SHOWN_SCREEN: the copy in shown[] */
+static char shown_note[NOTE_BYTES];                   /* the brief note drawn over the picture pane */
+static uint32_t framed[SCREEN_WIDTH * SCREEN_HEIGHT]; /* shown[] with that note */
+static int must_present = 0;                          /* the desktop needs the picture again */
 static long long last_poll_events = 0;
 
 static void end_program(void)
@@ -63,17 +63,13 @@ static void toggle_fullscreen(void)
 static void handle_event(const SDL_Event &e)
 {
     switch (e.type) {
-    case SDL_QUIT:
-        end_program();
-        break;
+    case SDL_QUIT: end_program(); break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) end_program();
         must_present = 1;
         break;
     case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-        must_present = 1;
-        break;
+    case SDL_RENDER_DEVICE_RESET: must_present = 1; break;
     case SDL_KEYDOWN: {
         SDL_Keycode sym = e.key.keysym.sym;
         Uint16 mod = e.key.keysym.mod;
@@ -95,8 +91,7 @@ static void handle_event(const SDL_Event &e)
         for (int i = 0; i < n; i++) key_queue_push(keys[i]);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -115,10 +110,7 @@ static const char *utf8_title(const char *title)
     return text;
 }
 
-static void show_title(void)
-{
-    SDL_SetWindowTitle(window, utf8_title(title_text()));
-}
+static void show_title(void) { SDL_SetWindowTitle(window, utf8_title(title_text())); }
 
 void plat_title_note(const char *note, int ms)
 {
@@ -141,7 +133,7 @@ static void wait_event(long long limit)
     if (limit < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, static_cast<int>(limit)))
         handle_event(e);
     else if (limit < 0)
-        SDL_Delay(10);                  /* a failing wait must not turn into a busy loop */
+        SDL_Delay(10); /* a failing wait must not turn into a busy loop */
 }
 
 /* The brief note in a strip over the picture pane of a copy of the frame, so that
@@ -184,8 +176,8 @@ static void present(int force)
 {
     if (!window) return;
     const GfxSurface *s = gfx_screen();
-    const uint32_t *pixels = s && s->width == SCREEN_WIDTH && s->height == SCREEN_HEIGHT
-                           ? s->pixels : nullptr;
+    const uint32_t *pixels =
+        s && s->width == SCREEN_WIDTH && s->height == SCREEN_HEIGHT ? s->pixels : nullptr;
     size_t bytes = sizeof shown;
     const char *note = pixels ? title_brief_note() : "";
     if (strcmp(note, shown_note) != 0) {
@@ -255,10 +247,9 @@ int plat_open(const char *title)
             snprintf(why, sizeof why, "%s", SDL_GetError());
         cannot_open(why);
     }
-    if (shows_nothing(SDL_GetCurrentVideoDriver()))
-        cannot_open("no display found (is DISPLAY set?)");
-    window = SDL_CreateWindow(name ? utf8_title(name) : nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              SCREEN_WIDTH, SCREEN_HEIGHT, SDL_WINDOW_RESIZABLE);
+    if (shows_nothing(SDL_GetCurrentVideoDriver())) cannot_open("no display found (is DISPLAY set?)");
+    window = SDL_CreateWindow(name ? utf8_title(name) : nullptr, SDL_WINDOWPOS_CENTERED,
+                              SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH, SCREEN_HEIGHT, SDL_WINDOW_RESIZABLE);
     if (!window) cannot_open(SDL_GetError());
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -293,7 +284,7 @@ void plat_close(void)
 
 int plat_read_key(void)
 {
-    if (!window) end_program();         /* no window, so no key can ever come */
+    if (!window) end_program(); /* no window, so no key can ever come */
     for (;;) {
         pump_events();
         if (key_queue_count() > 0) return key_queue_pop();
@@ -320,15 +311,9 @@ static int wait_until(long long end, int keys_count)
     }
 }
 
-void plat_sleep_ms(int ms)
-{
-    wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 0);
-}
+void plat_sleep_ms(int ms) { wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 0); }
 
-int plat_wait_key_ms(int ms)
-{
-    return wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 1);
-}
+int plat_wait_key_ms(int ms) { return wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 1); }
 
 void plat_poll(void)
 {

@@ -34,14 +34,24 @@ static int csi_key(int number, unsigned char final)
 {
     if (final != '~') return cursor_key(final);
     switch (number) {
-    case 1: case 7: return KEY_HOME;
-    case 4: case 8: return KEY_END;
+    case 1:
+    case 7: return KEY_HOME;
+    case 4:
+    case 8: return KEY_END;
     case 2: return KEY_INSERT;
     case 3: return KEY_DELETE;
     case 5: return KEY_PAGE_UP;
     case 6: return KEY_PAGE_DOWN;
-    case 11: case 12: case 13: case 14: case 15: return KEY_F1 + number - 11;
-    case 17: case 18: case 19: case 20: case 21: return KEY_F6 + number - 17;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return KEY_F1 + number - 11;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return KEY_F6 + number - 17;
     case 23: return KEY_F11;
     case 24: return KEY_F12;
     default: return TERM_NO_KEY;
@@ -51,8 +61,11 @@ static int csi_key(int number, unsigned char final)
 static int ss3_key(unsigned char c)
 {
     switch (c) {
-    case 'M': return KEY_ENTER;         /* Enter on the keypad in application mode */
-    case 'P': case 'Q': case 'R': case 'S': return KEY_F1 + (c - 'P');
+    case 'M': return KEY_ENTER; /* Enter on the keypad in application mode */
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return KEY_F1 + (c - 'P');
     default: return cursor_key(c);
     }
 }
@@ -69,7 +82,7 @@ static int escape_key(const unsigned char *b, int n, int complete, int *used)
         *used = 3;
         return ss3_key(b[2]);
     }
-    if (b[1] != '[') return KEY_ESCAPE;         /* Escape, then an ordinary key */
+    if (b[1] != '[') return KEY_ESCAPE; /* Escape, then an ordinary key */
     int number = 0, first = 1;
     for (int i = 2; i < n; i++) {
         unsigned char c = b[i];
@@ -77,8 +90,10 @@ static int escape_key(const unsigned char *b, int n, int complete, int *used)
             *used = i + 1;
             return csi_key(number, c);
         }
-        if (c == ';') first = 0;
-        else if (first && c >= '0' && c <= '9' && number < 1000) number = number * 10 + (c - '0');
+        if (c == ';')
+            first = 0;
+        else if (first && c >= '0' && c <= '9' && number < 1000)
+            number = number * 10 + (c - '0');
         if (i + 1 >= LONGEST_SEQUENCE) {
             *used = i + 1;
             return TERM_NO_KEY;

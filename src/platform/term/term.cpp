@@ -27,7 +27,7 @@
 
 enum { ESCAPE_WAIT_MS = 40, INPUT_SIZE = 64 };
 
-static int keyboard = -1;               /* 1: a terminal, 0: the key stream; -1: not known yet */
+static int keyboard = -1; /* 1: a terminal, 0: the key stream; -1: not known yet */
 static int raw_on = 0;
 static struct termios saved_mode;
 static long long virtual_ms = 0;
@@ -63,10 +63,7 @@ static void on_ending_signal(int sig)
     raise(sig);
 }
 
-static void on_continue(int)
-{
-    enter_raw_mode();
-}
+static void on_continue(int) { enter_raw_mode(); }
 
 static void on_stop(int)
 {
@@ -100,8 +97,8 @@ static int input_ready(int ms)
 static int read_input(void)
 {
     for (;;) {
-        ssize_t n = read(STDIN_FILENO, input + input_length,
-                         static_cast<size_t>(INPUT_SIZE - input_length));
+        ssize_t n =
+            read(STDIN_FILENO, input + input_length, static_cast<size_t>(INPUT_SIZE - input_length));
         if (n >= 0) {
             input_length += static_cast<int>(n);
             return static_cast<int>(n);
@@ -110,10 +107,7 @@ static int read_input(void)
     }
 }
 
-static void end_program(void)
-{
-    exit(plat_exit_status(0));
-}
+static void end_program(void) { exit(plat_exit_status(0)); }
 
 /* F1 in the terminal: the keys as one note, since the list the window draws over
    the dialogue pane would not reach a reader here. */
@@ -135,8 +129,7 @@ static int terminal_key(void)
         int key = term_key_of(input, input_length, 0, &used);
         if (key == TERM_NEED_MORE) {
             fflush(stdout);
-            if (input_length < INPUT_SIZE && input_ready(ESCAPE_WAIT_MS) && read_input() > 0)
-                continue;
+            if (input_length < INPUT_SIZE && input_ready(ESCAPE_WAIT_MS) && read_input() > 0) continue;
             key = term_key_of(input, input_length, 1, &used);
         }
         input_length -= used;
@@ -200,7 +193,8 @@ void plat_sleep_ms(int ms)
     }
     fflush(stdout);
     struct timespec left = {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
 }
 
 int plat_wait_key_ms(int ms)
@@ -213,7 +207,4 @@ int plat_wait_key_ms(int ms)
     return input_length > 0 || input_ready(ms > 0 ? ms : 0);
 }
 
-int plat_wait_char(void)
-{
-    return is_keyboard() ? getchar() : key_stream_next();
-}
+int plat_wait_char(void) { return is_keyboard() ? getchar() : key_stream_next(); }

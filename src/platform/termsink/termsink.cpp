@@ -28,15 +28,16 @@
 
 enum { LINE_SIZE = 512, NOTE_SIZE = 300 };
 
-static Readout reader;                   /* all zero: what readout_reset leaves */
-static char shown[LINE_SIZE];           /* the open line as written, code page 437 */
+static Readout reader;        /* all zero: what readout_reset leaves */
+static char shown[LINE_SIZE]; /* the open line as written, code page 437 */
 static int shown_length = 0;
-static int shown_after = 0;             /* columns of the paragraph before the open line */
+static int shown_after = 0; /* columns of the paragraph before the open line */
 static volatile int line_open = 0;
 
 void termsink_break(void)
 {
-    if (line_open && write(STDOUT_FILENO, "\n", 1) < 0) {}
+    if (line_open && write(STDOUT_FILENO, "\n", 1) < 0) {
+    }
 }
 
 static void write_cp437(const char *text, int len)
@@ -79,7 +80,7 @@ static void update_line(const char *text, int len)
     int erase = shown_length - same;
     int width = erase > 0 ? columns() : 0;
     int written = shown_after + shown_length;
-    int column = width > 0 ? written % width : 0;       /* where the line's last row ends */
+    int column = width > 0 ? written % width : 0; /* where the line's last row ends */
     if (erase > 0 && written >= width && (column == 0 || erase > column)) {
         /* Backspace does not climb back to the row above: the line starts afresh. */
         fputc('\n', stdout);
@@ -119,7 +120,7 @@ void sink_line(int pane, const char *text, int len, int flags)
         write_readout();
         return;
     }
-    if (flags & LINE_CURSOR) {          /* the cursor is left out, and the blanks before it */
+    if (flags & LINE_CURSOR) { /* the cursor is left out, and the blanks before it */
         len--;
         while (len > 0 && text[len - 1] == ' ') len--;
     }

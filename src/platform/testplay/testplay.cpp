@@ -88,10 +88,7 @@ void sink_cleared(int pane)
     shown += "#\n";
 }
 
-void sink_pending(const char *text, int len, int)
-{
-    open_line.assign(text, static_cast<size_t>(len));
-}
+void sink_pending(const char *text, int len, int) { open_line.assign(text, static_cast<size_t>(len)); }
 
 void sink_picture(const char *path)
 {

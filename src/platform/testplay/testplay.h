@@ -22,6 +22,6 @@ void testplay_end_jump(jmp_buf *target);
 std::string testplay_take_shown(void);
 const std::string &testplay_open_line(void);
 /* The character read after compiler warnings. */
-void testplay_reset(void);              /* empties the queue and what was shown */
+void testplay_reset(void); /* empties the queue and what was shown */
 
 #endif

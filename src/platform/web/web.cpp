@@ -26,31 +26,29 @@
    alone, by a key that is then read (its code is returned, -1 when the time ran
    out), or by a key that stays queued. */
 enum { WAIT_TIME, WAIT_TAKE, WAIT_PEEK };
-EM_JS(int, web_wait, (int ms, int mode), {
-    return Asyncify.handleSleep(function (wake) { kqmPage.waitKey(ms, mode, wake); });
-});
+EM_JS(int, web_wait, (int ms, int mode),
+      { return Asyncify.handleSleep(function(wake) { kqmPage.waitKey(ms, mode, wake); }); });
 
 /* Keeps a file the program has just written in the browser's storage: 0, or -1
    when the storage refused it (the file then holds its earlier contents again). */
-EM_JS(int, web_keep_file, (const char *path), {
-    return Asyncify.handleSleep(function (wake) { kqmPage.keepFile(UTF8ToString(path), wake); });
-});
+EM_JS(int, web_keep_file, (const char *path),
+      { return Asyncify.handleSleep(function(wake) { kqmPage.keepFile(UTF8ToString(path), wake); }); });
 
 /* Returns once the page has read the browser's storage for this adventure, whose
    slots it keys by the layout of its saved games. */
 EM_JS(int, web_store_ready, (const char *layout), {
-    return Asyncify.handleSleep(function (wake) { kqmPage.storeReady(UTF8ToString(layout), wake); });
+    return Asyncify.handleSleep(function(wake) { kqmPage.storeReady(UTF8ToString(layout), wake); });
 });
 
 EM_JS(int, web_take_key, (void), { return kqmPage.takeKey(); });
 EM_JS(int, web_keys_waiting, (void), { return kqmPage.keysWaiting(); });
 /* Rows first to first + count - 1 of the screen, as the canvas's R G B A bytes. */
-EM_JS(void, web_show, (const uint32_t *rgba, int first, int count), {
-    kqmPage.show(HEAPU8, rgba, first, count);
-});
+EM_JS(void, web_show, (const uint32_t *rgba, int first, int count),
+      { kqmPage.show(HEAPU8, rgba, first, count); });
 EM_JS(void, web_title, (const char *text), { kqmPage.title(UTF8ToString(text)); });
 EM_JS(void, web_key_read, (int key), { kqmPage.keyRead(key); });
-EM_JS(void, web_note, (const char *text, int ms), { kqmPage.note(text ? UTF8ToString(text) : null, ms); });
+EM_JS(void, web_note, (const char *text, int ms),
+      { kqmPage.note(text ? UTF8ToString(text) : null, ms); });
 
 enum { UTF8_LINE = 1024, POLL_YIELD_MS = 100 };
 
@@ -73,12 +71,14 @@ static void present(int force)
     const size_t row = SCREEN_WIDTH * sizeof shown[0];
     int first = 0, last = SCREEN_HEIGHT - 1;
     if (!force && shown_valid) {
-        while (first <= last && memcmp(shown + first * SCREEN_WIDTH, s->pixels + first * SCREEN_WIDTH, row) == 0)
+        while (first <= last
+               && memcmp(shown + first * SCREEN_WIDTH, s->pixels + first * SCREEN_WIDTH, row) == 0)
             first++;
         if (first > last) return;
         while (memcmp(shown + last * SCREEN_WIDTH, s->pixels + last * SCREEN_WIDTH, row) == 0) last--;
     }
-    size_t from = static_cast<size_t>(first) * SCREEN_WIDTH, to = static_cast<size_t>(last + 1) * SCREEN_WIDTH;
+    size_t from = static_cast<size_t>(first) * SCREEN_WIDTH,
+           to = static_cast<size_t>(last + 1) * SCREEN_WIDTH;
     for (size_t i = from; i < to; i++) {
         shown[i] = s->pixels[i];
         canvas_rgba[i] = rgba_of(shown[i]);
@@ -112,10 +112,7 @@ int plat_open(const char *title)
     return 0;
 }
 
-void plat_close(void)
-{
-    shown_valid = 0;
-}
+void plat_close(void) { shown_valid = 0; }
 
 int plat_read_key(void)
 {

@@ -12,9 +12,8 @@
 
 #include <emscripten.h>
 
-EM_JS(void, web_text, (int what, int pane, const char *text), {
-    kqmPage.text(what, pane, text ? UTF8ToString(text) : null);
-});
+EM_JS(void, web_text, (int what, int pane, const char *text),
+      { kqmPage.text(what, pane, text ? UTF8ToString(text) : null); });
 EM_JS(void, web_speak, (const char *text, int len), { kqmPage.speak(UTF8ToString(text, len)); });
 
 enum { TEXT_LINE, TEXT_CLEARED, TEXT_PENDING, TEXT_PICTURE, TEXT_EDITING };
@@ -49,7 +48,7 @@ static void speak(void)
 /* Every line goes to the log as drawn; the reader's view decides what is spoken. */
 void sink_line(int pane, const char *text, int len, int flags)
 {
-    if (flags & LINE_CURSOR) {          /* the cursor is left out, and the blanks before it */
+    if (flags & LINE_CURSOR) { /* the cursor is left out, and the blanks before it */
         len--;
         while (len > 0 && text[len - 1] == ' ') len--;
     }

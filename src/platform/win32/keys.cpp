@@ -17,7 +17,7 @@
 int win_key_of_press(unsigned vk, int ctrl, int shift)
 {
     switch (vk) {
-    case VK_BACK: return ctrl ? KEY_DEL : KEY_BACKSPACE;    /* Ctrl+Backspace is DEL on a PC */
+    case VK_BACK: return ctrl ? KEY_DEL : KEY_BACKSPACE; /* Ctrl+Backspace is DEL on a PC */
     case VK_TAB: return KEY_TAB;
     case VK_RETURN: return KEY_ENTER;
     case VK_ESCAPE: return KEY_ESCAPE;

@@ -34,9 +34,9 @@ static const wchar_t DEFAULT_TITLE[] = L"K.Q.M.";
 static HWND window = nullptr;
 static int class_registered = 0;
 static int close_requested = 0;
-static int snapshot_pressed = 0;        /* a press of Print Screen came before its release */
+static int snapshot_pressed = 0; /* a press of Print Screen came before its release */
 static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
-static int shown_valid = 0;             /* shown[] is what the window holds */
+static int shown_valid = 0; /* shown[] is what the window holds */
 static long long last_poll_events = 0;
 
 static void end_program(void)
@@ -58,8 +58,8 @@ static void blit(HDC dc)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0, 0, SCREEN_HEIGHT,
-                      shown, &info, DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0, 0, SCREEN_HEIGHT, shown, &info,
+                      DIB_RGB_COLORS);
 }
 
 /* Shows the screen surface unless the window already holds exactly that. */
@@ -88,9 +88,7 @@ static int key_held(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 static LRESULT CALLBACK window_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
-    case WM_CLOSE:
-        close_requested = 1;
-        return 0;
+    case WM_CLOSE: close_requested = 1; return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
@@ -100,19 +98,19 @@ static LRESULT CALLBACK window_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         EndPaint(w, &ps);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;               /* the whole client area is painted; erasing would flicker */
+    case WM_ERASEBKGND: return 1; /* the whole client area is painted; erasing would flicker */
     case WM_KEYDOWN:
         if (wp == VK_SNAPSHOT) snapshot_pressed = 1;
-        key_queue_push(win_key_of_press(static_cast<unsigned>(wp), key_held(VK_CONTROL),
-                                  key_held(VK_SHIFT)));
+        key_queue_push(
+            win_key_of_press(static_cast<unsigned>(wp), key_held(VK_CONTROL), key_held(VK_SHIFT)));
         return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
         /* Windows keeps the press of Print Screen for itself and reports only the
            release; where the press did arrive, it has already given the key. */
         if (wp == VK_SNAPSHOT) {
-            if (!snapshot_pressed) key_queue_push(win_key_of_press(VK_SNAPSHOT, key_held(VK_CONTROL), 0));
+            if (!snapshot_pressed)
+                key_queue_push(win_key_of_press(VK_SNAPSHOT, key_held(VK_CONTROL), 0));
             snapshot_pressed = 0;
         }
         if (msg == WM_SYSKEYUP) break;
@@ -135,8 +133,7 @@ static LRESULT CALLBACK window_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         /* Surrogate halves stand for characters outside code page 437: dropped. */
         key_queue_push(cp437_byte_of(static_cast<unsigned long>(wp)));
         return 0;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcW(w, msg, wp, lp);
 }
@@ -169,7 +166,8 @@ static void wait_message(DWORD ms)
         return;
     }
     long long left = title_note_left(now);
-    if (left >= 0 && (ms == INFINITE || left < static_cast<long long>(ms))) ms = static_cast<DWORD>(left);
+    if (left >= 0 && (ms == INFINITE || left < static_cast<long long>(ms)))
+        ms = static_cast<DWORD>(left);
     MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
 }
 
@@ -240,7 +238,7 @@ void plat_close(void)
 
 int plat_read_key(void)
 {
-    if (!window) end_program();         /* no window, so no key can ever come */
+    if (!window) end_program(); /* no window, so no key can ever come */
     for (;;) {
         pump_messages();
         if (key_queue_count() > 0) return key_queue_pop();
@@ -267,15 +265,9 @@ static int wait_until(long long end, int keys_count)
     }
 }
 
-void plat_sleep_ms(int ms)
-{
-    wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 0);
-}
+void plat_sleep_ms(int ms) { wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 0); }
 
-int plat_wait_key_ms(int ms)
-{
-    return wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 1);
-}
+int plat_wait_key_ms(int ms) { return wait_until(plat_clock_ms() + (ms > 0 ? ms : 0), 1); }
 
 int plat_message_box(const char *text, const char *caption)
 {

@@ -31,7 +31,7 @@ int pane_log_on = 1;
 
 enum { PIECE = 256 };
 
-static int on_terminal = -1;            /* -1: not looked at yet */
+static int on_terminal = -1; /* -1: not looked at yet */
 
 static void write_text(const char *text, int len)
 {
@@ -92,10 +92,7 @@ void sink_picture(const char *path)
     print_line("0|", path, len);
 }
 
-void sink_settle(void)
-{
-    fflush(stdout);
-}
+void sink_settle(void) { fflush(stdout); }
 
 int plat_exit_status(int status)
 {

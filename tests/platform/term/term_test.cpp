@@ -51,12 +51,15 @@ struct TermSession {
         if (!source.empty()) write_file(dir + "/own.adv", source);
         write_file(tmp.file("tmux.conf"), "set -g remain-on-exit on\nset -g history-limit 50000\n");
         const std::string script =
-            "cd " + shell_quote(dir) + " && while [ ! -e go ]; do sleep 0.02; done; "
-            "before=$(stty -g); " + shell_quote(KQM_TEXT_PATH) + " " + name + "; s=$?; "
-            "[ \"$(stty -g)\" = \"$before\" ] && echo '[restored]'; echo \"[exit $s]\"";
-        tmux("-f " + shell_quote(tmp.file("tmux.conf")) + " new-session -d -s t -x " +
-             std::to_string(width) + " -y " + std::to_string(height) + " " +
-             shell_quote("sh -c " + shell_quote(script)));
+            "cd " + shell_quote(dir)
+            + " && while [ ! -e go ]; do sleep 0.02; done; "
+              "before=$(stty -g); "
+            + shell_quote(KQM_TEXT_PATH) + " " + name
+            + "; s=$?; "
+              "[ \"$(stty -g)\" = \"$before\" ] && echo '[restored]'; echo \"[exit $s]\"";
+        tmux("-f " + shell_quote(tmp.file("tmux.conf")) + " new-session -d -s t -x "
+             + std::to_string(width) + " -y " + std::to_string(height) + " "
+             + shell_quote("sh -c " + shell_quote(script)));
         tmux("pipe-pane -t t -o " + shell_quote("cat >> " + shell_quote(raw)));
         return write_file(dir + "/go", "");
     }
@@ -113,8 +116,8 @@ struct TermSession {
             if (close == std::string::npos) continue;
             int ppid = 0;
             char state = 0;
-            if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent &&
-                stat.find("(kqm-text)") != std::string::npos)
+            if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent
+                && stat.find("(kqm-text)") != std::string::npos)
                 return atoi(e.path().filename().c_str());
         }
         return -1;
@@ -124,7 +127,8 @@ struct TermSession {
     testing::AssertionResult give_up()
     {
         enter("quit");
-        if (!wait_last("Do you really want to give up (y/n)?")) return testing::AssertionFailure() << screen();
+        if (!wait_last("Do you really want to give up (y/n)?"))
+            return testing::AssertionFailure() << screen();
         type("y");
         if (!wait_last("Save before you go (y/n)?")) return testing::AssertionFailure() << screen();
         type("n");
@@ -192,10 +196,7 @@ RunResult run_text(const std::string &dir, const std::string &name, const std::s
     return run_program(r);
 }
 
-bool have_tmux()
-{
-    return on_path("tmux");
-}
+bool have_tmux() { return on_path("tmux"); }
 
 TEST(Term, FirstRoomsHistoryQuestionsSaveAndLoad)
 {
@@ -293,7 +294,8 @@ TEST(Term, ReadsAsProse)
     ASSERT_TRUE(t.wait_for(shed, 2)) << t.screen();
     ASSERT_TRUE(t.give_up());
     EXPECT_NE(t.screen().find("Save before you go (y/n)? n\n[The game is over]\nPlay again (y/n)?"),
-              std::string::npos) << t.screen();
+              std::string::npos)
+        << t.screen();
     t.type("n");
     ASSERT_TRUE(t.wait_for("[exit 0]")) << t.screen();
     EXPECT_EQ(count_of(t.screen(), shed), 2) << t.screen();
@@ -320,7 +322,7 @@ TEST(Term, EditingWritesOnlyWhatChanged)
 
     t.type("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
     t.press("BSpace");
-    t.press("C-u");             // no key for the program: ignored
+    t.press("C-u"); // no key for the program: ignored
     for (int i = 0; i < 43; i++) t.press("BSpace");
     t.press("Enter");
     ASSERT_TRUE(t.wait_for("[picture: boathouse]")) << t.screen();
@@ -328,8 +330,8 @@ TEST(Term, EditingWritesOnlyWhatChanged)
     /* The 55 characters took two rows; once Backspace had emptied the second, the
        line was written afresh on a row of its own, once, and taken back there. */
     const std::string s = t.screen();
-    EXPECT_NE(s.find("\nWhat now? e" + std::string(29, 'x') + "\nWhat now? e\nOK.\n"),
-              std::string::npos) << s;
+    EXPECT_NE(s.find("\nWhat now? e" + std::string(29, 'x') + "\nWhat now? e\nOK.\n"), std::string::npos)
+        << s;
 }
 
 TEST(Term, TheWalkthroughFinishesTheDemo)
@@ -343,7 +345,8 @@ TEST(Term, TheWalkthroughFinishesTheDemo)
     ASSERT_TRUE(t.wait_for("[exit 0]", 1, 60)) << t.screen();
     const std::string s = t.screen();
     EXPECT_NE(s.find("*** You have saved the Petrel! Final score 100 of 100 in 72 turns. ***"),
-              std::string::npos) << s;
+              std::string::npos)
+        << s;
     EXPECT_NE(s.find("[picture: win]\n"), std::string::npos) << s;
     EXPECT_NE(s.find("Play again (y/n)? n\n[restored]\n"), std::string::npos) << s;
     EXPECT_EQ(stray_controls(read_file(t.raw)), "");
@@ -413,15 +416,16 @@ TEST(Term, ControlBytesOfTheWorldShowAsGlyphs)
 {
     TempDir tmp("term-controls");
     ASSERT_FALSE(tmp.path.empty());
-    write_file(tmp.file("bad.adv"),
-               "[System]\nStartLocation=1\n[Sysmsg]\n#1,What\x9b" "2J?\n#23,Restore\x1b[2J?\n"
-               "#26,Again?\n[Locations]\n#0,Dark,,0\nDark.\n#1,Ro\x1bom\x7f,,0\n"
-               "A room\x1b]52;c;aGk=\x07 here.\n[Verbs]\n#12,look\n");
+    write_file(tmp.file("bad.adv"), "[System]\nStartLocation=1\n[Sysmsg]\n#1,What\x9b"
+                                    "2J?\n#23,Restore\x1b[2J?\n"
+                                    "#26,Again?\n[Locations]\n#0,Dark,,0\nDark.\n#1,Ro\x1bom\x7f,,0\n"
+                                    "A room\x1b]52;c;aGk=\x07 here.\n[Verbs]\n#12,look\n");
     RunResult got = run_text(tmp.path, "bad", "nxyz\n");
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(stray_controls(got.out), "") << got.out;
     EXPECT_NE(got.out.find("Restore\u2190[2J?n\nRo\u2190om\u2302\nA room\u2190]52;c;aGk=\u2022 here.\n"),
-              std::string::npos) << got.out;
+              std::string::npos)
+        << got.out;
     EXPECT_NE(got.out.find("What\u00a22J?\n"), std::string::npos) << got.out;
 }
 
@@ -432,8 +436,8 @@ TEST(Term, LostOutputFailsTheRun)
     ASSERT_FALSE(tmp.path.empty());
     fs::copy_file(demo_dir / "demo.adv", tmp.file("demo.adv"));
     fs::copy_file(demo_dir / "messages.inc", tmp.file("messages.inc"));
-    const std::string run = "cd " + shell_quote(tmp.path) + " && echo n | timeout 30 " +
-                            shell_quote(KQM_TEXT_PATH) + " demo 2>&1 ";
+    const std::string run = "cd " + shell_quote(tmp.path) + " && echo n | timeout 30 "
+                            + shell_quote(KQM_TEXT_PATH) + " demo 2>&1 ";
     for (const char *output : {">/dev/full", ">&-"}) {
         SCOPED_TRACE(output);
         EXPECT_EQ(shell_output(run + output + "; echo \"status $?\""),
@@ -442,4 +446,4 @@ TEST(Term, LostOutputFailsTheRun)
     EXPECT_EQ(shell_output(run + ">/dev/null; echo \"status $?\""), "status 0\n");
 }
 
-}  // namespace
+} // namespace

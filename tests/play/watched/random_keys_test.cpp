@@ -32,11 +32,49 @@ namespace {
 std::string random_keys(int count)
 {
     const char *pieces[] = {
-        "n\n", "s\n", "e\n", "w\n", "u\n", "d\n", "i\n", "l\n", "take lamp\n", "take key\n",
-        "take cloak\n", "take coin\n", "drop lamp\n", "drop key\n", "drop cloak\n", "drop coin\n",
-        "wear cloak\n", "remove cloak\n", "examine lamp\n", "open door\n", "pull lever\n",
-        "wait\n", "save\n", "load\n", "quit\n", "%0\n", "%3\n", "hm\n", "j", "k", "1", "5", "9",
-        "{Esc}", "{BS}", "{Up}", "{Down}", "{F12}", "{PrtSc}", "{Undo}", "{PgUp}", "x", "\n",
+        "n\n",
+        "s\n",
+        "e\n",
+        "w\n",
+        "u\n",
+        "d\n",
+        "i\n",
+        "l\n",
+        "take lamp\n",
+        "take key\n",
+        "take cloak\n",
+        "take coin\n",
+        "drop lamp\n",
+        "drop key\n",
+        "drop cloak\n",
+        "drop coin\n",
+        "wear cloak\n",
+        "remove cloak\n",
+        "examine lamp\n",
+        "open door\n",
+        "pull lever\n",
+        "wait\n",
+        "save\n",
+        "load\n",
+        "quit\n",
+        "%0\n",
+        "%3\n",
+        "hm\n",
+        "j",
+        "k",
+        "1",
+        "5",
+        "9",
+        "{Esc}",
+        "{BS}",
+        "{Up}",
+        "{Down}",
+        "{F12}",
+        "{PrtSc}",
+        "{Undo}",
+        "{PgUp}",
+        "x",
+        "\n",
     };
     std::mt19937 rng(20260101);
     std::uniform_int_distribution<size_t> pick(0, sizeof pieces / sizeof *pieces - 1);
@@ -92,10 +130,10 @@ TEST(RandomKeys, SameKeysSameTranscriptAndTheWorldStaysSound)
     EXPECT_GT(report.checks, 5000);
     EXPECT_EQ(report.failures, 0) << report.first;
     EXPECT_GT(first.size(), 50000u);
-    EXPECT_TRUE(first == second) << "the pane logs part at byte "
-                                 << std::mismatch(first.begin(), first.end(), second.begin(),
-                                                  second.end()).first - first.begin();
+    EXPECT_TRUE(first == second)
+        << "the pane logs part at byte "
+        << std::mismatch(first.begin(), first.end(), second.begin(), second.end()).first - first.begin();
     pool_free();
 }
 
-}  // namespace
+} // namespace

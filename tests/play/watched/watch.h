@@ -5,9 +5,9 @@
 #include <string>
 
 struct WatchReport {
-    long checks = 0;            // keys handed out, each after a look at the world
+    long checks = 0; // keys handed out, each after a look at the world
     long failures = 0;
-    std::string first;          // the first broken invariant, with its key number
+    std::string first; // the first broken invariant, with its key number
 };
 
 extern WatchReport watch_report;
