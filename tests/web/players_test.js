@@ -100,6 +100,20 @@ test('on a phone: reading mode upright, the screen filling it sideways, a tap ke
   assert.ok(upright.sideHeight > 851 / 3, `the log is ${upright.sideHeight} px high`);
   assert.ok(upright.font >= 1.25 * upright.root - 0.1, `the log's font is ${upright.font} px`);
   assert.ok(upright.canvas >= 393 - 1, `the screen is ${upright.canvas} px wide`);
+  // What it shows is the prose: a text the pane wrapped is one paragraph, and the
+  // lines as the panes drew them are not shown; the bar's buttons all fit.
+  const prose = await page.evaluate(() => ({
+    paragraphs: [...document.querySelectorAll('#log p.spoken')]
+      .filter((p) => p.getBoundingClientRect().height > 1).map((p) => p.textContent),
+    drawn: [...document.querySelectorAll('#log p[aria-hidden]')]
+      .filter((p) => p.getBoundingClientRect().height > 0).length,
+    clipped: [...document.querySelectorAll('#bar button')]
+      .filter((b) => b.offsetParent && b.getBoundingClientRect().right > innerWidth + 0.5).length,
+  }));
+  assert.ok(prose.paragraphs.some((t) => t.includes('and tonight the mail ship Petrel must pass the reef.')),
+            `no whole paragraph shown: ${prose.paragraphs.join(' | ')}`);
+  assert.strictEqual(prose.drawn, 0, 'the lines as drawn are shown');
+  assert.strictEqual(prose.clipped, 0, 'a button of the bar runs off the screen');
 
   // A tap on the screen focuses the text box; typing and Enter keep it there.
   await page.touchscreen.tap(200, 100);
