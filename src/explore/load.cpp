@@ -333,15 +333,7 @@ void put_json_string(FILE *out, const char *text)
     char *shown = static_cast<char *>(malloc(4 * static_cast<size_t>(len) + 1));
     if (shown) {
         printable_world_text(text ? text : "", len, shown, 4 * len + 1);
-        for (const char *p = shown; *p; p++) {
-            unsigned char c = static_cast<unsigned char>(*p);
-            if (c == '"' || c == '\\')
-                fprintf(out, "\\%c", c);
-            else if (c < 32)
-                fprintf(out, "\\u%04x", c);
-            else
-                fputc(c, out);
-        }
+        put_json_shown(out, shown);
         free(shown);
     }
     fputc('"', out);
