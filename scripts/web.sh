@@ -116,11 +116,20 @@ python3 /usr/share/emscripten/tools/file_packager.py "$out/adventure.data" \
 # compiled world, so that another adventure packed under the same name never sees
 # its saved games.
 digest=$(python3 -c 'import gzip, hashlib, sys; print(hashlib.sha256(gzip.open(sys.argv[1]).read()).hexdigest()[:16])' "$stage/$name.kqm")
+# Each script starts with Chromium's hint that all of its functions run at load,
+# as they nearly all do: they are then compiled while the file streams in, not
+# one by one on the page's thread when first called.
+hint='//# allFunctionsCalledOnLoad'
 {
+  echo "$hint"
   printf 'kqmPage.adventure("%s", "%s");\n' "$name" "$digest"
   cat "$work/stage/pack.js"
 } > "$out/adventure.js"
-cp "$work/wasm/kqm.js" "$work/wasm/kqm.wasm" "$out/"
+{
+  echo "$hint"
+  cat "$work/wasm/kqm.js"
+} > "$out/kqm.js"
+cp "$work/wasm/kqm.wasm" "$out/"
 
 # The page: its modules bundled into page.js by esbuild (pinned by the page's
 # package-lock.json), with the key codes taken from the program's own header.
@@ -142,7 +151,7 @@ key_header=$(grep -l 'KEY_ENTER = [0-9]' "$root"/src/platform/*.h | head -n 1)
   grep -o 'KEY_[A-Z0-9_]* = [0-9][0-9]*' "$key_header" | sed 's/^\(.*\) = \(.*\)$/export const \1 = \2;/'
 } > "$modules/keycodes.js"
 node "$tools/node_modules/esbuild/bin/esbuild" "$modules/main.js" --bundle --format=iife \
-  --target=es2020 --minify --log-level=warning --outfile="$out/page.js"
+  --target=es2020 --minify --log-level=warning --banner:js="$hint" --outfile="$out/page.js"
 cp "$page_src"/{index.html,page.css} "$out/"
 # Names that change with the contents, and the zip beside the folder; the studio's
 # build (scripts/studio.sh) takes the files under their plain names instead.

@@ -56,10 +56,19 @@ static uint32_t shown[SCREEN_WIDTH * SCREEN_HEIGHT];
 static uint32_t canvas_rgba[SCREEN_WIDTH * SCREEN_HEIGHT];
 static int shown_valid = 0;
 
-/* 0x00RRGGBB as the canvas's bytes R G B A, read as a little-endian word. */
-static uint32_t rgba_of(uint32_t p)
+/* count 0x00RRGGBB pixels (an even number) as the canvas's bytes R G B A, each
+   read as a little-endian word: red and blue trade places and alpha is opaque.
+   Two pixels go at once, which halves the loop the page waits on when the
+   first screen, all of it, is drawn before the code has been optimised. */
+static void to_rgba(const uint32_t *from, uint32_t *to, size_t count)
 {
-    return 0xff000000u | (p & 0xffu) << 16 | (p & 0xff00u) | (p >> 16 & 0xffu);
+    for (size_t i = 0; i < count; i += 2) {
+        uint64_t p;
+        memcpy(&p, from + i, sizeof p);
+        uint64_t q = 0xff000000ff000000u | (p & 0x0000ff000000ff00u) | (p >> 16 & 0x000000ff000000ffu)
+                     | (p & 0x000000ff000000ffu) << 16;
+        memcpy(to + i, &q, sizeof q);
+    }
 }
 
 /* Draws the rows that changed since the canvas was last drawn (all of them when
@@ -79,10 +88,8 @@ static void present(int force)
     }
     size_t from = static_cast<size_t>(first) * SCREEN_WIDTH,
            to = static_cast<size_t>(last + 1) * SCREEN_WIDTH;
-    for (size_t i = from; i < to; i++) {
-        shown[i] = s->pixels[i];
-        canvas_rgba[i] = rgba_of(shown[i]);
-    }
+    memcpy(shown + from, s->pixels + from, (to - from) * sizeof shown[0]);
+    to_rgba(shown + from, canvas_rgba + from, to - from);
     shown_valid = 1;
     web_show(canvas_rgba, first, last - first + 1);
 }

@@ -29,22 +29,27 @@ function keepFile(path, wake) {
 }
 
 /* The program's code is compiled while the rest loads, from the file that
-   index.html preloads, and Emscripten is handed the result. */
+   index.html preloads, and Emscripten is handed the result.  The file is read
+   with XMLHttpRequest, which costs the page's thread less at start-up than a
+   first fetch does, and compiled from its bytes once they are all there. */
 const wasmLink = document.querySelector('link[rel=preload][type="application/wasm"]');
 const wasmUrl = wasmLink ? wasmLink.href : 'kqm.wasm';
-function fetchWasm() {
-  return fetch(wasmUrl, { credentials: 'same-origin' }).then((r) => {
-    if (!r.ok) throw new Error(wasmUrl + ': ' + r.status);
-    return r;
+function loadWasm() {
+  return new Promise((resolve, reject) => {
+    const request = new XMLHttpRequest();
+    request.open('GET', wasmUrl);
+    request.responseType = 'arraybuffer';
+    request.onload = () => {
+      if (request.status >= 200 && request.status < 300) resolve(request.response);
+      else reject(new Error(wasmUrl + ': ' + request.status));
+    };
+    request.onerror = () => reject(new Error(wasmUrl + ': not loaded'));
+    request.send();
   });
 }
-/* From the disk (file:) fetch is refused, and Emscripten reads the file itself. */
+/* From the disk the request is refused, and Emscripten reads the file itself. */
 const fromDisk = location.protocol === 'file:';
-const compiled = fromDisk ? null : (WebAssembly.compileStreaming
-  ? WebAssembly.compileStreaming(fetchWasm())
-  : Promise.reject(new Error('no streaming')))
-  /* a server that does not call it application/wasm still gets it compiled */
-  .catch(() => fetchWasm().then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+const compiled = fromDisk ? null : loadWasm().then((bytes) => WebAssembly.compile(bytes));
 if (compiled) compiled.catch(() => { /* reported when the program asks for it */ });
 
 const output = [];
@@ -67,6 +72,10 @@ window.Module = {
   }],
   onRuntimeInitialized() { program.running = true; },
   setStatus: notices.status,
+  /* With a status to report, Emscripten puts the program's start off by two turns
+     of the page's timers; the status only matters while files still load, so it
+     is withdrawn whenever nothing is left to wait for. */
+  monitorRunDependencies(left) { window.Module.setStatus = left > 0 ? notices.status : null; },
   print(t) { output.push(t); },
   printErr(t) { output.push(t); },
   onExit() { ended('The adventure has ended.'); },
