@@ -160,11 +160,28 @@ void gfx_copy(GfxSurface *dst, int dx, int dy, const GfxSurface *src, int x1, in
     }
 }
 
+/* For each byte of a glyph row, a mask per pixel: all ones where the bit is set,
+   leftmost pixel first, so that a row is drawn with no shift or branch per pixel. */
+struct GlyphRowMasks {
+    uint32_t of[256][FONT_WIDTH];
+};
+
+static constexpr GlyphRowMasks glyph_row_masks()
+{
+    GlyphRowMasks m{};
+    for (int bits = 0; bits < 256; bits++)
+        for (int col = 0; col < FONT_WIDTH; col++) m.of[bits][col] = (bits >> (7 - col)) & 1 ? ~0u : 0u;
+    return m;
+}
+
+static constexpr GlyphRowMasks row_masks = glyph_row_masks();
+
 void gfx_draw_string(int x, int y, const char *s, int len, GfxColor fg, GfxColor bg)
 {
     if (!target || y >= target->height || y + FONT_HEIGHT <= 0) return;
     int row0 = y < 0 ? -y : 0;
     int rows = y + FONT_HEIGHT > target->height ? target->height - y : FONT_HEIGHT;
+    uint32_t differ = fg ^ bg;
     for (int i = 0; i < len; i++, x += FONT_WIDTH) {
         if (x >= target->width) break;
         if (x + FONT_WIDTH <= 0) continue;
@@ -173,10 +190,12 @@ void gfx_draw_string(int x, int y, const char *s, int len, GfxColor fg, GfxColor
         int cols = x + FONT_WIDTH > target->width ? target->width - x : FONT_WIDTH;
         for (int row = row0; row < rows; row++) {
             uint32_t *p = target->pixels + static_cast<size_t>(y + row) * target->width + x;
-            unsigned bits = glyph[row];
-            /* A set bit selects the foreground through a mask: no branch per pixel. */
-            for (int col = col0; col < cols; col++)
-                p[col] = bg ^ ((fg ^ bg) & (0u - ((bits >> (7 - col)) & 1u)));
+            const uint32_t *mask = row_masks.of[glyph[row]];
+            if (col0 == 0 && cols == FONT_WIDTH) {
+                for (int col = 0; col < FONT_WIDTH; col++) p[col] = bg ^ (differ & mask[col]);
+            } else {
+                for (int col = col0; col < cols; col++) p[col] = bg ^ (differ & mask[col]);
+            }
         }
     }
 }
