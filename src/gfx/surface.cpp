@@ -1,8 +1,11 @@
 /*
 ** Surfaces and the primitives that draw on them.  The screen is one more surface;
-** the current target decides where plots, boxes, clears and text go.
+** the current target decides where plots, boxes, clears and text go.  Whatever
+** reads or draws the screen first settles the lines scrolled in there and put
+** off (pending.h).
 */
 #include "gfx.h"
+#include "pending.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -42,15 +45,30 @@ int gfx_open_screen(void)
 
 void gfx_close_screen(void)
 {
+    drop_pending();
     gfx_destroy_surface(screen);
     screen = target = nullptr;
 }
 
-GfxSurface *gfx_screen(void) { return screen; }
+GfxSurface *raw_screen(void) { return screen; }
+
+GfxSurface *raw_target(void) { return target; }
+
+GfxSurface *gfx_screen(void)
+{
+    settle_all();
+    return screen;
+}
 
 void gfx_set_target(GfxSurface *s) { target = s ? s : screen; }
 
 GfxSurface *gfx_target(void) { return target; }
+
+/* Settles the put-off lines under a rectangle of the target, corners in order. */
+static void touch(int x1, int y1, int x2, int y2)
+{
+    if (pending_lines && target == screen) settle_over(x1, y1, x2, y2);
+}
 
 void gfx_reset_colors(void) {}
 
@@ -71,18 +89,21 @@ void gfx_query_color(GfxColor c, int *r, int *g, int *b)
 void gfx_clear(GfxColor c)
 {
     if (!target) return;
+    touch(0, 0, target->width - 1, target->height - 1);
     uint32_t *p = target->pixels;
     for (size_t i = 0, n = static_cast<size_t>(target->width) * target->height; i < n; i++) p[i] = c;
 }
 
 void gfx_plot(int x, int y, GfxColor c)
 {
+    touch(x, y, x, y);
     if (target && x >= 0 && y >= 0 && x < target->width && y < target->height)
         target->pixels[static_cast<size_t>(y) * target->width + x] = c;
 }
 
 GfxColor gfx_pixel(int x, int y)
 {
+    touch(x, y, x, y);
     if (target && x >= 0 && y >= 0 && x < target->width && y < target->height)
         return target->pixels[static_cast<size_t>(y) * target->width + x];
     return 0;
@@ -107,6 +128,7 @@ void gfx_filled_box(int x1, int y1, int x2, int y2, GfxColor c)
     if (x2 >= target->width) x2 = target->width - 1;
     if (y2 >= target->height) y2 = target->height - 1;
     if (x2 < x1 || y2 < y1) return;
+    touch(x1, y1, x2, y2);
     /* One row is filled pixel by pixel; the others are copies of it. */
     uint32_t *first = target->pixels + static_cast<size_t>(y1) * target->width + x1;
     for (int x = 0; x <= x2 - x1; x++) first[x] = c;
@@ -150,6 +172,10 @@ void gfx_copy(GfxSurface *dst, int dx, int dy, const GfxSurface *src, int x1, in
     if (dx + (x2 - x1) >= dst->width) x2 = x1 + dst->width - 1 - dx;
     if (dy + (y2 - y1) >= dst->height) y2 = y1 + dst->height - 1 - dy;
     if (x2 < x1 || y2 < y1) return;
+    if (pending_lines && (src == screen || dst == screen)) {
+        if (src == screen) settle_over(x1, y1, x2, y2);
+        if (dst == screen) settle_over(dx, dy, dx + (x2 - x1), dy + (y2 - y1));
+    }
     size_t bytes = static_cast<size_t>(x2 - x1 + 1) * 4;
     int rows = y2 - y1 + 1;
     /* Walk rows away from the overlap so a copy within one surface stays intact. */
@@ -179,6 +205,7 @@ static constexpr GlyphRowMasks row_masks = glyph_row_masks();
 void gfx_draw_string(int x, int y, const char *s, int len, GfxColor fg, GfxColor bg)
 {
     if (!target || y >= target->height || y + FONT_HEIGHT <= 0) return;
+    if (len > 0) touch(x, y, x + FONT_WIDTH * len - 1, y + FONT_HEIGHT - 1);
     int row0 = y < 0 ? -y : 0;
     int rows = y + FONT_HEIGHT > target->height ? target->height - y : FONT_HEIGHT;
     uint32_t differ = fg ^ bg;

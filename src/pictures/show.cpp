@@ -23,10 +23,15 @@ static GfxColor picture_palette[256];
 void forget_picture(void) { last_picture = 0; }
 
 /* The picture covers the pane's top and left frame lines, not its right and
-   bottom ones. */
+   bottom ones.  It reaches the screen as the target rather than through
+   gfx_screen, which would first draw the dialogue lines put off: the copy draws
+   those only if it touches them. */
 static void copy_to_pane(const GfxSurface *surface)
 {
-    if (gfx_screen()) gfx_copy(gfx_screen(), 0, 0, surface, 0, 0, PICTURE_WIDTH - 1, PICTURE_HEIGHT - 1);
+    GfxSurface *was = gfx_target();
+    gfx_set_target(nullptr);
+    gfx_copy(gfx_target(), 0, 0, surface, 0, 0, PICTURE_WIDTH - 1, PICTURE_HEIGHT - 1);
+    gfx_set_target(was);
 }
 
 int draw_picture_file(const char *path)
