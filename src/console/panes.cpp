@@ -78,11 +78,17 @@ static int output_line(const PaneRect &r, const char *t, int len, int s, int wra
     }
     int scrolled = (output_mode & OUT_SCROLL) != 0;
     drawn_units += scrolled ? SCROLL_UNITS : 1;
-    const int scrolling = OUT_SCROLL | OUT_BOTTOM | OUT_FILL;
-    if ((output_mode & scrolling) == scrolling) {
-        gfx_scroll_in(r.x1, r.y1, r.x2, r.y2, LINE_HEIGHT, s, t, len, text_fg, text_bg, batch_scrolls);
-        stream_line(current_pane, t, len, s, 1, 1, wrapped);
-        if (current_pane == PANE_DIALOGUE) scrollback_line(t, len, s, 1, 1);
+    if ((output_mode & (OUT_BOTTOM | OUT_FILL)) == (OUT_BOTTOM | OUT_FILL)) {
+        /* The foot of the pane, scrolled or written over: the drawing layer may
+           put it off, so that a run of lines moves the pane once. */
+        if (scrolled)
+            gfx_scroll_in(r.x1, r.y1, r.x2, r.y2, LINE_HEIGHT, s, t, len, text_fg, text_bg,
+                          batch_scrolls);
+        else
+            gfx_write_foot(r.x1, r.y1, r.x2, r.y2, LINE_HEIGHT, s, t, len, text_fg, text_bg,
+                           batch_scrolls);
+        stream_line(current_pane, t, len, s, 1, scrolled, wrapped);
+        if (current_pane == PANE_DIALOGUE) scrollback_line(t, len, s, 1, scrolled);
         return s + FONT_WIDTH * len;
     }
     if (scrolled) {
@@ -90,9 +96,7 @@ static int output_line(const PaneRect &r, const char *t, int len, int s, int wra
         gfx_copy(screen, r.x1, r.y1, screen, r.x1, r.y1 + LINE_HEIGHT, r.x2, r.y2);
     }
     if (output_mode & OUT_BOTTOM) {
-        int y = r.y2 - LINE_HEIGHT;
-        if (output_mode & OUT_FILL) gfx_filled_box(r.x1 + s, y, r.x2, r.y2, text_bg);
-        gfx_draw_string(r.x1 + s, y, t, len, text_fg, text_bg);
+        gfx_draw_string(r.x1 + s, r.y2 - LINE_HEIGHT, t, len, text_fg, text_bg);
         stream_line(current_pane, t, len, s, 1, scrolled, wrapped);
         if (current_pane == PANE_DIALOGUE) scrollback_line(t, len, s, 1, scrolled);
         return s + FONT_WIDTH * len;

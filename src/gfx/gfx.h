@@ -56,5 +56,9 @@ void gfx_draw_string(int x, int y, const char *s, int len, GfxColor fg, GfxColor
    the rectangle once; nothing can tell the difference. */
 void gfx_scroll_in(int x1, int y1, int x2, int y2, int h, int s, const char *text, int len, GfxColor fg,
                    GfxColor bg, int put_off);
+/* The same without the scroll: rows y2-h..y2 filled from x1+s on and the line
+   drawn at (x1+s, y2-h), put off behind the lines put off there. */
+void gfx_write_foot(int x1, int y1, int x2, int y2, int h, int s, const char *text, int len, GfxColor fg,
+                    GfxColor bg, int put_off);
 
 #endif

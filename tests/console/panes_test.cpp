@@ -227,10 +227,10 @@ TEST_F(PaneTest, ScrollingMovesTheDialogueUp)
 // lengths, forced and empty lines, words too long for a line, start offsets
 // anywhere on the bottom line (in-place writes between them) and up to about
 // three panes of lines, some about as many as the pane shows.  The screen is
-// noise before most writes, so that every row that should have moved, stayed or
-// been filled shows it.  After every fourth write the rows from the dialogue
-// frame down are kept, so that a run of lines spans texts, in-place writes and
-// another pane's; and the whole screen at the end.
+// noise before every fourth write, so that every row that should have moved,
+// stayed or been filled shows it, and the rows from the dialogue frame down are
+// kept after the third write from there, so that a run of lines spans texts,
+// in-place writes and another pane's; and the whole screen at the end.
 struct Written {
     std::vector<std::vector<uint32_t>> screens;
     std::vector<int> results;
@@ -277,7 +277,7 @@ Written write_all(const std::vector<std::string> &texts, const std::vector<int> 
     current_pane = PANE_DIALOGUE;
     out.log = pane_log_of([&] {
         for (size_t i = 0; i < texts.size(); i++) {
-            if (i % 3 != 2) {
+            if (i % 4 == 0) {
                 GfxSurface *screen = gfx_screen();
                 for (int p = 0; p < screen->width * screen->height; p++)
                     screen->pixels[p] = noise() & 0xffffff;

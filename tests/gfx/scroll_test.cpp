@@ -1,6 +1,6 @@
-// Lines scrolled in and put off: whatever then reads or draws the screen sees
-// exactly what scrolling each line at once would have left, whether it touches
-// the lines' rectangle at its very edge or passes just beside it.
+// Lines scrolled in or written over the foot and put off: whatever then reads or
+// draws the screen sees exactly what drawing each line at once would have left,
+// whether it touches the lines' rectangle at its very edge or passes just beside.
 #include "gfx/gfx.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +87,16 @@ TEST(ScrollIn, PutOffLinesLookDrawnToWhateverComesNext)
         },
         [] {
             gfx_scroll_in(X1, Y1, X2, Y2, H, 0, "", 0, 0xFFFFFF, 0, 1);
+            return GfxColor(0);
+        },
+        [] {
+            gfx_write_foot(X1, Y1, X2, Y2, H, 30, "typed", 5, 0xFFFFFF, 0, 1);
+            gfx_scroll_in(X1, Y1, X2, Y2, H, 8, "after", 5, 0xFFFFFF, 0, 1);
+            gfx_write_foot(X1, Y1, X2, Y2, H, 0, "over", 4, 0xFFFFFF, 0x80, 1);
+            return GfxColor(0);
+        },
+        [] {
+            gfx_write_foot(X1, Y1, X2 - 8, Y2, H, 0, "elsewhere", 9, 0xFFFFFF, 0, 1);
             return GfxColor(0);
         },
     };
