@@ -202,24 +202,33 @@ static constexpr GlyphRowMasks glyph_row_masks()
 
 static constexpr GlyphRowMasks row_masks = glyph_row_masks();
 
+/* One row of a cell whole: eight pixels, which the compiler draws four at a time. */
+static inline void cell_row(uint32_t *__restrict p, const uint32_t *__restrict mask, uint32_t bg,
+                            uint32_t differ)
+{
+    for (int col = 0; col < FONT_WIDTH; col++) p[col] = bg ^ (differ & mask[col]);
+}
+
 void gfx_draw_string(int x, int y, const char *s, int len, GfxColor fg, GfxColor bg)
 {
     if (!target || y >= target->height || y + FONT_HEIGHT <= 0) return;
     if (len > 0) touch(x, y, x + FONT_WIDTH * len - 1, y + FONT_HEIGHT - 1);
+    uint32_t *pixels = target->pixels;
+    int width = target->width;
     int row0 = y < 0 ? -y : 0;
     int rows = y + FONT_HEIGHT > target->height ? target->height - y : FONT_HEIGHT;
     uint32_t differ = fg ^ bg;
     for (int i = 0; i < len; i++, x += FONT_WIDTH) {
-        if (x >= target->width) break;
+        if (x >= width) break;
         if (x + FONT_WIDTH <= 0) continue;
         const unsigned char *glyph = gfx_font[static_cast<unsigned char>(s[i])];
         int col0 = x < 0 ? -x : 0;
-        int cols = x + FONT_WIDTH > target->width ? target->width - x : FONT_WIDTH;
+        int cols = x + FONT_WIDTH > width ? width - x : FONT_WIDTH;
         for (int row = row0; row < rows; row++) {
-            uint32_t *p = target->pixels + static_cast<size_t>(y + row) * target->width + x;
+            uint32_t *p = pixels + static_cast<size_t>(y + row) * width + x;
             const uint32_t *mask = row_masks.of[glyph[row]];
             if (col0 == 0 && cols == FONT_WIDTH) {
-                for (int col = 0; col < FONT_WIDTH; col++) p[col] = bg ^ (differ & mask[col]);
+                cell_row(p, mask, bg, differ);
             } else {
                 for (int col = col0; col < cols; col++) p[col] = bg ^ (differ & mask[col]);
             }
