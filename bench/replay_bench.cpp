@@ -1,7 +1,9 @@
 /*
 ** The demo adventure replayed in one process as kqm-run plays it: 250 moves back
 ** and forth between the jetty and the boathouse, each showing its location's
-** picture, and the demo's own walkthrough.  The time is per command, so it can be
+** picture; a tour of 500 commands, every other one a move through the eight
+** rooms open from the start, the rest looking, listing and asking; and the demo's
+** own walkthrough.  The time is per command, so it can be
 ** set beside one turn of turn_bench.  It plays in a scratch folder that links to
 ** the demo's files, so its saved games land there.  It links no sink of the text
 ** stream, as the window has none.
@@ -77,6 +79,21 @@ void BM_DemoBackAndForth(benchmark::State &state)
     replay(state, keys);
 }
 BENCHMARK(BM_DemoBackAndForth)->Unit(benchmark::kMillisecond);
+
+void BM_DemoTour(benchmark::State &state)
+{
+    const char *moves[] = {"n", "w", "w", "e", "e", "n", "e", "w", "n", "s", "s", "s", "e", "w"};
+    const char *others[] = {"look", "i", "score", "examine door", "get shovel", "drop shovel", "x"};
+    std::string keys = "n";
+    for (int i = 0; i < 250; i++) {
+        keys += moves[i % 14];
+        keys += '\n';
+        keys += others[i % 7];
+        keys += '\n';
+    }
+    replay(state, keys);
+}
+BENCHMARK(BM_DemoTour)->Unit(benchmark::kMillisecond);
 
 void BM_DemoWalkthrough(benchmark::State &state)
 {

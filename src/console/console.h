@@ -52,8 +52,10 @@ int clear_dialogue(void);
 /* How many lines the text takes in the pane when its first line starts at pixel
    offset `start`: the writer's own wrap, with nothing drawn. */
 int pane_text_lines(const char *text, int pane, int start);
-/* 1: the lines of one scrolling text move the pane once, all together; 0: each
-   line scrolls it on its own (the same pixels, more slowly), for checking. */
+/* 1: lines at the foot of a pane, scrolled in or written over it, may be put off
+   until the screen is read or drawn there, so that a run of them moves the pane
+   once; 0: each line is drawn at once (the same pixels, more slowly), for
+   checking. */
 extern int batch_scrolls;
 
 /* Prompts and the line editor. */

@@ -2,8 +2,8 @@
 ** The pane writer: every text the player reads goes through here.  Variable
 ** references are expanded, the text is broken into lines that fit the pane, and
 ** each line is drawn from the pane's top downwards or on its bottom line, the
-** dialogue pane scrolling up first.  The lines of one scrolling text are drawn
-** together: the pane moves once by all of them, exactly as line by line.
+** dialogue pane scrolling up first.  A scrolling line goes to the drawing layer,
+** which may put it off, so that a run of them moves the pane once.
 */
 #include "console.h"
 #include "internal.h"
@@ -24,21 +24,6 @@ static int measuring = 0;
 static int measured_lines = 0;
 
 int batch_scrolls = 1;
-
-/* The lines of the text being written that wait to scroll in together; the text
-   stays put in the writer's buffer until they are drawn.  A text has about a line
-   per byte at most; should one have more, the lines so far are drawn first, which
-   gives the same pixels. */
-enum { HELD_LINES = EXPAND_BUFFER + 1 };
-struct HeldLine {
-    const char *text;
-    int len;
-    int wrapped;
-};
-static HeldLine held[HELD_LINES];
-static int held_count = 0;
-static int holding = 0;
-static int held_start = 0; /* the first line's start offset; the others start at 0 */
 
 /* Appends up to n bytes while room is left, keeping one byte for the terminator. */
 static int append(char *dest, int at, const char *text, int n)
@@ -80,8 +65,6 @@ int expand_vars(const char *source, char *dest)
     return 0;
 }
 
-static void scroll_in_held(const PaneRect &r);
-
 /* Draws one line of the current pane; its result is the offset reached, or 0 for
    a line below a top-anchored pane.  `wrapped`: the text goes on in the next line,
    which the text stream tells its readers. */
@@ -93,21 +76,27 @@ static int output_line(const PaneRect &r, const char *t, int len, int s, int wra
         measured_lines++;
         return s + FONT_WIDTH * len;
     }
-    if (holding) {
-        INVARIANT(held_count == 0 || s == 0);
-        if (held_count == HELD_LINES) scroll_in_held(r);
-        if (held_count == 0) held_start = s;
-        held[held_count++] = HeldLine{t, len, wrapped};
-        return s + FONT_WIDTH * len;
-    }
-    GfxSurface *screen = gfx_screen();
     int scrolled = (output_mode & OUT_SCROLL) != 0;
     drawn_units += scrolled ? SCROLL_UNITS : 1;
-    if (scrolled) gfx_copy(screen, r.x1, r.y1, screen, r.x1, r.y1 + LINE_HEIGHT, r.x2, r.y2);
+    if ((output_mode & (OUT_BOTTOM | OUT_FILL)) == (OUT_BOTTOM | OUT_FILL)) {
+        /* The foot of the pane, scrolled or written over: the drawing layer may
+           put it off, so that a run of lines moves the pane once. */
+        if (scrolled)
+            gfx_scroll_in(r.x1, r.y1, r.x2, r.y2, LINE_HEIGHT, s, t, len, text_fg, text_bg,
+                          batch_scrolls);
+        else
+            gfx_write_foot(r.x1, r.y1, r.x2, r.y2, LINE_HEIGHT, s, t, len, text_fg, text_bg,
+                           batch_scrolls);
+        stream_line(current_pane, t, len, s, 1, scrolled, wrapped);
+        if (current_pane == PANE_DIALOGUE) scrollback_line(t, len, s, 1, scrolled);
+        return s + FONT_WIDTH * len;
+    }
+    if (scrolled) {
+        GfxSurface *screen = gfx_screen();
+        gfx_copy(screen, r.x1, r.y1, screen, r.x1, r.y1 + LINE_HEIGHT, r.x2, r.y2);
+    }
     if (output_mode & OUT_BOTTOM) {
-        int y = r.y2 - LINE_HEIGHT;
-        if (output_mode & OUT_FILL) gfx_filled_box(r.x1 + s, y, r.x2, r.y2, text_bg);
-        gfx_draw_string(r.x1 + s, y, t, len, text_fg, text_bg);
+        gfx_draw_string(r.x1 + s, r.y2 - LINE_HEIGHT, t, len, text_fg, text_bg);
         stream_line(current_pane, t, len, s, 1, scrolled, wrapped);
         if (current_pane == PANE_DIALOGUE) scrollback_line(t, len, s, 1, scrolled);
         return s + FONT_WIDTH * len;
@@ -120,55 +109,6 @@ static int output_line(const PaneRect &r, const char *t, int len, int s, int wra
     stream_line(current_pane, t, len, s, 0, scrolled, wrapped);
     if (current_pane == PANE_DIALOGUE) scrollback_line(t, len, s, 0, scrolled);
     return s + FONT_WIDTH * len;
-}
-
-/* Draws the held lines as that many single scrolls would, each of which moves rows
-   y1+16..y2 up by a line, leaves the bottom 16 rows as they were and fills rows
-   y2-16..y2 from the line's start offset.  So after k lines the rows above the
-   first line's band hold what was 16k rows lower; each line shows its band's top
-   16 rows, the last line all 17; and left of the first line's start its band keeps
-   the old bottom row on its top row and the old rows y2-15..y2-1 below that.
-   Drawing goes through a view of the screen from the pane's top row down, so
-   that lines pushed past the top are cut there.  Without a screen nothing is
-   drawn, as nothing is line by line. */
-static void draw_held(const PaneRect &r)
-{
-    GfxSurface *screen = gfx_screen();
-    if (!screen) return;
-    int k = held_count;
-    int s = held_start;
-    int shift = LINE_HEIGHT * k;
-    if (shift <= r.y2 - r.y1) gfx_copy(screen, r.x1, r.y1, screen, r.x1, r.y1 + shift, r.x2, r.y2);
-    GfxSurface below = {screen->width, screen->height - r.y1,
-                        screen->pixels + static_cast<size_t>(r.y1) * screen->width};
-    int bottom = r.y2 - r.y1;   /* the pane's last row in the view */
-    int first = bottom - shift; /* the top row of the first line's band */
-    if (s > 0 && k > 1)
-        gfx_copy(&below, r.x1, first + 1, &below, r.x1, bottom - (LINE_HEIGHT - 1), r.x1 + s - 1,
-                 bottom - 1);
-    gfx_set_target(&below);
-    for (int j = 0; j < k; j++) {
-        int y = first + LINE_HEIGHT * j;
-        if (y + LINE_HEIGHT < 0) continue;
-        int x = r.x1 + (j == 0 ? s : 0);
-        gfx_filled_box(x, y, r.x2, y + LINE_HEIGHT, text_bg);
-        gfx_draw_string(x, y, held[j].text, held[j].len, text_fg, text_bg);
-    }
-    gfx_set_target(nullptr);
-}
-
-/* The held lines drawn, counted and passed to the text stream and the scrollback
-   in their order. */
-static void scroll_in_held(const PaneRect &r)
-{
-    draw_held(r);
-    drawn_units += static_cast<long long>(SCROLL_UNITS) * held_count;
-    for (int j = 0; j < held_count; j++) {
-        int start = j == 0 ? held_start : 0;
-        stream_line(current_pane, held[j].text, held[j].len, start, 1, 1, held[j].wrapped);
-        if (current_pane == PANE_DIALOGUE) scrollback_line(held[j].text, held[j].len, start, 1, 1);
-    }
-    held_count = 0;
 }
 
 static int is_separator(char c) { return c == ' ' || c == '\\' || c == '\0'; }
@@ -191,9 +131,6 @@ int pane_write_at(const char *text, int start)
     expand_vars(text, buf);
     int length = static_cast<int>(strlen(buf));
     int span = r.x2 - r.x1;
-    const int scrolling = OUT_SCROLL | OUT_BOTTOM | OUT_FILL;
-    holding = batch_scrolls && !measuring && (output_mode & scrolling) == scrolling && start >= 0
-              && start <= span;
     int s = start;
     int line_start = 0;
     int brk = -1; /* the separator before the current word; -1: none */
@@ -237,10 +174,6 @@ int pane_write_at(const char *text, int start)
             result = output_line(r, buf + line_start, length - line_start, s, 0);
         else
             result = 0;
-    }
-    if (holding) {
-        holding = 0;
-        if (held_count > 0) scroll_in_held(r);
     }
     return result;
 }

@@ -23,12 +23,13 @@ extern const unsigned char gfx_font[256][FONT_HEIGHT]; /* bit 7 is the leftmost 
 
 int gfx_open_screen(void); /* 0, or -1 without memory; cleared to 0 */
 void gfx_close_screen(void);
+/* The way to the screen's pixels: lines put off by gfx_scroll_in are drawn first. */
 GfxSurface *gfx_screen(void);
 
 GfxSurface *gfx_create_surface(int width, int height); /* cleared to 0; nullptr without memory */
 void gfx_destroy_surface(GfxSurface *s);
 void gfx_set_target(GfxSurface *s); /* nullptr selects the screen */
-GfxSurface *gfx_target(void);
+GfxSurface *gfx_target(void);       /* to select again later; drawing on it settles nothing */
 
 /* Colours: a true-colour display, so allocation packs the triple, a query unpacks
    it, and the table reset and RGB mode change nothing. */
@@ -47,5 +48,17 @@ void gfx_filled_box(int x1, int y1, int x2, int y2, GfxColor c);
 void gfx_copy(GfxSurface *dst, int dx, int dy, const GfxSurface *src, int x1, int y1, int x2, int y2);
 /* Draws len bytes at (x,y), the top-left of the first cell, each cell opaque. */
 void gfx_draw_string(int x, int y, const char *s, int len, GfxColor fg, GfxColor bg);
+/* Scrolls the screen's rectangle (x1,y1)-(x2,y2) up by a line of h rows and writes
+   a line at its foot: rows y1+h..y2 move up by h and the bottom h rows stay, then
+   rows y2-h..y2 are filled with bg from x1+s on and len bytes are drawn at
+   (x1+s, y2-h), on the target.  With put_off the line may be drawn only once
+   something reads the screen or draws where it is, so that a run of lines moves
+   the rectangle once; nothing can tell the difference. */
+void gfx_scroll_in(int x1, int y1, int x2, int y2, int h, int s, const char *text, int len, GfxColor fg,
+                   GfxColor bg, int put_off);
+/* The same without the scroll: rows y2-h..y2 filled from x1+s on and the line
+   drawn at (x1+s, y2-h), put off behind the lines put off there. */
+void gfx_write_foot(int x1, int y1, int x2, int y2, int h, int s, const char *text, int len, GfxColor fg,
+                    GfxColor bg, int put_off);
 
 #endif

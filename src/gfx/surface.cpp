@@ -1,8 +1,11 @@
 /*
 ** Surfaces and the primitives that draw on them.  The screen is one more surface;
-** the current target decides where plots, boxes, clears and text go.
+** the current target decides where plots, boxes, clears and text go.  Whatever
+** reads or draws the screen first settles the lines scrolled in there and put
+** off (pending.h).
 */
 #include "gfx.h"
+#include "pending.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -42,15 +45,30 @@ int gfx_open_screen(void)
 
 void gfx_close_screen(void)
 {
+    drop_pending();
     gfx_destroy_surface(screen);
     screen = target = nullptr;
 }
 
-GfxSurface *gfx_screen(void) { return screen; }
+GfxSurface *raw_screen(void) { return screen; }
+
+GfxSurface *raw_target(void) { return target; }
+
+GfxSurface *gfx_screen(void)
+{
+    settle_all();
+    return screen;
+}
 
 void gfx_set_target(GfxSurface *s) { target = s ? s : screen; }
 
 GfxSurface *gfx_target(void) { return target; }
+
+/* Settles the put-off lines under a rectangle of the target, corners in order. */
+static void touch(int x1, int y1, int x2, int y2)
+{
+    if (pending_lines && target == screen) settle_over(x1, y1, x2, y2);
+}
 
 void gfx_reset_colors(void) {}
 
@@ -71,18 +89,21 @@ void gfx_query_color(GfxColor c, int *r, int *g, int *b)
 void gfx_clear(GfxColor c)
 {
     if (!target) return;
+    touch(0, 0, target->width - 1, target->height - 1);
     uint32_t *p = target->pixels;
     for (size_t i = 0, n = static_cast<size_t>(target->width) * target->height; i < n; i++) p[i] = c;
 }
 
 void gfx_plot(int x, int y, GfxColor c)
 {
+    touch(x, y, x, y);
     if (target && x >= 0 && y >= 0 && x < target->width && y < target->height)
         target->pixels[static_cast<size_t>(y) * target->width + x] = c;
 }
 
 GfxColor gfx_pixel(int x, int y)
 {
+    touch(x, y, x, y);
     if (target && x >= 0 && y >= 0 && x < target->width && y < target->height)
         return target->pixels[static_cast<size_t>(y) * target->width + x];
     return 0;
@@ -107,6 +128,7 @@ void gfx_filled_box(int x1, int y1, int x2, int y2, GfxColor c)
     if (x2 >= target->width) x2 = target->width - 1;
     if (y2 >= target->height) y2 = target->height - 1;
     if (x2 < x1 || y2 < y1) return;
+    touch(x1, y1, x2, y2);
     /* One row is filled pixel by pixel; the others are copies of it. */
     uint32_t *first = target->pixels + static_cast<size_t>(y1) * target->width + x1;
     for (int x = 0; x <= x2 - x1; x++) first[x] = c;
@@ -150,6 +172,10 @@ void gfx_copy(GfxSurface *dst, int dx, int dy, const GfxSurface *src, int x1, in
     if (dx + (x2 - x1) >= dst->width) x2 = x1 + dst->width - 1 - dx;
     if (dy + (y2 - y1) >= dst->height) y2 = y1 + dst->height - 1 - dy;
     if (x2 < x1 || y2 < y1) return;
+    if (pending_lines && (src == screen || dst == screen)) {
+        if (src == screen) settle_over(x1, y1, x2, y2);
+        if (dst == screen) settle_over(dx, dy, dx + (x2 - x1), dy + (y2 - y1));
+    }
     size_t bytes = static_cast<size_t>(x2 - x1 + 1) * 4;
     int rows = y2 - y1 + 1;
     /* Walk rows away from the overlap so a copy within one surface stays intact. */
@@ -160,23 +186,52 @@ void gfx_copy(GfxSurface *dst, int dx, int dy, const GfxSurface *src, int x1, in
     }
 }
 
+/* For each byte of a glyph row, a mask per pixel: all ones where the bit is set,
+   leftmost pixel first, so that a row is drawn with no shift or branch per pixel. */
+struct GlyphRowMasks {
+    uint32_t of[256][FONT_WIDTH];
+};
+
+static constexpr GlyphRowMasks glyph_row_masks()
+{
+    GlyphRowMasks m{};
+    for (int bits = 0; bits < 256; bits++)
+        for (int col = 0; col < FONT_WIDTH; col++) m.of[bits][col] = (bits >> (7 - col)) & 1 ? ~0u : 0u;
+    return m;
+}
+
+static constexpr GlyphRowMasks row_masks = glyph_row_masks();
+
+/* One row of a cell whole: eight pixels, which the compiler draws four at a time. */
+static inline void cell_row(uint32_t *__restrict p, const uint32_t *__restrict mask, uint32_t bg,
+                            uint32_t differ)
+{
+    for (int col = 0; col < FONT_WIDTH; col++) p[col] = bg ^ (differ & mask[col]);
+}
+
 void gfx_draw_string(int x, int y, const char *s, int len, GfxColor fg, GfxColor bg)
 {
     if (!target || y >= target->height || y + FONT_HEIGHT <= 0) return;
+    if (len > 0) touch(x, y, x + FONT_WIDTH * len - 1, y + FONT_HEIGHT - 1);
+    uint32_t *pixels = target->pixels;
+    int width = target->width;
     int row0 = y < 0 ? -y : 0;
     int rows = y + FONT_HEIGHT > target->height ? target->height - y : FONT_HEIGHT;
+    uint32_t differ = fg ^ bg;
     for (int i = 0; i < len; i++, x += FONT_WIDTH) {
-        if (x >= target->width) break;
+        if (x >= width) break;
         if (x + FONT_WIDTH <= 0) continue;
         const unsigned char *glyph = gfx_font[static_cast<unsigned char>(s[i])];
         int col0 = x < 0 ? -x : 0;
-        int cols = x + FONT_WIDTH > target->width ? target->width - x : FONT_WIDTH;
+        int cols = x + FONT_WIDTH > width ? width - x : FONT_WIDTH;
         for (int row = row0; row < rows; row++) {
-            uint32_t *p = target->pixels + static_cast<size_t>(y + row) * target->width + x;
-            unsigned bits = glyph[row];
-            /* A set bit selects the foreground through a mask: no branch per pixel. */
-            for (int col = col0; col < cols; col++)
-                p[col] = bg ^ ((fg ^ bg) & (0u - ((bits >> (7 - col)) & 1u)));
+            uint32_t *p = pixels + static_cast<size_t>(y + row) * width + x;
+            const uint32_t *mask = row_masks.of[glyph[row]];
+            if (col0 == 0 && cols == FONT_WIDTH) {
+                cell_row(p, mask, bg, differ);
+            } else {
+                for (int col = col0; col < cols; col++) p[col] = bg ^ (differ & mask[col]);
+            }
         }
     }
 }

@@ -56,8 +56,11 @@ static void read_palette(PngDecoder *d, uint32_t length)
     uint32_t kept = entries < 256 ? entries : 256;
     size_t got;
     const unsigned char *data = source_take(d, 3 * kept, &got);
-    for (size_t i = 0; i + 3 <= got; i += 3)
+    if (got >= 3 && d->image_data_seen) d->palette_late = 1;
+    for (size_t i = 0; i + 3 <= got; i += 3) {
         d->palette[i / 3] = gfx_alloc_color(data[i], data[i + 1], data[i + 2]);
+        d->palette_set[i / 3] = 1;
+    }
     /* Entries past the 256th, a partial entry at the end, and the CRC. */
     source_skip(d, uint64_t(length) - 3 * kept + 4);
 }
@@ -69,6 +72,7 @@ static void grey_ramp(PngDecoder *d)
     for (int i = 0; i < count; i++) {
         int v = i * 255 / (count - 1);
         d->palette[i] = gfx_alloc_color(v, v, v);
+        d->palette_set[i] = 1;
     }
 }
 
@@ -89,9 +93,10 @@ static int read_chunk(PngDecoder *d)
         read_marker(d, length);
     else if (same_type(type, "PLTE"))
         read_palette(d, length);
-    else if (same_type(type, "IDAT"))
+    else if (same_type(type, "IDAT")) {
+        d->image_data_seen = 1;
         read_image_data(d, length);
-    else
+    } else
         source_skip(d, uint64_t(length) + 4);
     if (d->ended || d->scramble_state == -1 || d->finished) return -1;
     return same_type(type, "IEND") ? 1 : 0;

@@ -66,6 +66,12 @@ struct PngDecoder {
     GfxSurface *surface;
     int x_offset, y_offset;
     GfxColor *palette; /* 256 entries, kept by the caller between pictures */
+    /* The entries this picture sets (its palette chunks and grey ramp), and whether
+       a palette chunk came once image data had begun, so that rows drawn before it
+       saw the earlier colours. */
+    unsigned char palette_set[256];
+    int image_data_seen;
+    int palette_late;
     int row_bytes;     /* data bytes per row, filter byte not counted */
     unsigned int line; /* the next image row to draw */
     int image_ended;   /* no more usable image data: skip the rest */

@@ -23,10 +23,15 @@ static GfxColor picture_palette[256];
 void forget_picture(void) { last_picture = 0; }
 
 /* The picture covers the pane's top and left frame lines, not its right and
-   bottom ones. */
+   bottom ones.  It reaches the screen as the target rather than through
+   gfx_screen, which would first draw the dialogue lines put off: the copy draws
+   those only if it touches them. */
 static void copy_to_pane(const GfxSurface *surface)
 {
-    if (gfx_screen()) gfx_copy(gfx_screen(), 0, 0, surface, 0, 0, PICTURE_WIDTH - 1, PICTURE_HEIGHT - 1);
+    GfxSurface *was = gfx_target();
+    gfx_set_target(nullptr);
+    gfx_copy(gfx_target(), 0, 0, surface, 0, 0, PICTURE_WIDTH - 1, PICTURE_HEIGHT - 1);
+    gfx_set_target(was);
 }
 
 int draw_picture_file(const char *path)
@@ -39,12 +44,11 @@ int draw_picture_file(const char *path)
     /* The test hook's failures must happen, so nothing is served from the cache
        while it is on. */
     const CachedDraw *kept = result == PNG_DECODED && failing_allocation == 0
-                                 ? cached_picture(d.file_bytes, d.size, palette_before)
+                                 ? cached_picture(d.file_bytes, d.size, picture_palette)
                                  : nullptr;
     if (kept) {
         set_text_colours(kept->colour_type == PNG_RGB);
         copy_to_pane(kept->surface);
-        memcpy(picture_palette, kept->palette_after, sizeof picture_palette);
     } else if (result == PNG_DECODED) {
         /* Every picture starts from a fresh colour table, with the pane colours in it. */
         set_text_colours(d.header.colour_type == PNG_RGB);
@@ -52,8 +56,7 @@ int draw_picture_file(const char *path)
         result = surface ? png_draw(&d, surface, 0, 0) : PNG_UNAVAILABLE;
         if (result == PNG_DECODED) {
             copy_to_pane(surface);
-            keep_picture(d.file_bytes, d.size, d.header.colour_type, palette_before, picture_palette,
-                         surface);
+            keep_picture(d.file_bytes, d.size, &d, palette_before, picture_palette, surface);
             d.file_bytes = nullptr; /* the cache keeps them now */
         } else {
             gfx_destroy_surface(surface);

@@ -221,15 +221,16 @@ TEST_F(PaneTest, ScrollingMovesTheDialogueUp)
     for (int x = 0; x < 800; x += 13) EXPECT_EQ(gfx_pixel(x, 320), fg_value);
 }
 
-// The lines of one scrolling text move the pane once; the screen, the pane log,
-// the scrollback, the results and the work counted must be those of scrolling
-// line by line.  The texts have words of random lengths, forced and empty lines,
-// words too long for a line, start offsets anywhere on the bottom line (in-place
-// writes between them) and up to about three panes of lines, some about as many
-// as the pane shows.  The screen is noise before most writes, so that every row
-// that should have moved, stayed or been filled shows it.  After each write the
-// rows from the dialogue frame down are kept, and the whole screen at the end,
-// as nothing else is ever drawn.
+// Scrolling lines may be put off until the screen is read or drawn where they
+// are; the screen, the pane log, the scrollback, the results and the work counted
+// must be those of scrolling line by line.  The texts have words of random
+// lengths, forced and empty lines, words too long for a line, start offsets
+// anywhere on the bottom line (in-place writes between them) and up to about
+// three panes of lines, some about as many as the pane shows.  The screen is
+// noise before every fourth write, so that every row that should have moved,
+// stayed or been filled shows it, and the rows from the dialogue frame down are
+// kept after the third write from there, so that a run of lines spans texts,
+// in-place writes and another pane's; and the whole screen at the end.
 struct Written {
     std::vector<std::vector<uint32_t>> screens;
     std::vector<int> results;
@@ -271,21 +272,28 @@ std::string random_text(std::mt19937 &rng)
 Written write_all(const std::vector<std::string> &texts, const std::vector<int> &starts, int together)
 {
     Written out;
-    GfxSurface *screen = gfx_screen();
     std::mt19937 noise(7);
     batch_scrolls = together;
     current_pane = PANE_DIALOGUE;
     out.log = pane_log_of([&] {
         for (size_t i = 0; i < texts.size(); i++) {
-            if (i % 3 != 2)
+            if (i % 4 == 0) {
+                GfxSurface *screen = gfx_screen();
                 for (int p = 0; p < screen->width * screen->height; p++)
                     screen->pixels[p] = noise() & 0xffffff;
+            }
             output_mode = OUT_SCROLL | OUT_BOTTOM | OUT_FILL;
             if (i % 7 == 3) output_mode |= OUT_CLEAR;
             long long before = drawn_units;
             out.results.push_back(pane_write_at(texts[i].c_str(), starts[i]));
             out.units.push_back(drawn_units - before);
-            out.screens.push_back(dialogue_rows());
+            if (i % 4 == 3) out.screens.push_back(dialogue_rows());
+            if (i % 6 == 4) { // another pane drawn between the dialogue's lines
+                current_pane = PANE_DESCRIPTION;
+                output_mode = OUT_CLEAR;
+                pane_write("The rest of the screen.");
+                current_pane = PANE_DIALOGUE;
+            }
             output_mode = OUT_BOTTOM | OUT_FILL; // an answer echoed in place
             if (i % 5 == 1) pane_write_at("yes", starts[i] / 2);
         }
