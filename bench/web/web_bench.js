@@ -1,13 +1,15 @@
 // The browser build's speed, in the machine's headless Chromium on localhost:
-// page load to the first frame, a key press to the frame that shows it, the CPU
-// that all of the browser's processes use while the program waits for a key and
-// during a timed pause, and the sizes of what a player downloads.
+// page load to the first frame (and a bare page's: a canvas and a WebAssembly
+// module), a key press to the frame that shows it, the CPU that all of the
+// browser's processes use while the program waits for a key and during a timed
+// pause, and the sizes of what a player downloads.
 //   bash scripts/web.sh examples/demo && bash scripts/web.sh bench/web/pause &&
 //   (cd tests/web && npm ci) && node bench/web/web_bench.js [--load]
 // KQM_WEB_SITE names another packed site to measure (the demo's by default).
 'use strict';
 
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const S = require('../../tests/web/support');
@@ -97,13 +99,56 @@ async function firstFrames(browser, served, results) {
   }
 }
 
+// The floor under the page's first frame: a page under the same security policy
+// with only a canvas and a WebAssembly module of one function, drawn once the
+// module is instantiated, written to a fresh folder and served like the site.
+function barePage() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kqm-bare-'));
+  const policy = fs.readFileSync(path.join(S.site, 'index.html'), 'utf8')
+    .match(/<meta http-equiv="Content-Security-Policy"[^>]*>/)[0];
+  fs.writeFileSync(path.join(dir, 'index.html'), `<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8">${policy}
+<meta name="viewport" content="width=device-width, initial-scale=1"><title>bare</title>
+<link rel="icon" href="data:,"></head>
+<body><canvas id="canvas" width="800" height="600"></canvas><script src="bare.js" defer></script></body></html>
+`);
+  fs.writeFileSync(path.join(dir, 'bare.js'), `window.kqmPage = { stats: { firstFrame: 0, frames: 0 } };
+WebAssembly.instantiateStreaming(fetch('bare.wasm')).then(({ instance }) => {
+  const context = document.getElementById('canvas').getContext('2d', { alpha: false });
+  const pixels = new Uint8ClampedArray(800 * 600 * 4).fill(instance.exports.f());
+  context.putImageData(new ImageData(pixels, 800, 600), 0, 0);
+  kqmPage.stats.firstFrame = performance.now();
+  kqmPage.stats.frames = 1;
+});
+`);
+  // (module (memory (export "m") 1) (func (export "f") (result i32) i32.const 255))
+  fs.writeFileSync(path.join(dir, 'bare.wasm'), Buffer.from([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7f,
+    0x03, 0x02, 0x01, 0x00, 0x05, 0x03, 0x01, 0x00, 0x01, 0x07, 0x09, 0x02, 0x01, 0x6d, 0x02,
+    0x00, 0x01, 0x66, 0x00, 0x00, 0x0a, 0x07, 0x01, 0x05, 0x00, 0x41, 0xff, 0x01, 0x0b]));
+  return dir;
+}
+
+// The site's first frames, then the bare page's under the same bench.
+async function allFirstFrames(browser, served, results) {
+  await firstFrames(browser, served, results);
+  const dir = barePage();
+  const bare = await S.serve(dir);
+  const floor = [];
+  await firstFrames(browser, bare, floor);
+  for (const [name, value] of floor)
+    if (!name.startsWith(' ')) results.push([name.replace('page load', 'bare page (canvas, wasm)'), value]);
+  bare.server.close();
+  fs.rmSync(dir, { recursive: true, force: true });
+}
+
 async function main() {
   const served = await S.serve();
   const browser = await S.launch();
   const results = [];
   // --load measures the page loads alone.
   if (process.argv.includes('--load')) {
-    await firstFrames(browser, served, results);
+    await allFirstFrames(browser, served, results);
     await browser.close();
     served.server.close();
     for (const [name, value] of results) console.log(`${name.padEnd(54)} ${value}`);
@@ -134,7 +179,7 @@ async function main() {
   await pausing.close();
   pauseSite.server.close();
 
-  await firstFrames(browser, served, results);
+  await allFirstFrames(browser, served, results);
 
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 700 });
