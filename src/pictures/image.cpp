@@ -76,11 +76,12 @@ static void decode_row(PngDecoder *d, unsigned char *row, const unsigned char *p
 static long inflate_at_once(const unsigned char *in, size_t size, unsigned char *out, size_t out_size)
 {
 #ifdef KQM_LIBDEFLATE
-    libdeflate_decompressor *z = libdeflate_alloc_decompressor();
+    /* One decompressor serves every picture: it keeps no state between calls. */
+    static libdeflate_decompressor *z = nullptr;
+    if (!z) z = libdeflate_alloc_decompressor();
     if (!z) return -1;
     size_t used, made;
     libdeflate_result rc = libdeflate_zlib_decompress_ex(z, in, size, out, out_size, &used, &made);
-    libdeflate_free_decompressor(z);
     return rc == LIBDEFLATE_SUCCESS ? static_cast<long>(made) : -1;
 #else
     z_stream s = {};
