@@ -29,7 +29,7 @@ GfxSurface *gfx_screen(void);
 GfxSurface *gfx_create_surface(int width, int height); /* cleared to 0; nullptr without memory */
 void gfx_destroy_surface(GfxSurface *s);
 void gfx_set_target(GfxSurface *s); /* nullptr selects the screen */
-GfxSurface *gfx_target(void);       /* to select again later; drawing on it settles nothing */
+GfxSurface *gfx_target(void);       /* to select again later; unlike gfx_screen, draws nothing put off */
 
 /* Colours: a true-colour display, so allocation packs the triple, a query unpacks
    it, and the table reset and RGB mode change nothing. */
