@@ -167,6 +167,10 @@ static uint32_t cause_hit(const Cause *c, Hit *h)
     return e->from;
 }
 
+/* The steps of a dead end's shortest example, through the hit as cause_hit
+   fills it; the count, or -1 without memory. */
+static int cause_path(const Cause *c, Hit *h, Step **out) { return path_to(cause_hit(c, h), h, out); }
+
 /* Keys for one choice letter. */
 static const char *choice_keys(char c, char *buf)
 {
@@ -480,9 +484,8 @@ static void report_dead_ends(FILE *out)
                 c->times == 1 ? "time" : "times", c->ends ? ", the game ends" : "",
                 result.nodes[e->to].depth);
         Hit h;
-        uint32_t from = cause_hit(c, &h);
         Step *steps;
-        int n = path_to(from, &h, &steps);
+        int n = cause_path(c, &h, &steps);
         if (n < 0) continue;
         put_steps(out, steps, n);
         fprintf(out, "\n");
@@ -716,9 +719,8 @@ int explore_write_keys(const char *folder)
     }
     for (int k = 0; k < cause_count; k++) {
         Hit h;
-        uint32_t from = cause_hit(&causes[k], &h);
         Step *steps;
-        int n = path_to(from, &h, &steps);
+        int n = cause_path(&causes[k], &h, &steps);
         if (n < 0) continue;
         if (steps_keys(steps, n, causes[k].ends, keys, sizeof keys) == 0) {
             snprintf(path, sizeof path, "%s/dead-end-%d.keys", folder, k + 1);
@@ -800,9 +802,8 @@ int explore_write_tests(const char *folder)
     }
     for (int k = 0; k < cause_count; k++) {
         Hit h;
-        uint32_t from = cause_hit(&causes[k], &h);
         Step *steps;
-        int n = path_to(from, &h, &steps);
+        int n = cause_path(&causes[k], &h, &steps);
         if (n < 0) continue;
         char words[64];
         if (command_words(&h.command, words, sizeof words) < 0) snprintf(words, sizeof words, "?");
