@@ -11,35 +11,31 @@
 
 namespace {
 
-RunResult explore(const std::string &dir, const std::vector<std::string> &args)
+RunResult run(const char *exe, const std::string &dir, const std::vector<std::string> &args,
+              const std::string &input, int timeout)
 {
     RunRequest r;
-    r.exe = KQM_EXPLORE_PATH;
+    r.exe = exe;
     r.args = args;
     r.dir = dir;
-    r.timeout = 120;
+    r.input = input;
+    r.timeout = timeout;
     return run_program(r);
+}
+
+RunResult explore(const std::string &dir, const std::vector<std::string> &args)
+{
+    return run(KQM_EXPLORE_PATH, dir, args, "", 120);
 }
 
 RunResult kqm_test(const std::string &dir, const std::vector<std::string> &args)
 {
-    RunRequest r;
-    r.exe = KQM_TEST_PATH;
-    r.args = args;
-    r.dir = dir;
-    r.timeout = 60;
-    return run_program(r);
+    return run(KQM_TEST_PATH, dir, args, "", 60);
 }
 
 RunResult play(const std::string &dir, const std::string &name, const std::string &keys)
 {
-    RunRequest r;
-    r.exe = KQM_RUN_PATH;
-    r.args = {name};
-    r.dir = dir;
-    r.input = keys;
-    r.timeout = 60;
-    return run_program(r);
+    return run(KQM_RUN_PATH, dir, {name}, keys, 60);
 }
 
 // The report without its line of figures, which hold the time taken.
