@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <ftw.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -32,14 +33,29 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
    loop of random draws ends as quickly as one the runner knows to be endless. */
 enum { FUZZ_WALK_STEPS = 100000 };
 
+static char scratch_dir[] = "/tmp/kqm-fuzz-XXXXXX";
+
+static int remove_entry(const char *path, const struct stat *, int, struct FTW *)
+{
+    remove(path);
+    return 0;
+}
+
+/* A run that ends normally leaves nothing behind; one that crashes keeps its
+   folder, whose files show what the input wrote. */
+static void remove_scratch(void)
+{
+    if (chdir("/") == 0) nftw(scratch_dir, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 void fuzz_setup(void)
 {
     static int done = 0;
     if (done) return;
     done = 1;
     walk_step_limit = FUZZ_WALK_STEPS;
-    char dir[] = "/tmp/kqm-fuzz-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) abort();
+    if (!mkdtemp(scratch_dir) || chdir(scratch_dir) != 0) abort();
+    atexit(remove_scratch);
     if (pool_alloc() != 0) abort();
     init_world();
 }
