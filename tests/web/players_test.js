@@ -236,6 +236,8 @@ async function axeThroughAGame(browser, name) {
   const page = await freshPage(browser);
   try {
     await S.open(page, served.url);
+    // The keys go to the screen from the start, without a click.
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'canvas', `${name}: focus at the start`);
     assert.deepStrictEqual(await axeViolations(page), [], `${name}, at the start`);
     // The focus shows where the keys go: a ring on the screen reached by Tab.
     await page.focus('#type');

@@ -115,7 +115,6 @@ document.getElementById('show-saves').addEventListener('click', () => {
 });
 document.getElementById('afresh').addEventListener('click', () => store.forgetResume(() => location.reload()));
 notices.watchFrame();
-screen.focus();
 
 window.kqmPage = {
   /* adventure.js names the adventure and its identity before the program loads */

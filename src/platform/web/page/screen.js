@@ -60,5 +60,4 @@ export function toggleFullScreen() {
 }
 document.addEventListener('fullscreenchange', fit);
 
-export function focus() { canvas.focus(); }
 export { canvas };
