@@ -3,12 +3,11 @@
 ** instruction that does it (memory.copy, memory.fill), which the browser runs at
 ** native speed from the first call.
 **
-** The C library's own versions are loops, or for large blocks a call out to the
-** page's script, and they run as the browser's quick first translation of the
-** code until it has been optimised: at start-up that is every one of them.  The
-** screen's 1.9 MB are cleared by calloc, filled and copied before the first frame
-** is drawn, so these moves alone took longer than drawing it.  Defined here, they
-** are the ones the linker takes for the whole program, the C library's included.
+** The C library's own versions are loops, or for blocks of 512 bytes and more a
+** call out to the page's script, and at start-up they run as the browser's quick
+** first translation of the code, before it has been optimised.  Defined here,
+** these are the ones the linker takes for the whole program, the C library's
+** (calloc, stdio, zlib's window) included.
 **
 ** Built with bulk memory on, the compiler turns each builtin below into that
 ** instruction and never into a call, so none of them calls itself.
