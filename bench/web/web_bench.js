@@ -5,7 +5,8 @@
 // pause, and the sizes of what a player downloads.
 //   bash scripts/web.sh examples/demo && bash scripts/web.sh bench/web/pause &&
 //   (cd tests/web && npm ci) && node bench/web/web_bench.js [--load]
-// KQM_WEB_SITE names another packed site to measure (the demo's by default).
+// KQM_WEB_SITE names another packed site to measure (the demo's by default), and
+// KQM_WEB_BEFORE one whose page loads are measured beside it.
 'use strict';
 
 const fs = require('fs');
@@ -73,29 +74,45 @@ async function cpuOver(browser, ms) {
   return median(windows);
 }
 
-// Page load to the first frame, each load in a fresh context (nothing cached), as
-// it is and with the CPU slowed down four times (Chromium's own throttling); and
-// the main thread's script time by then, which other work on the machine sways
-// less than the wall clock.
-async function firstFrames(browser, served, results) {
+// One load in a fresh context (nothing cached), CPU slowed down rate times by
+// Chromium's own throttling when rate > 1: the first frame, and the main thread's
+// script time by then, which other work on the machine sways less than the
+// wall clock.
+async function loadOnce(browser, url, rate) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 1000, height: 700 });
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  if (rate > 1) await session.send('Emulation.setCPUThrottlingRate', { rate });
+  await S.open(page, url);
+  const frame = await page.evaluate(() => kqmPage.stats.firstFrame);
+  const metrics = (await session.send('Performance.getMetrics')).metrics;
+  await context.close();
+  return { frame, script: metrics.find((m) => m.name === 'ScriptDuration').value * 1000 };
+}
+
+// Page load to the first frame for each of the sites, as they are and with the
+// CPU four times slower.  The loads take turns, site after site, so that a busy
+// moment of the machine falls on all of them alike; the first rounds only warm
+// the browser up (its font and process caches), as a player's browser already is.
+const WARM_ROUNDS = 3, ROUNDS = 21;
+async function firstFrames(browser, sites, results) {
   for (const rate of [1, 4]) {
-    const loads = [], scripts = [];
-    for (let i = 0; i < 11; i++) {
-      const context = await browser.createBrowserContext();
-      const page = await context.newPage();
-      await page.setViewport({ width: 1000, height: 700 });
-      const session = await page.createCDPSession();
-      await session.send('Performance.enable');
-      if (rate > 1) await session.send('Emulation.setCPUThrottlingRate', { rate });
-      await S.open(page, served.url);
-      loads.push(await page.evaluate(() => kqmPage.stats.firstFrame));
-      const metrics = (await session.send('Performance.getMetrics')).metrics;
-      scripts.push(metrics.find((m) => m.name === 'ScriptDuration').value * 1000);
-      await context.close();
+    const loads = sites.map(() => ({ frames: [], scripts: [] }));
+    for (let round = 0; round < WARM_ROUNDS + ROUNDS; round++) {
+      for (let i = 0; i < sites.length; i++) {
+        const load = await loadOnce(browser, sites[i].url, rate);
+        if (round < WARM_ROUNDS) continue;
+        loads[i].frames.push(load.frame);
+        loads[i].scripts.push(load.script);
+      }
     }
     const label = rate > 1 ? `, CPU ${rate}x slower` : '';
-    results.push([`page load to first frame${label} (median of 11, ms)`, median(loads).toFixed(1)]);
-    results.push([`  main thread's script time by then${label} (ms)`, median(scripts).toFixed(1)]);
+    sites.forEach((site, i) => {
+      results.push([`${site.name} to first frame${label} (median of ${ROUNDS}, ms)`, median(loads[i].frames).toFixed(1)]);
+      if (site.scripts) results.push([`  main thread's script time by then${label} (ms)`, median(loads[i].scripts).toFixed(1)]);
+    });
   }
 }
 
@@ -129,16 +146,18 @@ WebAssembly.instantiateStreaming(fetch('bare.wasm')).then(({ instance }) => {
   return dir;
 }
 
-// The site's first frames, then the bare page's under the same bench.
+// The site's first frames, beside the bare page's and, when KQM_WEB_BEFORE names
+// another packed site (an earlier build), that one's, all under the same bench.
 async function allFirstFrames(browser, served, results) {
-  await firstFrames(browser, served, results);
   const dir = barePage();
   const bare = await S.serve(dir);
-  const floor = [];
-  await firstFrames(browser, bare, floor);
-  for (const [name, value] of floor)
-    if (!name.startsWith(' ')) results.push([name.replace('page load', 'bare page (canvas, wasm)'), value]);
+  const sites = [{ name: 'page load', url: served.url, scripts: true },
+                 { name: 'bare page (canvas, wasm)', url: bare.url }];
+  const before = process.env.KQM_WEB_BEFORE ? await S.serve(path.resolve(process.env.KQM_WEB_BEFORE)) : null;
+  if (before) sites.push({ name: 'the site of KQM_WEB_BEFORE', url: before.url, scripts: true });
+  await firstFrames(browser, sites, results);
   bare.server.close();
+  if (before) before.server.close();
   fs.rmSync(dir, { recursive: true, force: true });
 }
 
@@ -151,7 +170,7 @@ async function main() {
     await allFirstFrames(browser, served, results);
     await browser.close();
     served.server.close();
-    for (const [name, value] of results) console.log(`${name.padEnd(54)} ${value}`);
+    for (const [name, value] of results) console.log(`${name.padEnd(66)} ${value}`);
     return;
   }
 
@@ -219,7 +238,7 @@ async function main() {
     const bytes = fs.readFileSync(path.join(S.site, files.find((f) => pattern.test(f))));
     results.push([`${name} (bytes, gzipped)`, `${bytes.length}, ${zlib.gzipSync(bytes, { level: 9 }).length}`]);
   }
-  for (const [name, value] of results) console.log(`${name.padEnd(54)} ${value}`);
+  for (const [name, value] of results) console.log(`${name.padEnd(66)} ${value}`);
 }
 
 main().catch((e) => {
