@@ -2,6 +2,8 @@
 ** Writing and reading a large compiled adventure: thousands of records in every
 ** table and a well-filled text pool, through the gzip stream both ways.
 */
+#include "scratch.h"
+
 #include "advfile/advfile.h"
 #include "world/world.h"
 
@@ -14,16 +16,7 @@
 
 namespace {
 
-std::string bench_path()
-{
-    static std::string path;
-    if (path.empty()) {
-        char tmpl[] = "/tmp/kqm-bench-XXXXXX";
-        if (!mkdtemp(tmpl)) abort();
-        path = std::string(tmpl) + "/big.kqm";
-    }
-    return path;
-}
+std::string bench_path() { return bench_folder("bench") + "big.kqm"; }
 
 void build_large_world()
 {

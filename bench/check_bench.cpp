@@ -10,6 +10,7 @@
 **   check_bench --write-sources DIR    writes the four sources into DIR and stops,
 **                                      for comparing the checker's reports
 */
+#include "scratch.h"
 #include "source_text.h"
 
 #include "check/check.h"
@@ -124,16 +125,7 @@ static std::string generated_source(size_t target)
 static const size_t sizes[] = {10000, 100000, 1000000, 6500000};
 static const char *const size_names[] = {"10k", "100k", "1m", "largest"};
 
-static std::string folder()
-{
-    static std::string dir;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/kqm-check-bench-XXXXXX";
-        if (!mkdtemp(tmpl)) abort();
-        dir = std::string(tmpl) + "/";
-    }
-    return dir;
-}
+static std::string folder() { return bench_folder("check-bench"); }
 
 static void write_file(const std::string &path, const std::string &text)
 {

@@ -4,6 +4,7 @@
 ** source of about 200 kB, compiled in-process from a file; and the compiled file
 ** of each written and read back.
 */
+#include "scratch.h"
 #include "source_text.h"
 
 #include "advfile/advfile.h"
@@ -18,16 +19,7 @@
 
 #include <unistd.h>
 
-static std::string folder()
-{
-    static std::string dir;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/kqm-compile-bench-XXXXXX";
-        if (!mkdtemp(tmpl)) abort();
-        dir = std::string(tmpl) + "/";
-    }
-    return dir;
-}
+static std::string folder() { return bench_folder("compile-bench"); }
 
 static std::string write_source(const char *name, const std::string &text)
 {

@@ -6,6 +6,8 @@
 ** counters report the process's peak resident size after each step; the tables
 ** never grow past their limits, so the figure is the bound for any input.
 */
+#include "scratch.h"
+
 #include "advfile/advfile.h"
 #include "compiler/compiler.h"
 #include "world/world.h"
@@ -71,8 +73,7 @@ static std::string largest_source(void)
 
 static void BM_LargestAdventure(benchmark::State &state)
 {
-    char dir[] = "/tmp/kqm-memory-bench-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) abort();
+    if (chdir(bench_folder("memory-bench").c_str()) != 0) abort();
     std::string text = largest_source();
     FILE *f = fopen("big.adv", "wb");
     if (!f || fwrite(text.data(), 1, text.size(), f) != text.size() || fclose(f) != 0) abort();

@@ -8,6 +8,8 @@
 ** the demo's files, so its saved games land there.  It links no sink of the text
 ** stream, as the window has none.
 */
+#include "scratch.h"
+
 #include "compiler/compiler.h"
 #include "console/console.h"
 #include "platform/headless/headless.h"
@@ -29,8 +31,7 @@ int load_demo()
     static int loaded = 0;
     if (loaded) return loaded;
     loaded = -1;
-    char dir[] = "/tmp/kqm-replay-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0 || pool_alloc() != 0) return loaded;
+    if (chdir(bench_folder("replay").c_str()) != 0 || pool_alloc() != 0) return loaded;
     for (const char *name : {"demo.adv", "messages.inc", "pics"}) {
         std::string target = std::string(KQM_SOURCE_DIR "/examples/demo/") + name;
         if (symlink(target.c_str(), name) != 0) return loaded;
