@@ -4,22 +4,16 @@
 */
 #include "scratch.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <ftw.h>
+#include <filesystem>
 #include <unistd.h>
 
 static std::string folder;
 
-static int remove_entry(const char *path, const struct stat *, int, struct FTW *)
-{
-    remove(path);
-    return 0;
-}
-
 static void remove_folder(void)
 {
-    if (chdir("/") == 0) nftw(folder.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    std::error_code ec;
+    if (chdir("/") == 0) std::filesystem::remove_all(folder, ec);
 }
 
 std::string bench_folder(const char *tag)

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <ftw.h>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -35,17 +35,12 @@ enum { FUZZ_WALK_STEPS = 100000 };
 
 static char scratch_dir[] = "/tmp/kqm-fuzz-XXXXXX";
 
-static int remove_entry(const char *path, const struct stat *, int, struct FTW *)
-{
-    remove(path);
-    return 0;
-}
-
 /* A run that ends normally leaves nothing behind; one that crashes keeps its
    folder, whose files show what the input wrote. */
 static void remove_scratch(void)
 {
-    if (chdir("/") == 0) nftw(scratch_dir, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    std::error_code ec;
+    if (chdir("/") == 0) std::filesystem::remove_all(scratch_dir, ec);
 }
 
 void fuzz_setup(void)
